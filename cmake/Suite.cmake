@@ -1,0 +1,86 @@
+# Helpers that give every module, program and test of the suite the same shape
+# in both builds: Windows file names, one output folder, our Win32 layer on Linux.
+
+option(SUITE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SUITE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  set(SUITE_TEST_TIMEOUT 120)
+else()
+  set(SUITE_TEST_TIMEOUT 60)
+endif()
+
+# Links the pieces every Linux module and program needs to behave like a
+# Windows one: the Win32 layer and the glue that runs DllMain / wmain.
+# The glue is linked last, so DllMain runs after the module's own globals
+# are constructed, as the Windows C runtime does it.
+function(_suite_link_platform target glue)
+  if(NOT WIN32)
+    target_link_libraries(${target} PRIVATE winapi)
+    if(glue)
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${glue}>")
+    endif()
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# suite_module(<target> FILE <Name.dll> SOURCES ...)
+# A loadable module with exactly the Windows file name, also on Linux.
+function(suite_module target)
+  cmake_parse_arguments(M "" "FILE;SUBDIR" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${M_SOURCES})
+  string(REGEX REPLACE "\\.[^.]*$" "" stem "${M_FILE}")
+  string(REGEX MATCH "\\.[^.]*$" ext "${M_FILE}")
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${stem}" SUFFIX "${ext}")
+  if(M_SUBDIR)
+    set_target_properties(${target} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR}/${M_SUBDIR}
+      RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR}/${M_SUBDIR})
+    if(NOT WIN32)
+      set_target_properties(${target} PROPERTIES BUILD_RPATH "\$ORIGIN;\$ORIGIN/..")
+    endif()
+  endif()
+  if(WIN32)
+    # 32-bit __stdcall exports keep their plain names.
+    target_link_options(${target} PRIVATE -Wl,--kill-at)
+  endif()
+  _suite_link_platform(${target} winapi_dllmain)
+endfunction()
+
+# suite_program(<target> FILE <Name.exe> SOURCES ...)
+# A console program whose entry is wmain in both builds.
+function(suite_program target)
+  cmake_parse_arguments(P "" "FILE" "SOURCES" ${ARGN})
+  add_executable(${target} ${P_SOURCES})
+  string(REGEX REPLACE "\\.[^.]*$" "" stem "${P_FILE}")
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${stem}" SUFFIX ".exe")
+  if(WIN32)
+    target_link_options(${target} PRIVATE -municode)
+  endif()
+  _suite_link_platform(${target} winapi_wmain)
+endfunction()
+
+# suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY])
+# A GoogleTest program; each test case runs in a process of its own, because
+# the modules keep their state in globals.
+function(suite_test target)
+  cmake_parse_arguments(T "LINUX_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  if(T_LINUX_ONLY AND WIN32)
+    return()
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE GTest::gmock_main ${T_LIBS})
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES SUFFIX ".exe")
+  else()
+    _suite_link_platform(${target} "")
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${SUITE_BIN_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${SUITE_TEST_TIMEOUT})
+endfunction()

@@ -1,0 +1,168 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "test_paths.h"
+
+namespace {
+
+using FixtureAdd = int(__stdcall*)(int, int);
+
+std::string ReadLog(const std::wstring& modulePath) {
+  std::ifstream in(platform::HostPath(modulePath + L".log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void CopyFixture(const std::wstring& to) {
+  std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\FixtureModule.dll"),
+                             platform::HostPath(to), std::filesystem::copy_options::overwrite_existing);
+}
+
+class Modules : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove(platform::HostPath(fixture_ + L".log")); }
+  const std::wstring fixture_ = test::ProgramFolder() + L"\\FixtureModule.dll";
+};
+
+TEST_F(Modules, LoadsByFileNameFromTheProgramFolderAndBindsExports) {
+  HMODULE module = LoadLibraryW(L"FixtureModule.dll");
+  ASSERT_NE(module, nullptr);
+  auto add = reinterpret_cast<FixtureAdd>(GetProcAddress(module, "FixtureAdd"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  // Only the module's own exports count, not what it imports.
+  EXPECT_EQ(GetProcAddress(module, "GetProcAddress"), nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(ReadLog(fixture_), "attach\ndetach\n");
+}
+
+TEST_F(Modules, NameWithoutExtensionGetsDll) {
+  HMODULE module = LoadLibraryW(L"FixtureModule");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module, GetModuleHandleW(L"fixturemodule.DLL"));
+  FreeLibrary(module);
+}
+
+TEST_F(Modules, ReferenceCountsKeepTheModuleUntilTheLastFree) {
+  HMODULE first = LoadLibraryW(L"FixtureModule.dll");
+  HMODULE second = LoadLibraryA("FixtureModule.dll");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(GetModuleHandleW(L"FixtureModule.dll"), first);
+  EXPECT_EQ(ReadLog(fixture_), "attach\n");
+  EXPECT_TRUE(FreeLibrary(second));
+  EXPECT_EQ(GetModuleHandleW(L"FixtureModule.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(ReadLog(fixture_), "attach\ndetach\n");
+}
+
+TEST_F(Modules, MissingModuleIsModNotFound) {
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(L"NoSuchModule.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(LoadLibraryA("Z:\\no\\such\\folder\\Module.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(Modules, RefusedAttachFailsTheLoad) {
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(L"RefusingModule.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  EXPECT_EQ(GetModuleHandleW(L"RefusingModule.dll"), nullptr);
+}
+
+TEST_F(Modules, FullPathLoadsThatFileOnly) {
+  test::ScratchFolder folder(L"full-path-load");
+  CopyFixture(folder / L"Copied.dll");
+  EXPECT_EQ(LoadLibraryW(L"Copied.dll"), nullptr);
+  HMODULE module = LoadLibraryW((folder / L"Copied.dll").c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(GetProcAddress(module, "FixtureAdd"), nullptr);
+  FreeLibrary(module);
+}
+
+TEST_F(Modules, DllDirectoryIsSearchedAndReplacesTheCurrentDirectory) {
+  test::ScratchFolder dllDir(L"dll-directory");
+  test::ScratchFolder cwd(L"current-directory");
+  CopyFixture(dllDir / L"InDllDirectory.dll");
+  CopyFixture(cwd / L"InCurrentDirectory.dll");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(platform::HostPath(cwd.Path()));
+
+  HMODULE fromCwd = LoadLibraryW(L"InCurrentDirectory.dll");
+  EXPECT_NE(fromCwd, nullptr);
+  if (fromCwd) FreeLibrary(fromCwd);
+  EXPECT_EQ(LoadLibraryW(L"InDllDirectory.dll"), nullptr);
+
+  ASSERT_TRUE(SetDllDirectoryW(dllDir.Path().c_str()));
+  HMODULE fromDllDir = LoadLibraryW(L"InDllDirectory.dll");
+  EXPECT_NE(fromDllDir, nullptr);
+  if (fromDllDir) FreeLibrary(fromDllDir);
+  EXPECT_EQ(LoadLibraryW(L"InCurrentDirectory.dll"), nullptr);
+
+  // "." as the DLL directory is the current directory again.
+  ASSERT_TRUE(SetDllDirectoryW(L"."));
+  fromCwd = LoadLibraryW(L"InCurrentDirectory.dll");
+  EXPECT_NE(fromCwd, nullptr);
+  if (fromCwd) FreeLibrary(fromCwd);
+
+  SetDllDirectoryW(nullptr);
+  std::filesystem::current_path(previous);
+}
+
+TEST_F(Modules, ModuleFileNameIsTheFullWindowsPathAndTruncatesLikeWindows) {
+  HMODULE module = LoadLibraryW(L"FixtureModule.dll");
+  ASSERT_NE(module, nullptr);
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(module, buf, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(std::wstring(buf, n), fixture_);
+  EXPECT_EQ(buf[n], L'\0');
+
+  wchar_t small[5] = {L'x', L'x', L'x', L'x', L'x'};
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(module, small, 5), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::wstring(small), fixture_.substr(0, 4));
+
+  char narrow[MAX_PATH];
+  const DWORD m = GetModuleFileNameA(module, narrow, MAX_PATH);
+  EXPECT_EQ(std::string(narrow, m).substr(m - 17), "FixtureModule.dll");
+  FreeLibrary(module);
+}
+
+TEST_F(Modules, ProgramHandleAndFromAddress) {
+  HMODULE program = GetModuleHandleW(nullptr);
+  ASSERT_NE(program, nullptr);
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  wchar_t again[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameW(program, again, MAX_PATH), n);
+
+  HMODULE self = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(&ReadLog), &self));
+  EXPECT_EQ(self, program);
+}
+
+TEST(LastError, IsKeptPerThread) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  DWORD seenByOther = 1;
+  std::thread([&] { seenByOther = GetLastError(); SetLastError(ERROR_FILE_NOT_FOUND); }).join();
+  EXPECT_EQ(seenByOther, 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+}  // namespace

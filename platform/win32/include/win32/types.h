@@ -1,0 +1,106 @@
+// Base types and calling-convention words of the Windows API, for a 64-bit
+// Linux build (LP64: Windows' 32-bit LONG and DWORD are spelled out).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+
+#define WINAPI
+#define APIENTRY
+#define CALLBACK
+#define __stdcall
+#define __cdecl
+#define __declspec(what) __declspec_##what
+#define __declspec_dllexport __attribute__((visibility("default")))
+#define __declspec_dllimport
+#define __declspec_noinline __attribute__((noinline))
+#define __declspec_noreturn __attribute__((noreturn))
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+#define MAX_PATH 260
+
+typedef int BOOL;
+typedef unsigned char BOOLEAN;
+typedef unsigned char BYTE, UCHAR;
+typedef char CHAR;
+typedef wchar_t WCHAR;
+typedef short SHORT;
+typedef unsigned short WORD, USHORT;
+typedef int INT;
+typedef unsigned int UINT;
+typedef std::int32_t LONG;
+typedef std::uint32_t DWORD, ULONG;
+typedef std::int64_t LONGLONG, LONG64, INT64;
+typedef std::uint64_t ULONGLONG, DWORD64, UINT64;
+typedef std::intptr_t INT_PTR, LONG_PTR, SSIZE_T;
+typedef std::uintptr_t UINT_PTR, ULONG_PTR, DWORD_PTR, SIZE_T;
+typedef float FLOAT;
+typedef LONG HRESULT;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM, LRESULT;
+
+typedef void VOID, *PVOID, *LPVOID;
+typedef const void* LPCVOID;
+typedef BOOL *PBOOL, *LPBOOL;
+typedef BYTE *PBYTE, *LPBYTE;
+typedef WORD *PWORD, *LPWORD;
+typedef DWORD *PDWORD, *LPDWORD;
+typedef LONG *PLONG, *LPLONG;
+typedef CHAR *PSTR, *LPSTR;
+typedef const CHAR *PCSTR, *LPCSTR;
+typedef WCHAR *PWSTR, *LPWSTR;
+typedef const WCHAR *PCWSTR, *LPCWSTR;
+
+#ifdef UNICODE
+typedef WCHAR TCHAR;
+#define __TEXT(s) L##s
+#else
+typedef CHAR TCHAR;
+#define __TEXT(s) s
+#endif
+typedef TCHAR* LPTSTR;
+typedef const TCHAR* LPCTSTR;
+#define TEXT(s) __TEXT(s)
+
+#define DECLARE_HANDLE(name) struct name##__ { int unused; }; typedef struct name##__* name
+typedef void* HANDLE;
+typedef HANDLE* PHANDLE;
+DECLARE_HANDLE(HINSTANCE);
+typedef HINSTANCE HMODULE;
+DECLARE_HANDLE(HWND);
+DECLARE_HANDLE(HKEY);
+DECLARE_HANDLE(HMONITOR);
+DECLARE_HANDLE(HDC);
+typedef INT_PTR (*FARPROC)();
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+
+typedef union _LARGE_INTEGER {
+  struct { DWORD LowPart; LONG HighPart; };
+  struct { DWORD LowPart; LONG HighPart; } u;
+  LONGLONG QuadPart;
+} LARGE_INTEGER, *PLARGE_INTEGER;
+
+typedef union _ULARGE_INTEGER {
+  struct { DWORD LowPart; DWORD HighPart; };
+  struct { DWORD LowPart; DWORD HighPart; } u;
+  ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
+typedef struct _GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+} GUID, IID, CLSID;
+
+#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
+#define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
+#define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
+#define MAKEWORD(a, b) ((WORD)(((BYTE)(a)) | ((WORD)((BYTE)(b))) << 8))
+#define MAKELONG(a, b) ((LONG)(((WORD)(a)) | ((DWORD)((WORD)(b))) << 16))

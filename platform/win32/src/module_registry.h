@@ -1,0 +1,21 @@
+// The modules that are in the process, as the dynamic loader sees them.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace winapi {
+
+// Host path of the module whose image starts at `base`.
+std::optional<std::string> ModulePathOf(HMODULE base);
+// Base of the loaded module with this host path, or with this file name
+// (compared without regard to case) when `fileNameOnly`.
+HMODULE FindLoadedModule(std::string_view hostPathOrName, bool fileNameOnly);
+// Base of the module that contains `address`.
+HMODULE ModuleContaining(const void* address);
+HMODULE MainProgram();
+
+}  // namespace winapi

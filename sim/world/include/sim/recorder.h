@@ -1,0 +1,38 @@
+// Every call that reaches a simulated device, in order, for tests to check
+// what went over the bus. Optionally mirrored, one line a call, to a file so
+// a test can read what another process sent.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/clock.h"
+#include "sim/export.h"
+
+namespace sim {
+
+struct DeviceCall {
+  std::string device;  // "nvt", "adl", ...
+  std::string call;    // the function or bus operation
+  std::string detail;  // arguments and bytes, as the device writes them
+  Clock::Duration at{0};
+};
+
+class SIMPC_API Recorder {
+ public:
+  void Record(std::string device, std::string call, std::string detail = {});
+  std::vector<DeviceCall> Calls() const;
+  std::vector<DeviceCall> CallsOf(std::string_view device) const;
+  void Clear();
+  void MirrorTo(std::string hostPath);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<DeviceCall> calls_;
+  std::string mirror_;
+};
+
+}  // namespace sim

@@ -1,0 +1,62 @@
+#include "sim/clock.h"
+
+#include <thread>
+
+namespace sim {
+
+Clock::Duration Clock::Now() const {
+  std::lock_guard lock(mutex_);
+  if (virtual_) return virtualNow_;
+  return realOffset_ + std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - realStart_);
+}
+
+void Clock::Sleep(Duration d) {
+  {
+    std::lock_guard lock(mutex_);
+    sleeps_.push_back(d);
+    if (virtual_) {
+      virtualNow_ += d;
+      return;
+    }
+  }
+  std::this_thread::sleep_for(d);
+}
+
+void Clock::Advance(Duration d) {
+  std::lock_guard lock(mutex_);
+  if (virtual_) virtualNow_ += d;
+  else realOffset_ += d;
+}
+
+bool Clock::IsVirtual() const {
+  std::lock_guard lock(mutex_);
+  return virtual_;
+}
+
+void Clock::SetVirtual(bool isVirtual) {
+  const Duration now = Now();
+  std::lock_guard lock(mutex_);
+  virtual_ = isVirtual;
+  virtualNow_ = now;
+  realStart_ = std::chrono::steady_clock::now();
+  realOffset_ = now;
+}
+
+void Clock::SetStart(Duration start) {
+  std::lock_guard lock(mutex_);
+  virtualNow_ = start;
+  realStart_ = std::chrono::steady_clock::now();
+  realOffset_ = start;
+}
+
+std::vector<Clock::Duration> Clock::Sleeps() const {
+  std::lock_guard lock(mutex_);
+  return sleeps_;
+}
+
+void Clock::ClearSleeps() {
+  std::lock_guard lock(mutex_);
+  sleeps_.clear();
+}
+
+}  // namespace sim

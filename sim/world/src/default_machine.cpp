@@ -1,0 +1,12 @@
+#include "sim/world.h"
+
+namespace sim {
+
+// What the suite sees when no machine description is named.
+std::string_view DefaultMachine() {
+  return R"({
+  "clock": { "mode": "virtual" }
+})";
+}
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+#include "sim/recorder.h"
+
+#include <fstream>
+
+#include "sim/world.h"
+
+namespace sim {
+
+void Recorder::Record(std::string device, std::string call, std::string detail) {
+  DeviceCall entry{std::move(device), std::move(call), std::move(detail), World::Get().TheClock().Now()};
+  std::lock_guard lock(mutex_);
+  if (!mirror_.empty()) {
+    std::ofstream out(mirror_, std::ios::app);
+    out << entry.at.count() << ' ' << entry.device << ' ' << entry.call;
+    if (!entry.detail.empty()) out << ' ' << entry.detail;
+    out << '\n';
+  }
+  calls_.push_back(std::move(entry));
+}
+
+std::vector<DeviceCall> Recorder::Calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<DeviceCall> Recorder::CallsOf(std::string_view device) const {
+  std::lock_guard lock(mutex_);
+  std::vector<DeviceCall> out;
+  for (const auto& c : calls_)
+    if (c.device == device) out.push_back(c);
+  return out;
+}
+
+void Recorder::Clear() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+void Recorder::MirrorTo(std::string hostPath) {
+  std::lock_guard lock(mutex_);
+  mirror_ = std::move(hostPath);
+}
+
+}  // namespace sim
