@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 #include "test_paths.h"
@@ -131,11 +132,14 @@ TEST_F(Modules, ModuleFileNameIsTheFullWindowsPathAndTruncatesLikeWindows) {
   EXPECT_EQ(std::wstring(buf, n), fixture_);
   EXPECT_EQ(buf[n], L'\0');
 
-  wchar_t small[5] = {L'x', L'x', L'x', L'x', L'x'};
+  // A name that does not fit is cut: the call answers the buffer size and
+  // ERROR_INSUFFICIENT_BUFFER. (Whether the last character gives way to a NUL
+  // differs between Windows versions; callers must not rely on it.)
+  wchar_t small[6] = {L'x', L'x', L'x', L'x', L'x', L'\0'};
   SetLastError(0);
   EXPECT_EQ(GetModuleFileNameW(module, small, 5), 5u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(std::wstring(small), fixture_.substr(0, 4));
+  EXPECT_EQ(std::wstring(small, 4), fixture_.substr(0, 4));
 
   char narrow[MAX_PATH];
   const DWORD m = GetModuleFileNameA(module, narrow, MAX_PATH);
@@ -158,11 +162,23 @@ TEST_F(Modules, ProgramHandleAndFromAddress) {
 }
 
 TEST(LastError, IsKeptPerThread) {
-  SetLastError(ERROR_ACCESS_DENIED);
-  DWORD seenByOther = 1;
-  std::thread([&] { seenByOther = GetLastError(); SetLastError(ERROR_FILE_NOT_FOUND); }).join();
-  EXPECT_EQ(seenByOther, 0u);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // A spin, not a wait: a wait is a system call, which may itself reset the
+  // last error.
+  std::atomic<int> set{0};
+  DWORD seenByFirst = 0, seenBySecond = 0;
+  auto worker = [&](DWORD mine, DWORD& seen) {
+    SetLastError(mine);
+    set.fetch_add(1);
+    while (set.load() < 2) {
+    }
+    seen = GetLastError();
+  };
+  std::thread first(worker, ERROR_ACCESS_DENIED, std::ref(seenByFirst));
+  std::thread second(worker, ERROR_FILE_NOT_FOUND, std::ref(seenBySecond));
+  first.join();
+  second.join();
+  EXPECT_EQ(seenByFirst, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(seenBySecond, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

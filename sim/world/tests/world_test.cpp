@@ -98,9 +98,8 @@ TEST(Recorder, KeepsCallsInOrderAndMirrorsToAFile) {
   recorder.Record("adl", "aux");
   ASSERT_EQ(recorder.Calls().size(), 2u);
   EXPECT_EQ(recorder.CallsOf("nvt").at(0).detail, "6E 51");
-  std::ifstream in(file);
   std::string line;
-  std::getline(in, line);
+  std::getline(std::ifstream(file), line);
   EXPECT_EQ(line, "0 nvt write 6E 51");
   std::filesystem::remove(file);
 }
