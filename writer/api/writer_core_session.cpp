@@ -86,7 +86,7 @@ WriterResult WriterCoreSessionImpl::LoadFirmware(const char* firmwarePath) {
   orchestration::FlashingRequest request;
   request.firmwarePath = firmwarePath;
   request.firmware = std::move(*firmware);
-  orchestrator_->SetRequest(request);
+  orchestrator_->SetRequest(std::move(request));
   return WRITER_SUCCESS;
 }
 

@@ -14,9 +14,11 @@ FlashingOrchestrator::FlashingOrchestrator() { context_.retryStrategy = std::mak
 
 FlashingOrchestrator::~FlashingOrchestrator() = default;
 
-void FlashingOrchestrator::SetRequest(const FlashingRequest& request) {
-  if (request.firmware) context_.firmware = request.firmware;
-  request_ = request;
+void FlashingOrchestrator::SetRequest(FlashingRequest request) {
+  // The image lives once, in the context: a firmware may be megabytes.
+  if (request.firmware) context_.firmware = std::move(request.firmware);
+  request.firmware.reset();
+  request_ = std::move(request);
 }
 
 void FlashingOrchestrator::SetTransport(std::shared_ptr<core::ITransport> transport) {

@@ -25,7 +25,9 @@ struct FlashingRequest {
 class IFlashingOrchestrator {
  public:
   virtual ~IFlashingOrchestrator() = default;
-  virtual void SetRequest(const FlashingRequest& request) = 0;
+  // Takes the request's firmware into the context (one without firmware keeps
+  // the firmware there); keeps the rest of the request.
+  virtual void SetRequest(FlashingRequest request) = 0;
   virtual void SetTransport(std::shared_ptr<core::ITransport> transport) = 0;
   virtual void SetProtocol(std::shared_ptr<protocol::IIspProtocol> protocol) = 0;
   virtual void SetProgressCallback(ProgressCallback callback) = 0;
@@ -46,7 +48,7 @@ class FlashingOrchestrator final : public IFlashingOrchestrator {
   FlashingOrchestrator();
   ~FlashingOrchestrator() override;
 
-  void SetRequest(const FlashingRequest& request) override;
+  void SetRequest(FlashingRequest request) override;
   void SetTransport(std::shared_ptr<core::ITransport> transport) override;
   void SetProtocol(std::shared_ptr<protocol::IIspProtocol> protocol) override;
   void SetProgressCallback(ProgressCallback callback) override;

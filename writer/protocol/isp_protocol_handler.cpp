@@ -454,8 +454,9 @@ Result<std::vector<std::uint8_t>> IspProtocolHandler::SendAndReceive(const IspPa
 }
 
 Result<std::vector<std::uint8_t>> IspProtocolHandler::SendCommand(const IspPacket& packet) {
-  return SendAndReceive(packet).and_then(
-      [&](const std::vector<std::uint8_t>& reply) { return ParseIspReply(packet.command, reply); });
+  const Result<std::vector<std::uint8_t>> reply = SendAndReceive(packet);
+  if (!reply) return Fail(reply.error());
+  return ParseIspReply(packet.command, *reply);
 }
 
 void IspProtocolHandler::Report(std::int32_t done, std::int32_t total) const {

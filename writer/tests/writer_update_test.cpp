@@ -1,0 +1,295 @@
+// The one-call road: Writer_GetMonitors, then Writer_UpdateFirmware into the
+// simulated scaler, as LumoBridge drives it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scaler_machine.h"
+#include "writer_module.h"
+
+namespace {
+
+using namespace writer::test;
+
+struct Progress {
+  int percent;
+  std::string text;  // "<null>" for a null text
+};
+
+void __cdecl CollectProgress(const WriterProgress* progress, void* context) {
+  static_cast<std::vector<Progress>*>(context)->push_back(
+      {progress->percent, progress->text ? progress->text : "<null>"});
+}
+
+class Update : public ::testing::Test {
+ protected:
+  WriterResult Flash(const std::string& path) {
+    WriterMonitorInfo monitors[16] = {};
+    EXPECT_EQ(writer_.GetMonitors(monitors, 16), 1);
+    return writer_.UpdateFirmware(0, path.c_str(), &CollectProgress, &progress_);
+  }
+
+  ::test::ScratchFolder folder_{L"writer-update"};
+  WriterModule writer_;
+  std::vector<Progress> progress_;
+};
+
+struct RoadCase {
+  const char* name;
+  Scaler scaler;
+  bool img;
+  const char* display;
+};
+
+class Road : public Update, public ::testing::WithParamInterface<RoadCase> {};
+
+// Images above 64 KiB: every page must be checked where it was written.
+TEST_P(Road, FlashHoldsTheImageAfterTheUpdate) {
+  const RoadCase& c = GetParam();
+  UseScaler(c.scaler);
+  const std::vector<std::uint8_t> image = TestImage(200 * 1024 + 100, c.scaler.mcuId);
+  const std::string path = WriteFile(folder_, c.img ? L"fw.img" : L"fw.bin", c.img ? ImgFile(image) : image);
+
+  WriterMonitorInfo monitors[16] = {};
+  ASSERT_EQ(writer_.GetMonitors(monitors, 16), 1);
+  EXPECT_EQ(monitors[0].index, 0);
+  EXPECT_STREQ(monitors[0].name, c.display);
+  EXPECT_EQ(writer_.UpdateFirmware(0, path.c_str(), &CollectProgress, &progress_), WRITER_SUCCESS);
+
+  EXPECT_TRUE(FlashHolds(image));
+  auto& scaler = sim::NvtLibrary::Get();
+  EXPECT_FALSE(scaler.InIspMode());
+  EXPECT_EQ(scaler.FlashStatus() & 0x7C, 0x1C);  // protected again (Winbond)
+  EXPECT_FALSE(scaler.ModuleLoaded());
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(progress_.front().percent, 0);
+  EXPECT_EQ(progress_.back().percent, 100);
+  EXPECT_EQ(progress_.back().text, "Completed: Flashing completed successfully");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, Road,
+    ::testing::Values(RoadCase{"IntelBin", {1, false, 0xA870}, false, "Display 0 (Intel)"},
+                      RoadCase{"IntelImg500", {1, false, 0xA310}, true, "Display 0 (Intel)"},
+                      RoadCase{"NvidiaBin", {2, false, 0xA870}, false, "Display 0 (NVIDIA)"},
+                      RoadCase{"NvidiaDisplayPortImg", {2, true, 0xA870}, true, "Display 0 (NVIDIA)"},
+                      RoadCase{"NvidiaBin500", {2, false, 0xA500}, false, "Display 0 (NVIDIA)"},
+                      RoadCase{"AmdBin", {3, false, 0xA870}, false, "Display 0 (AMD)"},
+                      RoadCase{"AmdImg", {3, false, 0x6873}, true, "Display 0 (AMD)"},
+                      RoadCase{"AmdBin500", {3, false, 0xA310}, false, "Display 0 (AMD)"},
+                      RoadCase{"AmdDisplayPortImg500", {3, true, 0xA511}, true, "Display 0 (AMD)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Update, ProgressGoesFrom0To100WithPhaseAndStepTexts) {
+  UseScaler({});
+  const std::string path = WriteFile(folder_, L"small.bin", TestImage(1000));
+  ASSERT_EQ(Flash(path), WRITER_SUCCESS);
+  std::vector<int> percents;
+  for (const Progress& p : progress_) percents.push_back(p.percent);
+  EXPECT_EQ(percents, (std::vector<int>{0,  1,  2,  2,  3,  3,  4,  5,  5,  6,  7,  8,  10, 11, 12, 12, 12,
+                                        13, 14, 18, 18, 31, 31, 31, 58, 86, 86, 96, 98, 98, 99, 100, 100}));
+  std::vector<std::string> texts;
+  for (const Progress& p : progress_) texts.push_back(p.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Initializing: Initializing",
+                       "Initializing: Checking transport connection",
+                       "Initializing: Transport connected",
+                       "Loading Rules: Loading Rules",
+                       "Loading Rules: Rules loaded (or skipped)",
+                       "Loading Firmware: Loading Firmware",
+                       "Loading Firmware: Loading firmware",
+                       "Loading Firmware: Firmware loaded successfully",
+                       "Detecting Interface: Detecting Interface",
+                       "Detecting Interface: Entering ISP mode",
+                       "Detecting Interface: Identifying MCU",
+                       "Detecting Interface: Detecting Flash",
+                       "Detecting Interface: Interface detected successfully",
+                       "Checking Permission: Checking Permission",
+                       "Checking Permission: No rules - all updates allowed",
+                       "Setting Up Resources: Setting Up Resources",
+                       "Setting Up Resources: Entering ISP mode",
+                       "Setting Up Resources: Unlocking flash",
+                       "Setting Up Resources: Resources setup complete",
+                       "Erasing: Erasing",
+                       "Erasing: Erasing flash...",
+                       "Erasing: Erase complete",
+                       "Programming: Programming",
+                       "Programming: Programming flash...",
+                       "Programming: Programmed page 1/2",
+                       "Programming: Programmed page 2/2",
+                       "Verifying: Verifying",
+                       "Verifying: Verification complete",
+                       "Deinitializing: Deinitializing",
+                       "Deinitializing: Locking flash",
+                       "Deinitializing: Exiting ISP mode",
+                       "Deinitializing: Deinitialize complete",
+                       "Completed: Flashing completed successfully",
+                   }));
+}
+
+TEST_F(Update, ASmallerImageLeavesTheRestOfTheFlashErased) {
+  UseScaler({});
+  ASSERT_EQ(Flash(WriteFile(folder_, L"big.bin", TestImage(300 * 1024, 7))), WRITER_SUCCESS);
+  const std::vector<std::uint8_t> small = TestImage(5000, 8);
+  ASSERT_EQ(Flash(WriteFile(folder_, L"small.bin", small)), WRITER_SUCCESS);
+  EXPECT_TRUE(FlashHolds(small));
+}
+
+TEST_F(Update, WithoutCallbackTheUpdateStillRuns) {
+  UseScaler({});
+  const std::vector<std::uint8_t> image = TestImage(4096);
+  const std::string path = WriteFile(folder_, L"fw.bin", image);
+  EXPECT_EQ(writer_.UpdateFirmware(0, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+  EXPECT_TRUE(FlashHolds(image));
+}
+
+TEST_F(Update, GetMonitorsProbesEvenWithoutRoomAndReportsAtMostOneDisplay) {
+  UseScaler({});
+  EXPECT_EQ(writer_.GetMonitors(nullptr, 0), 1);
+  WriterMonitorInfo monitors[2] = {{-7, nullptr}, {-7, nullptr}};
+  EXPECT_EQ(writer_.GetMonitors(monitors, 0), 1);
+  EXPECT_EQ(monitors[0].index, -7);
+  EXPECT_EQ(writer_.GetMonitors(monitors, 2), 1);
+  EXPECT_STREQ(monitors[0].name, "Display 0 (NVIDIA)");
+  EXPECT_EQ(monitors[1].index, -7);
+  EXPECT_FALSE(sim::NvtLibrary::Get().ModuleLoaded());
+}
+
+TEST_F(Update, TheFirstPlatformThatAnswersIsTheDisplay) {
+  sim::NvtSetup setup;
+  setup.links = {{3, false, true}, {1, false, false}, {2, false, true}};
+  sim::NvtLibrary::Get().Configure(setup);
+  WriterMonitorInfo monitors[1] = {};
+  EXPECT_EQ(writer_.GetMonitors(monitors, 1), 1);
+  EXPECT_STREQ(monitors[0].name, "Display 0 (NVIDIA)");
+}
+
+TEST_F(Update, IndexMustNameASupportedPlatformButDoesNotChooseTheDisplay) {
+  UseScaler({});
+  const std::string path = WriteFile(folder_, L"fw.bin", TestImage(100));
+  EXPECT_EQ(writer_.UpdateFirmware(6, path.c_str(), nullptr, nullptr), WRITER_ERR_NO_DISPLAY_FOUND);
+  EXPECT_EQ(writer_.UpdateFirmware(-1, path.c_str(), nullptr, nullptr), WRITER_ERR_NO_DISPLAY_FOUND);
+  EXPECT_EQ(sim::NvtLibrary::Get().ModuleLoads(), 0);
+  EXPECT_EQ(writer_.UpdateFirmware(5, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+}
+
+struct FailureCase {
+  const char* name;
+  Scaler scaler;
+  std::vector<sim::FaultRule> faults;
+  WriterResult code;
+  const char* message;
+  int erases;  // chip erases the update may start
+};
+
+class Failure : public Update, public ::testing::WithParamInterface<FailureCase> {};
+
+// A fault gives its code and never a success, and nothing is erased before
+// the chips are known.
+TEST_P(Failure, GivesItsCodeAndText) {
+  const FailureCase& c = GetParam();
+  UseScaler(c.scaler);
+  for (const auto& fault : c.faults) sim::World::Get().TheFaults().Add(fault);
+  const std::vector<std::uint8_t> image = TestImage(3000);
+  EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), c.code);
+  EXPECT_STREQ(writer_.GetErrorMessage(c.code), c.message);
+  EXPECT_EQ(CallsTo("ISPChipErase"), c.erases);
+  EXPECT_FALSE(sim::NvtLibrary::Get().ModuleLoaded());
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_NE(progress_.back().percent, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Failure,
+    ::testing::Values(
+        FailureCase{"UnknownMcu", {2, false, 0xA200}, {}, 3003, "Unknown MCU type", 0},
+        FailureCase{"UnknownFlash", {2, false, 0xA870, {0x12, 0x34, 0x15}}, {}, 3004, "Unknown flash type", 0},
+        FailureCase{"IspEntryNeverAnswers", {}, {{"nvt.ISPSetISPMode", 0, 0, "fail"}}, 9999, "Unknown error", 0},
+        FailureCase{"FlashIdUnreadable", {}, {{"nvt.ISPSPICmd", 0, 0, "fail"}}, 3002, "Flash chip not found", 0},
+        FailureCase{"EraseFails", {}, {{"nvt.ISPChipErase", 0, 0, "fail"}}, 1003, "I2C communication timeout", 3},
+        FailureCase{"PageFails", {}, {{"nvt.ISPWritePage", 3, 0, "fail"}}, 1003, "I2C communication timeout", 3},
+        FailureCase{"ChecksumDiffers", {2, false, 0xA500}, {{"nvt.ISP_500GetChecksum", 1, 0, "bad_reply"}}, 5003,
+                    "Flash verify failed", 3},
+        FailureCase{"WritesDoNotTake", {}, {{"nvt.flash_write", 1, 0, "fail"}}, 5003, "Flash verify failed", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void __cdecl LoseConnectionAtPage2(const WriterProgress* progress, void* context) {
+  CollectProgress(progress, context);
+  if (progress->text && std::strcmp(progress->text, "Programming: Programmed page 2/6") == 0)
+    AddFault("nvt.transfer");
+}
+
+TEST_F(Update, AConnectionLostWhileProgrammingIsNeverASuccess) {
+  UseScaler({});
+  const std::string path = WriteFile(folder_, L"fw.bin", TestImage(3000));
+  EXPECT_EQ(writer_.UpdateFirmware(0, path.c_str(), &LoseConnectionAtPage2, &progress_), 1003);
+  for (const Progress& p : progress_) {
+    EXPECT_NE(p.text, "Programming: Programmed page 3/6");
+    EXPECT_NE(p.percent, 100);
+  }
+  EXPECT_EQ(CallsTo("ISPChipErase"), 3);
+}
+
+TEST_F(Update, AFailedRunLeavesTheDeviceInIspModeWithTheFlashUnprotected) {
+  UseScaler({});
+  AddFault("nvt.ISPWritePage");
+  EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", TestImage(3000))), 1003);
+  EXPECT_TRUE(sim::NvtLibrary::Get().InIspMode());
+  EXPECT_EQ(sim::NvtLibrary::Get().FlashStatus() & 0x7C, 0);
+  EXPECT_EQ(sim::NvtLibrary::Get().ConnectedPlatform(), 0);  // disconnected
+}
+
+TEST_F(Update, APhaseThatFailsOnceIsRunAgain) {
+  UseScaler({});
+  AddFault("nvt.ISPChipErase", 0, 1);
+  const std::vector<std::uint8_t> image = TestImage(3000);
+  EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS);
+  EXPECT_EQ(CallsTo("ISPChipErase"), 2);
+  EXPECT_TRUE(FlashHolds(image));
+}
+
+TEST_F(Update, NoDisplay) {
+  UseNoDisplay();
+  const std::string path = WriteFile(folder_, L"fw.bin", TestImage(100));
+  EXPECT_EQ(writer_.GetMonitors(nullptr, 0), 0);
+  EXPECT_EQ(writer_.UpdateFirmware(0, path.c_str(), &CollectProgress, &progress_), WRITER_ERR_NO_DISPLAY_FOUND);
+  EXPECT_STREQ(writer_.GetErrorMessage(WRITER_ERR_NO_DISPLAY_FOUND), "No display found");
+  EXPECT_TRUE(progress_.empty());
+  EXPECT_EQ(CallsTo("ISPSetISPMode"), 0);
+}
+
+TEST_F(Update, FilesThatCannotBeFlashed) {
+  UseScaler({});
+  EXPECT_EQ(writer_.UpdateFirmware(0, nullptr, nullptr, nullptr), WRITER_ERR_INVALID_PARAMETER);
+  const std::string missing = Narrow(folder_ / L"missing.bin");
+  EXPECT_EQ(writer_.UpdateFirmware(0, missing.c_str(), nullptr, nullptr), WRITER_ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(sim::NvtLibrary::Get().ModuleLoads(), 0);
+  const std::string empty = WriteFile(folder_, L"empty.bin", {});
+  EXPECT_EQ(writer_.UpdateFirmware(0, empty.c_str(), nullptr, nullptr), WRITER_ERR_INVALID_FILE_FORMAT);
+  const std::string shortImg = WriteFile(folder_, L"short.img", {'V', 'I', 'Z', '5', 0, 0});
+  EXPECT_EQ(writer_.UpdateFirmware(0, shortImg.c_str(), nullptr, nullptr), WRITER_ERR_INVALID_FILE_FORMAT);
+  const std::string huge = WriteFile(folder_, L"huge.bin", std::vector<std::uint8_t>(16 * 1024 * 1024 + 1, 0));
+  EXPECT_EQ(writer_.UpdateFirmware(0, huge.c_str(), nullptr, nullptr), WRITER_ERR_UNKNOWN);
+  EXPECT_EQ(CallsTo("ISPChipErase"), 0);
+}
+
+TEST_F(Update, VersionsAndMessages) {
+  EXPECT_STREQ(writer_.GetVersion(), "1.0.0");
+  int32_t major = -1, minor = -1, patch = -1;
+  writer_.GetVersionNumbers(&major, nullptr, &patch);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, -1);
+  EXPECT_EQ(patch, 0);
+  EXPECT_STREQ(writer_.GetErrorMessage(0), "Success");
+  EXPECT_STREQ(writer_.GetErrorMessage(2005), "Unknown error");
+  EXPECT_STREQ(writer_.GetErrorMessage(-1), "Unknown error");
+  // The session interface's second names are the same functions.
+  EXPECT_EQ(writer_.Address("WriterCore_GetVersion"), writer_.Address("Writer_GetVersion"));
+  EXPECT_EQ(writer_.Address("WriterCore_GetVersionNumbers"), writer_.Address("Writer_GetVersionNumbers"));
+  EXPECT_EQ(writer_.Address("WriterCore_GetErrorMessage"), writer_.Address("Writer_GetErrorMessage"));
+  EXPECT_EQ(writer_.Address("WriterCore_RetryPhase"), writer_.Address("WriterCore_ExecuteFlashing"));
+}
+
+}  // namespace
