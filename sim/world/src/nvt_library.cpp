@@ -56,6 +56,32 @@ void AdvanceClock(int milliseconds) {
   if (milliseconds > 0) World::Get().TheClock().Advance(std::chrono::milliseconds(milliseconds));
 }
 
+// Hits the call's fault point, and nvt.transfer for a call over the bus. A
+// bad reply is a failure for a call that has no reply to spoil.
+Effect Spoil(const char* call, bool overTheBus, bool hasReply = false) {
+  Faults& faults = World::Get().TheFaults();
+  auto effect = faults.Hit(std::string("nvt.") + call);
+  if (overTheBus) {
+    auto transfer = faults.Hit("nvt.transfer");
+    if (!effect) effect = std::move(transfer);
+  }
+  Effect parsed = ParseEffect(effect);
+  if (parsed.kind == Effect::BadReply && !hasReply) parsed.kind = Effect::Fail;
+  return parsed;
+}
+
+// Where a spoilt or refused call stops: a failure or refusal answers its
+// code, an ignored call answers success having done nothing.
+std::optional<std::uint8_t> Gate(const Effect& effect, std::optional<std::uint8_t> refused) {
+  if (effect.kind == Effect::Fail) return kNoAnswer;
+  if (refused) return refused;
+  if (effect.kind == Effect::Ignore) return kOk;
+  return std::nullopt;
+}
+
+// What a call that did its work answers.
+std::uint8_t Final(const Effect& effect) { return effect.kind == Effect::Result ? effect.result : 0; }
+
 void Record(const char* call, std::string detail) {
   World::Get().TheRecorder().Record("nvt", call, std::move(detail));
 }
@@ -115,16 +141,6 @@ void NvtLibrary::ModuleDetached() {
   Record("DllMain", "detach");
 }
 
-std::optional<std::string> NvtLibrary::Spoil(const char* call, bool overTheBus) {
-  Faults& faults = World::Get().TheFaults();
-  auto effect = faults.Hit(std::string("nvt.") + call);
-  if (overTheBus) {
-    auto transfer = faults.Hit("nvt.transfer");
-    if (!effect) effect = std::move(transfer);
-  }
-  return effect;
-}
-
 std::uint8_t NvtLibrary::Answer(std::uint8_t result, int* error, int* error2) {
   if (error) *error = result;
   if (error2) *error2 = result;
@@ -179,7 +195,7 @@ std::uint8_t NvtLibrary::DeviceConnect(std::uint8_t platformId, std::uint8_t* bu
   (void)buffer;  // the caller's 16 bytes carry nothing this library needs
   // Failure answers an id that is not the one asked for.
   const std::uint8_t refused = platformId == 0 ? 0xFF : 0;
-  if (ParseEffect(Spoil("DEVICEConnect", false)).kind != Effect::None) return refused;
+  if (Spoil("DEVICEConnect", false).kind != Effect::None) return refused;
   const auto link = std::ranges::find(setup_.links, int{platformId}, &NvtLink::platform);
   if (!present_ || platformId == 0 || link == setup_.links.end()) return refused;
   connected_ = platformId;
@@ -196,9 +212,8 @@ std::uint8_t NvtLibrary::DdcciCmd(const std::uint8_t* writeData, int writeLength
   const std::size_t wanted = readBuffer && readLength > 0 ? static_cast<std::size_t>(readLength) : 0;
   Record("DDCCICmd", "write=[" + Bytes(writeData, written) + "] read=" + std::to_string(wanted) +
                          " delay=" + std::to_string(handshakeDelayMs));
-  const Effect effect = ParseEffect(Spoil("DDCCICmd", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(false)) return Answer(*refused, error);
+  const Effect effect = Spoil("DDCCICmd", true, true);
+  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
 
   // The library completes the frame's checksum itself; the caller's last byte is a placeholder.
   if (written >= 5 && writeData[0] == 0x6E && (writeData[2] & 0x80)) {
@@ -229,19 +244,18 @@ std::uint8_t NvtLibrary::DdcciCmd(const std::uint8_t* writeData, int writeLength
     std::copy_n(reply.begin(), std::min(wanted, reply.size()), readBuffer);
     pendingReply_.clear();
   }
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::SetSpeed(int port, int speedKhz, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("SetSpeed", "port=" + std::to_string(port) + " khz=" + std::to_string(speedKhz));
-  const Effect effect = ParseEffect(Spoil("SetSpeed", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(false)) return Answer(*refused, error);
+  const Effect effect = Spoil("SetSpeed", true);
+  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
   if (speedKhz <= 0) return Answer(kNoAnswer, error);
   speedKhz_ = speedKhz;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::WriteBytes(std::uint8_t deviceAddress, std::uint8_t registerAddress,
@@ -250,13 +264,12 @@ std::uint8_t NvtLibrary::WriteBytes(std::uint8_t deviceAddress, std::uint8_t reg
   std::lock_guard lock(mutex_);
   Record("WriteBytes", "dev=" + Hex(deviceAddress, 2) + " reg=" + Hex(registerAddress, 2) + " [" +
                            Bytes(data, data ? length : 0) + "]");
-  const Effect effect = ParseEffect(Spoil("WriteBytes", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(false)) return Answer(*refused, error);
+  const Effect effect = Spoil("WriteBytes", true);
+  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
   if (!data) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i)
     i2cRegisters_[static_cast<std::uint16_t>(deviceAddress << 8 | ((registerAddress + i) & 0xFF))] = data[i];
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::ReadBytes(std::uint8_t deviceAddress, std::uint8_t registerAddress, std::uint8_t* buffer,
@@ -265,50 +278,46 @@ std::uint8_t NvtLibrary::ReadBytes(std::uint8_t deviceAddress, std::uint8_t regi
   std::lock_guard lock(mutex_);
   Record("ReadBytes", "dev=" + Hex(deviceAddress, 2) + " reg=" + Hex(registerAddress, 2) +
                           " len=" + std::to_string(length));
-  const Effect effect = ParseEffect(Spoil("ReadBytes", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(false)) return Answer(*refused, error);
+  const Effect effect = Spoil("ReadBytes", true);
+  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
   if (!buffer) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) {
     const auto it = i2cRegisters_.find(static_cast<std::uint16_t>(deviceAddress << 8 | ((registerAddress + i) & 0xFF)));
     buffer[i] = it == i2cRegisters_.end() ? 0xFF : it->second;
   }
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspReadSram(std::uint16_t address, std::uint8_t* value, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPReadSRAM", "addr=" + Hex(address, 4) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPReadSRAM", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPReadSRAM", true, true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   const auto it = sram_.find(SramAddress(address));
   const std::uint8_t byte = it == sram_.end() ? 0 : it->second;
   if (value) *value = effect.kind == Effect::BadReply ? static_cast<std::uint8_t>(~byte) : byte;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspWriteSram(std::uint16_t address, std::uint8_t value, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPWriteSRAM", "addr=" + Hex(address, 4) + " value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPWriteSRAM", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
-  if (effect.kind != Effect::Ignore) sram_[SramAddress(address)] = value;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  const Effect effect = Spoil("ISPWriteSRAM", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  sram_[SramAddress(address)] = value;
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspChipErase(int timing, int* error) {
   World& world = World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPChipErase", "timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPChipErase", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
-  if (effect.kind != Effect::Ignore && !world.TheFaults().Hit("nvt.flash_write")) flash_.EraseChip();
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  const Effect effect = Spoil("ISPChipErase", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (!world.TheFaults().Hit("nvt.flash_write")) flash_.EraseChip();
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspBlockErase(std::uint8_t firstBlock, std::uint8_t lastBlock, int timing, int* error) {
@@ -316,33 +325,31 @@ std::uint8_t NvtLibrary::IspBlockErase(std::uint8_t firstBlock, std::uint8_t las
   std::lock_guard lock(mutex_);
   Record("ISPBlockErase", "first=" + std::to_string(firstBlock) + " last=" + std::to_string(lastBlock) +
                               " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPBlockErase", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPBlockErase", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (lastBlock < firstBlock) return Answer(kNoAnswer, error);
   constexpr std::uint32_t kBlock = 65536;
   const std::uint32_t count = lastBlock - firstBlock + 1u;
-  if (effect.kind != Effect::Ignore && !world.TheFaults().Hit("nvt.flash_write") &&
+  if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Erase(firstBlock * kBlock, count * kBlock))
     return Answer(kNoAnswer, error);
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::WriteFlash(const char* call, std::uint32_t address, const std::uint8_t* data,
                                     std::size_t length, bool family500, int* error, int* error2) {
   World& world = World::Get();
-  const Effect effect = ParseEffect(Spoil(call, true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error, error2);
-  if (auto refused = Refuse(true)) return Answer(*refused, error, error2);
+  const Effect effect = Spoil(call, true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
   if (Is500Family(setup_.mcuId) != family500 || !data) return Answer(kNoAnswer, error, error2);
   // Over the AMD driver the boot code writes pages only in page-write mode.
   const bool amd = connected_ == kAmdPlatform;
   if (amd && !(multiFunction_ & kPageWriteModeBit)) return Answer(kNoAnswer, error, error2);
-  if (effect.kind != Effect::Ignore && !world.TheFaults().Hit("nvt.flash_write") &&
+  if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Program(address, {data, length}))
     return Answer(kNoAnswer, error, error2);
   lastWriteAddress_ = address;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error, error2);
+  return Answer(Final(effect), error, error2);
 }
 
 std::uint8_t NvtLibrary::IspWritePage(std::uint16_t cmdAddr, std::uint16_t page, const std::uint8_t* data,
@@ -392,12 +399,11 @@ std::uint8_t NvtLibrary::IspGetPage(std::uint8_t mode, std::uint16_t page, std::
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPGetPage", "mode=" + std::to_string(mode) + " page=" + Hex(page, 4) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPGetPage", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPGetPage", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (Is500Family(setup_.mcuId) || !buffer || !flash_.Read(std::uint32_t{page} * 256, {buffer, kPageSize}))
     return Answer(kNoAnswer, error);
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::Isp500GetPage(std::uint8_t mode, std::uint32_t address, std::uint8_t* buffer, int timing,
@@ -406,25 +412,23 @@ std::uint8_t NvtLibrary::Isp500GetPage(std::uint8_t mode, std::uint32_t address,
   std::lock_guard lock(mutex_);
   Record("ISP_500GetPage", "mode=" + std::to_string(mode) + " addr=" + Hex(address, 6) +
                                " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISP_500GetPage", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISP_500GetPage", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (!Is500Family(setup_.mcuId) || !buffer || !flash_.Read(address, {buffer, kPageSize}))
     return Answer(kNoAnswer, error);
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::PageChecksum(const char* call, std::uint32_t address, std::uint16_t* checksum,
                                       bool family500, int* error, int* error2) {
-  const Effect effect = ParseEffect(Spoil(call, true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error, error2);
-  if (auto refused = Refuse(true)) return Answer(*refused, error, error2);
+  const Effect effect = Spoil(call, true, true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
   std::vector<std::uint8_t> page(kPageSize);
   if (Is500Family(setup_.mcuId) != family500 || !checksum || !flash_.Read(address, page))
     return Answer(kNoAnswer, error, error2);
   const std::uint16_t sum = Sum16(page);
   *checksum = effect.kind == Effect::BadReply ? static_cast<std::uint16_t>(~sum) : sum;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error, error2);
+  return Answer(Final(effect), error, error2);
 }
 
 std::uint8_t NvtLibrary::IspGetChecksum(std::uint16_t address, std::uint16_t* checksum, int timing, int* error,
@@ -450,33 +454,30 @@ std::uint8_t NvtLibrary::IspSetExtendAddr(std::uint16_t address, int timing, int
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPSetExtendAddr", "addr=" + Hex(address, 4) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPSetExtendAddr", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error, error2);
-  if (auto refused = Refuse(true)) return Answer(*refused, error, error2);
+  const Effect effect = Spoil("ISPSetExtendAddr", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
   extendAddress_ = address;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error, error2);
+  return Answer(Final(effect), error, error2);
 }
 
 std::uint8_t NvtLibrary::IspGetVersion(std::uint8_t* version, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPGetVersion", "timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPGetVersion", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPGetVersion", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (version) *version = setup_.ispVersion;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspSetMultiFunc(std::uint8_t value, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPSetMultiFunc", "value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPSetMultiFunc", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPSetMultiFunc", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   multiFunction_ = value;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspSpiCmd(std::uint8_t* buffer, std::uint8_t writeLength, std::uint8_t readLength,
@@ -485,42 +486,39 @@ std::uint8_t NvtLibrary::IspSpiCmd(std::uint8_t* buffer, std::uint8_t writeLengt
   std::lock_guard lock(mutex_);
   Record("ISPSPICmd", "[" + Bytes(buffer, buffer ? writeLength : 0) + "] read=" + std::to_string(readLength) +
                           " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPSPICmd", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPSPICmd", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (!buffer || writeLength == 0) return Answer(kNoAnswer, error);
   const std::uint8_t opcode = buffer[0];
   const bool changesArray = opcode == 0x02 || opcode == 0x20 || opcode == 0x52 || opcode == 0xD8 ||
                             opcode == 0x60 || opcode == 0xC7;
   std::vector<std::uint8_t> answer(readLength, 0xFF);
-  if (effect.kind != Effect::Ignore && !(changesArray && world.TheFaults().Hit("nvt.flash_write")))
+  if (!(changesArray && world.TheFaults().Hit("nvt.flash_write")))
     answer = flash_.Command({buffer, writeLength}, readLength);
   // The answer lands in the scaler's SPI window and at the buffer's start.
   for (std::size_t i = 0; i < answer.size(); ++i) sram_[kSpiAnswerWindow + i] = answer[i];
   std::copy(answer.begin(), answer.end(), buffer);
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspSetPort3(std::uint8_t value, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPSetPort3", "value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPSetPort3", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPSetPort3", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   port3_ = value;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspGetPort3(std::uint8_t* value, int timing, int* error) {
   World::Get();
   std::lock_guard lock(mutex_);
   Record("ISPGetPort3", "timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISPGetPort3", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPGetPort3", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (value) *value = port3_;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::IspSetIspMode(int mode, std::uint16_t* mcuId, std::uint8_t* buffer,
@@ -529,33 +527,29 @@ std::uint8_t NvtLibrary::IspSetIspMode(int mode, std::uint16_t* mcuId, std::uint
   std::lock_guard lock(mutex_);
   Record("ISPSetISPMode", "mode=" + std::to_string(mode) + " [" + Bytes(buffer, buffer ? bufferLength : 0) +
                               "] delay=" + std::to_string(handshakeDelayMs));
-  const Effect effect = ParseEffect(Spoil("ISPSetISPMode", true));
-  if (effect.kind == Effect::Fail || effect.kind == Effect::BadReply) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(false)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISPSetISPMode", true);
+  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
   if (mode != 0 && mode != 1) return Answer(kNoAnswer, error);
   AdvanceClock(handshakeDelayMs);
-  if (effect.kind != Effect::Ignore) {
-    inIsp_ = mode == 1;
-    multiFunction_ = 0;
-    extendAddress_ = 0;
-    amdChunkAddress_ = 0xFFFFFFFF;
-  }
+  inIsp_ = mode == 1;
+  multiFunction_ = 0;
+  extendAddress_ = 0;
+  amdChunkAddress_ = 0xFFFFFFFF;
   if (mode == 1 && mcuId) *mcuId = setup_.mcuId;
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::Isp500SectorErase(std::uint32_t address, int timing, int* error) {
   World& world = World::Get();
   std::lock_guard lock(mutex_);
   Record("ISP_500SectorErase", "addr=" + Hex(address, 6) + " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("ISP_500SectorErase", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("ISP_500SectorErase", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (!Is500Family(setup_.mcuId)) return Answer(kNoAnswer, error);
-  if (effect.kind != Effect::Ignore && !world.TheFaults().Hit("nvt.flash_write") &&
+  if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Erase(address & ~0xFFFu, 4096))
     return Answer(kNoAnswer, error);
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::WriteBuffer500(std::uint32_t address, const std::uint8_t* data, std::uint16_t length,
@@ -564,12 +558,11 @@ std::uint8_t NvtLibrary::WriteBuffer500(std::uint32_t address, const std::uint8_
   std::lock_guard lock(mutex_);
   Record("500WriteBuffer", "addr=" + Hex(address, 6) + " len=" + std::to_string(length) +
                                " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("500WriteBuffer", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("500WriteBuffer", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (!data) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) sram_[address + i] = data[i];
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 std::uint8_t NvtLibrary::ReadBuffer500(std::uint32_t address, std::uint8_t* buffer, std::uint16_t length, int timing,
@@ -578,15 +571,14 @@ std::uint8_t NvtLibrary::ReadBuffer500(std::uint32_t address, std::uint8_t* buff
   std::lock_guard lock(mutex_);
   Record("500ReadBuffer", "addr=" + Hex(address, 6) + " len=" + std::to_string(length) +
                               " timing=" + std::to_string(timing));
-  const Effect effect = ParseEffect(Spoil("500ReadBuffer", true));
-  if (effect.kind == Effect::Fail) return Answer(kNoAnswer, error);
-  if (auto refused = Refuse(true)) return Answer(*refused, error);
+  const Effect effect = Spoil("500ReadBuffer", true);
+  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
   if (!buffer) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) {
     const auto it = sram_.find(address + i);
     buffer[i] = it == sram_.end() ? 0 : it->second;
   }
-  return Answer(effect.kind == Effect::Result ? effect.result : kOk, error);
+  return Answer(Final(effect), error);
 }
 
 int NvtLibrary::ModuleLoads() const {

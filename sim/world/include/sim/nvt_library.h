@@ -121,7 +121,6 @@ class SIMPC_API NvtLibrary {
 
  private:
   NvtLibrary() = default;
-  std::optional<std::string> Spoil(const char* call, bool overTheBus);
   std::uint8_t Answer(std::uint8_t result, int* error, int* error2 = nullptr);
   // The common gate of a call to the scaler: a link, a display that answers,
   // and ISP mode for the ISP calls.
