@@ -23,8 +23,6 @@ class NvtI2cDll {
   void Unload();
   bool IsLoaded() const { return module_ != nullptr; }
 
-  bool HasOpen() const { return open_ != nullptr; }
-  bool HasClose() const { return close_ != nullptr; }
   void Open();
   void Close();
   void SetPlatformId(std::uint8_t id) { platformId_ = id; }
@@ -66,35 +64,39 @@ class NvtI2cDll {
   HMODULE module_ = nullptr;
   std::uint8_t platformId_ = 0;
 
-  PFN_NVTI2C_GetVersion getVersion_ = nullptr;
-  PFN_NVTI2C_Open open_ = nullptr;
-  PFN_NVTI2C_Close close_ = nullptr;
-  PFN_NVTI2C_DEVICEConnect deviceConnect_ = nullptr;
-  PFN_NVTI2C_DDCCICmd ddcciCmd_ = nullptr;
-  PFN_NVTI2C_SetSpeed setSpeed_ = nullptr;
-  PFN_NVTI2C_WriteBytes writeBytes_ = nullptr;
-  PFN_NVTI2C_ReadBytes readBytes_ = nullptr;
-  PFN_NVTI2C_ISPReadSRAM ispReadSram_ = nullptr;
-  PFN_NVTI2C_ISPWriteSRAM ispWriteSram_ = nullptr;
-  PFN_NVTI2C_ISPChipErase ispChipErase_ = nullptr;
-  PFN_NVTI2C_ISPBlockErase ispBlockErase_ = nullptr;
-  PFN_NVTI2C_ISPWritePage ispWritePage_ = nullptr;
-  PFN_NVTI2C_ISPGetPage ispGetPage_ = nullptr;
-  PFN_NVTI2C_ISPGetChecksum ispGetChecksum_ = nullptr;
-  PFN_NVTI2C_ISPSetExtendAddr ispSetExtendAddr_ = nullptr;
-  PFN_NVTI2C_ISPGetVersion ispGetVersion_ = nullptr;
-  PFN_NVTI2C_ISPSetMultiFunc ispSetMultiFunc_ = nullptr;
-  PFN_NVTI2C_ISPSPICmd ispSpiCmd_ = nullptr;
-  PFN_NVTI2C_ISPSetPort3 ispSetPort3_ = nullptr;
-  PFN_NVTI2C_ISPGetPort3 ispGetPort3_ = nullptr;
-  PFN_NVTI2C_ISPSetISPMode ispSetIspMode_ = nullptr;
-  PFN_NVTI2C_ISP_500SectorErase isp500SectorErase_ = nullptr;
-  PFN_NVTI2C_ISP_500WritePage isp500WritePage_ = nullptr;
-  PFN_NVTI2C_ISP_500GetPage isp500GetPage_ = nullptr;
-  PFN_NVTI2C_ISP_500GetChecksum isp500GetChecksum_ = nullptr;
-  PFN_NVTI2C_500WriteBuffer writeBuffer500_ = nullptr;
-  PFN_NVTI2C_500ReadBuffer readBuffer500_ = nullptr;
-  PFN_NVTI2C_ISP_870A_WritePage isp870aWritePage_ = nullptr;
+  // Every entry point, bound or empty; cleared together on unload.
+  struct Entries {
+    PFN_NVTI2C_GetVersion getVersion = nullptr;
+    PFN_NVTI2C_Open open = nullptr;
+    PFN_NVTI2C_Close close = nullptr;
+    PFN_NVTI2C_DEVICEConnect deviceConnect = nullptr;
+    PFN_NVTI2C_DDCCICmd ddcciCmd = nullptr;
+    PFN_NVTI2C_SetSpeed setSpeed = nullptr;
+    PFN_NVTI2C_WriteBytes writeBytes = nullptr;
+    PFN_NVTI2C_ReadBytes readBytes = nullptr;
+    PFN_NVTI2C_ISPReadSRAM ispReadSram = nullptr;
+    PFN_NVTI2C_ISPWriteSRAM ispWriteSram = nullptr;
+    PFN_NVTI2C_ISPChipErase ispChipErase = nullptr;
+    PFN_NVTI2C_ISPBlockErase ispBlockErase = nullptr;
+    PFN_NVTI2C_ISPWritePage ispWritePage = nullptr;
+    PFN_NVTI2C_ISPGetPage ispGetPage = nullptr;
+    PFN_NVTI2C_ISPGetChecksum ispGetChecksum = nullptr;
+    PFN_NVTI2C_ISPSetExtendAddr ispSetExtendAddr = nullptr;
+    PFN_NVTI2C_ISPGetVersion ispGetVersion = nullptr;
+    PFN_NVTI2C_ISPSetMultiFunc ispSetMultiFunc = nullptr;
+    PFN_NVTI2C_ISPSPICmd ispSpiCmd = nullptr;
+    PFN_NVTI2C_ISPSetPort3 ispSetPort3 = nullptr;
+    PFN_NVTI2C_ISPGetPort3 ispGetPort3 = nullptr;
+    PFN_NVTI2C_ISPSetISPMode ispSetIspMode = nullptr;
+    PFN_NVTI2C_ISP_500SectorErase isp500SectorErase = nullptr;
+    PFN_NVTI2C_ISP_500WritePage isp500WritePage = nullptr;
+    PFN_NVTI2C_ISP_500GetPage isp500GetPage = nullptr;
+    PFN_NVTI2C_ISP_500GetChecksum isp500GetChecksum = nullptr;
+    PFN_NVTI2C_500WriteBuffer writeBuffer500 = nullptr;
+    PFN_NVTI2C_500ReadBuffer readBuffer500 = nullptr;
+    PFN_NVTI2C_ISP_870A_WritePage isp870aWritePage = nullptr;
+  };
+  Entries fn_;
 };
 
 }  // namespace writer::transport

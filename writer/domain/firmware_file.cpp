@@ -1,0 +1,49 @@
+#include "writer/domain/firmware_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/host_path.h"
+#include "writer/core/logger.h"
+
+namespace writer::domain {
+
+bool FirmwareFileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(platform::HostPath(path), error);
+}
+
+std::optional<std::uint64_t> FirmwareFileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(platform::HostPath(path), error);
+  if (error) return std::nullopt;
+  return size;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFirmwareFileHead(const std::string& path, std::size_t maxBytes) {
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> head(maxBytes);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(maxBytes));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+core::Result<std::vector<std::uint8_t>> ReadFirmwareFile(const std::string& path, std::uint64_t size,
+                                                         const std::string& who) {
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  if (!in) {
+    core::Log().Error(who + " - failed to open file");
+    return core::Fail(core::ErrorCode::FileReadError);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  if (static_cast<std::uint64_t>(in.gcount()) != size) {
+    core::Log().Error(who + " - failed to read file");
+    return core::Fail(core::ErrorCode::FileReadError);
+  }
+  return bytes;
+}
+
+}  // namespace writer::domain
