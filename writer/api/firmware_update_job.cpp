@@ -1,6 +1,5 @@
 #include "writer/api/firmware_update_job.h"
 
-#include "writer/api/path_exists.h"
 
 namespace writer::api {
 

@@ -1,7 +1,7 @@
 #include "writer/api/writer_core_session.h"
 
 #include "writer/api/error_mapping.h"
-#include "writer/api/path_exists.h"
+#include "writer/domain/firmware_file.h"
 #include "writer/domain/embedded_flash_database.h"
 #include "writer/domain/embedded_mcu_database.h"
 #include "writer/domain/firmware_parser.h"
@@ -73,14 +73,14 @@ WriterResult WriterCoreSessionImpl::Initialize() {
 
 WriterResult WriterCoreSessionImpl::LoadRules(const char* rulesPath) {
   phase_.exchange(WriterPhase::LoadingRules);
-  if (rulesPath && !PathExists(rulesPath)) return Fail(WRITER_ERR_FILE_NOT_FOUND);
+  if (rulesPath && !domain::FirmwareFileExists(rulesPath)) return Fail(WRITER_ERR_FILE_NOT_FOUND);
   return WRITER_SUCCESS;
 }
 
 WriterResult WriterCoreSessionImpl::LoadFirmware(const char* firmwarePath) {
   phase_.exchange(WriterPhase::LoadingFirmware);
   if (!firmwarePath) return Fail(WRITER_ERR_INVALID_PARAMETER);
-  if (!PathExists(firmwarePath)) return Fail(WRITER_ERR_FILE_NOT_FOUND);
+  if (!domain::FirmwareFileExists(firmwarePath)) return Fail(WRITER_ERR_FILE_NOT_FOUND);
   core::Result<domain::FirmwareData> firmware = domain::FirmwareParserFactory::ParseAuto(firmwarePath);
   if (!firmware) return Fail(MapErrorCode(firmware.error()));
   orchestration::FlashingRequest request;

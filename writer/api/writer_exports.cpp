@@ -10,7 +10,7 @@
 #include "writer/api/error_mapping.h"
 #include "writer/api/export_guard.h"
 #include "writer/api/firmware_update_job.h"
-#include "writer/api/path_exists.h"
+#include "writer/domain/firmware_file.h"
 #include "writer/core/config_provider.h"
 #include "writer/transport/transport_factory.h"
 
@@ -98,14 +98,14 @@ WRITER_API WriterResult __cdecl Writer_UpdateFirmware(int32_t index, const char*
   return api::Guarded(WriterResult{WRITER_ERR_UNKNOWN}, [&]() -> WriterResult {
     EnsureInitialized();
     if (!firmwarePath) return WRITER_ERR_INVALID_PARAMETER;
-    if (!api::PathExists(firmwarePath)) return WRITER_ERR_FILE_NOT_FOUND;
+    if (!domain::FirmwareFileExists(firmwarePath)) return WRITER_ERR_FILE_NOT_FOUND;
     // The index only has to name a supported platform; the display is the one detection finds.
     if (static_cast<uint32_t>(index) >= transport::TransportFactory().GetSupportedPlatforms().size())
       return WRITER_ERR_NO_DISPLAY_FOUND;
 
     api::FirmwareUpdateJob job(std::make_unique<api::WriterCoreSessionImpl>());
     if (const WriterResult code = job.Session().SetTargetDevice(index); code != WRITER_SUCCESS) return code;
-    if (!api::PathExists(firmwarePath)) return WRITER_ERR_FILE_NOT_FOUND;
+    if (!domain::FirmwareFileExists(firmwarePath)) return WRITER_ERR_FILE_NOT_FOUND;
     job.SetFirmwarePath(firmwarePath);
     job.SetRulesPath({});
     job.SetBackupStep(true);

@@ -278,6 +278,8 @@ struct PageWriteCase {
   const char* expected;  // calls as "<function> cmd=<word> at=<page or address> t=<timing> data+<offset>"
 };
 
+void PrintTo(const PageWriteCase& c, std::ostream* os) { *os << c.name; }
+
 class PageWrites : public Handler, public ::testing::WithParamInterface<PageWriteCase> {};
 
 TEST_P(PageWrites, NameThePlaceTheyMean) {
@@ -455,7 +457,7 @@ TEST_F(Handler, ReadFlashIdAsksTheFlashAndReadsTheAnswerFromSram) {
 
 TEST_F(Handler, ReadFlashIdReportsAnAnswerThatCouldNotBeRead) {
   Enter(0xA870);
-  EXPECT_CALL(*transport_, ISPReadSRAM(0xF881, _, 20)).WillOnce(Return(ErrorCode::I2cTimeout));
+  ON_CALL(*transport_, ISPReadSRAM(0xF881, _, 20)).WillByDefault(Return(ErrorCode::I2cTimeout));
   EXPECT_EQ(handler_.ReadFlashId().error(), ErrorCode::I2cTimeout);
 }
 

@@ -85,18 +85,18 @@ TEST_F(Scaler, EntersIspModeWithItsMcuIdAndAnswersSpiThroughItsSram) {
   EXPECT_EQ(Spi({0x9F}, 3), ErrorCode::I2cTimeout);  // the boot code is gone
 }
 
-TEST_F(Scaler, StandardPagesLandAtTheirPageNumberAndChecksumAfterTheWrite) {
+TEST_F(Scaler, StandardPagesAndTheirChecksumsAreNamedByPageNumber) {
   Start("NVIDIA", "0xA870");
   Unprotect();
   ASSERT_EQ(transport_->ISPChipErase(12000), ErrorCode::Success);
-  // Pages beyond 64 KiB too: the checksum's 16-bit address is taken in the
-  // bank of the page written last.
+  // Pages beyond 64 KiB too.
   for (std::uint32_t address : {0x0u, 0x200u, 0x1FE00u, 0x7FE00u}) {
     const Page page = Pattern(static_cast<std::uint8_t>(address >> 9));
     ASSERT_EQ(transport_->ISPWritePage(1, static_cast<std::uint16_t>(address / 256), page.data(), 20),
               ErrorCode::Success);
     std::uint16_t checksum = 0;
-    ASSERT_EQ(transport_->ISPGetChecksum(static_cast<std::uint16_t>(address), &checksum, 5), ErrorCode::Success);
+    ASSERT_EQ(transport_->ISPGetChecksum(static_cast<std::uint16_t>(address / 256), &checksum, 5),
+              ErrorCode::Success);
     EXPECT_EQ(checksum, Sum16(page)) << std::hex << address;
     EXPECT_EQ(FlashAt(address), page) << std::hex << address;
   }
@@ -107,7 +107,7 @@ TEST_F(Scaler, StandardPagesLandAtTheirPageNumberAndChecksumAfterTheWrite) {
   EXPECT_EQ(transport_->ISP500WritePage(1, 0x400, back.data(), 20), ErrorCode::I2cTimeout);
 }
 
-TEST_F(Scaler, AmdWritesA500FamilyPageInFourQuartersInPageWriteMode) {
+TEST_F(Scaler, AmdWritesA500FamilyPageIn128BytePiecesInPageWriteMode) {
   Start("AMD", "0xA500");
   Unprotect();
   ASSERT_EQ(transport_->ISPChipErase(12000), ErrorCode::Success);
@@ -115,8 +115,10 @@ TEST_F(Scaler, AmdWritesA500FamilyPageInFourQuartersInPageWriteMode) {
   // Without page-write mode the AMD path does not write pages.
   EXPECT_EQ(transport_->ISP500WritePage(0, 0x1000, page.data(), 15), ErrorCode::I2cTimeout);
   ASSERT_EQ(transport_->ISPSetMultiFunc(0x20, 5), ErrorCode::Success);
+  // Each piece goes where its address says.
   for (int quarter = 0; quarter < 4; ++quarter)
-    ASSERT_EQ(transport_->ISP500WritePage(0, 0x1000, page.data() + 128 * quarter, 15), ErrorCode::Success);
+    ASSERT_EQ(transport_->ISP500WritePage(0, 0x1000 + 128 * quarter, page.data() + 128 * quarter, 15),
+              ErrorCode::Success);
   std::uint16_t checksum = 0;
   ASSERT_EQ(transport_->ISP500GetChecksum(0x1000, &checksum, 5), ErrorCode::Success);
   EXPECT_EQ(checksum, Sum16(page));

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "sim/nvt_library.h"
-#include "sim/world.h"
-#include "test_paths.h"
+#include "nvt_test_support.h"
 
 namespace writer::test {
 
@@ -39,11 +36,6 @@ inline void AddFault(std::string point, int after = 0, int times = 0, std::strin
   sim::World::Get().TheFaults().Add({std::move(point), after, times, std::move(effect)});
 }
 
-inline int CallsTo(const std::string& call) {
-  const auto calls = sim::World::Get().TheRecorder().CallsOf("nvt");
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.call == call; }));
-}
-
 // Bytes that differ from page to page, so a page written in the wrong place shows.
 inline std::vector<std::uint8_t> TestImage(std::size_t size, std::uint32_t seed = 1) {
   std::vector<std::uint8_t> bytes(size);
@@ -66,15 +58,11 @@ inline std::vector<std::uint8_t> ImgFile(const std::vector<std::uint8_t>& payloa
   return file;
 }
 
-// Windows paths of the tests are plain ASCII, so the narrow form is the ANSI one.
-inline std::string Narrow(const std::wstring& path) { return std::string(path.begin(), path.end()); }
-
 inline std::string WriteFile(const ::test::ScratchFolder& folder, const std::wstring& name,
                              const std::vector<std::uint8_t>& bytes) {
-  const std::wstring path = folder / name;
-  std::ofstream(platform::HostPath(path), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return Narrow(path);
+  const std::string path = writer_test::Narrow(folder / name);
+  writer_test::WriteBytes(path, bytes);
+  return path;
 }
 
 // What the flash must hold after an update: the image, then erased bytes.

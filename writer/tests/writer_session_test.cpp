@@ -43,7 +43,7 @@ class Session : public ::testing::Test {
   }
   void TearDown() override { writer_.DestroySession(session_); }
 
-  ::test::ScratchFolder folder_{L"writer-session"};
+  ::test::ScratchFolder folder_{writer_test::ScratchName(L"writer")};
   WriterModule writer_;
   WriterCoreSession session_ = nullptr;
   Reports reports_;
@@ -169,7 +169,7 @@ TEST_F(Session, PhaseNamedCallsMoveThePhase) {
   EXPECT_EQ(writer_.GetCurrentPhase(session_), 11);
   const std::string rules = WriteFile(folder_, L"rules.json", {'{', '}'});
   EXPECT_EQ(writer_.LoadRules(session_, rules.c_str()), WRITER_SUCCESS);
-  const std::string missing = Narrow(folder_ / L"missing");
+  const std::string missing = writer_test::Narrow(folder_ / L"missing");
   EXPECT_EQ(writer_.LoadRules(session_, missing.c_str()), WRITER_ERR_FILE_NOT_FOUND);
   EXPECT_EQ(writer_.GetCurrentPhase(session_), 14);
   EXPECT_EQ(writer_.LoadFirmware(session_, nullptr), WRITER_ERR_INVALID_PARAMETER);
@@ -188,7 +188,7 @@ TEST_F(Session, AFailedRetargetDoesNotFlashTheDisplayFoundBefore) {
   sim::NvtLibrary::Get().Configure(gone);
   EXPECT_EQ(writer_.SetTargetDevice(session_, 0), WRITER_ERR_NO_DISPLAY_FOUND);
   EXPECT_EQ(writer_.ExecuteFlashing(session_), WRITER_ERR_NOT_CONNECTED);
-  EXPECT_EQ(CallsTo("ISPSetISPMode"), 0);
+  EXPECT_EQ(writer_test::CallsOf("ISPSetISPMode"), 0);
 }
 
 TEST(SessionHandle, NullIsAnInvalidSession) {

@@ -31,7 +31,7 @@ class Update : public ::testing::Test {
     return writer_.UpdateFirmware(0, path.c_str(), &CollectProgress, &progress_);
   }
 
-  ::test::ScratchFolder folder_{L"writer-update"};
+  ::test::ScratchFolder folder_{writer_test::ScratchName(L"writer")};
   WriterModule writer_;
   std::vector<Progress> progress_;
 };
@@ -42,6 +42,8 @@ struct RoadCase {
   bool img;
   const char* display;
 };
+
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
 class Road : public Update, public ::testing::WithParamInterface<RoadCase> {};
 
@@ -184,6 +186,8 @@ struct FailureCase {
   int erases;  // chip erases the update may start
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class Failure : public Update, public ::testing::WithParamInterface<FailureCase> {};
 
 // A fault gives its code and never a success, and nothing is erased before
@@ -195,7 +199,7 @@ TEST_P(Failure, GivesItsCodeAndText) {
   const std::vector<std::uint8_t> image = TestImage(3000);
   EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), c.code);
   EXPECT_STREQ(writer_.GetErrorMessage(c.code), c.message);
-  EXPECT_EQ(CallsTo("ISPChipErase"), c.erases);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), c.erases);
   EXPECT_FALSE(sim::NvtLibrary::Get().ModuleLoaded());
   ASSERT_FALSE(progress_.empty());
   EXPECT_NE(progress_.back().percent, 100);
@@ -229,7 +233,7 @@ TEST_F(Update, AConnectionLostWhileProgrammingIsNeverASuccess) {
     EXPECT_NE(p.text, "Programming: Programmed page 3/6");
     EXPECT_NE(p.percent, 100);
   }
-  EXPECT_EQ(CallsTo("ISPChipErase"), 3);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 3);
 }
 
 TEST_F(Update, AFailedRunLeavesTheDeviceInIspModeWithTheFlashUnprotected) {
@@ -246,7 +250,7 @@ TEST_F(Update, APhaseThatFailsOnceIsRunAgain) {
   AddFault("nvt.ISPChipErase", 0, 1);
   const std::vector<std::uint8_t> image = TestImage(3000);
   EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS);
-  EXPECT_EQ(CallsTo("ISPChipErase"), 2);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 2);
   EXPECT_TRUE(FlashHolds(image));
 }
 
@@ -257,13 +261,13 @@ TEST_F(Update, NoDisplay) {
   EXPECT_EQ(writer_.UpdateFirmware(0, path.c_str(), &CollectProgress, &progress_), WRITER_ERR_NO_DISPLAY_FOUND);
   EXPECT_STREQ(writer_.GetErrorMessage(WRITER_ERR_NO_DISPLAY_FOUND), "No display found");
   EXPECT_TRUE(progress_.empty());
-  EXPECT_EQ(CallsTo("ISPSetISPMode"), 0);
+  EXPECT_EQ(writer_test::CallsOf("ISPSetISPMode"), 0);
 }
 
 TEST_F(Update, FilesThatCannotBeFlashed) {
   UseScaler({});
   EXPECT_EQ(writer_.UpdateFirmware(0, nullptr, nullptr, nullptr), WRITER_ERR_INVALID_PARAMETER);
-  const std::string missing = Narrow(folder_ / L"missing.bin");
+  const std::string missing = writer_test::Narrow(folder_ / L"missing.bin");
   EXPECT_EQ(writer_.UpdateFirmware(0, missing.c_str(), nullptr, nullptr), WRITER_ERR_FILE_NOT_FOUND);
   EXPECT_EQ(sim::NvtLibrary::Get().ModuleLoads(), 0);
   const std::string empty = WriteFile(folder_, L"empty.bin", {});
@@ -272,7 +276,7 @@ TEST_F(Update, FilesThatCannotBeFlashed) {
   EXPECT_EQ(writer_.UpdateFirmware(0, shortImg.c_str(), nullptr, nullptr), WRITER_ERR_INVALID_FILE_FORMAT);
   const std::string huge = WriteFile(folder_, L"huge.bin", std::vector<std::uint8_t>(16 * 1024 * 1024 + 1, 0));
   EXPECT_EQ(writer_.UpdateFirmware(0, huge.c_str(), nullptr, nullptr), WRITER_ERR_UNKNOWN);
-  EXPECT_EQ(CallsTo("ISPChipErase"), 0);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 0);
 }
 
 TEST_F(Update, VersionsAndMessages) {

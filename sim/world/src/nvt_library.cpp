@@ -129,7 +129,6 @@ void NvtLibrary::ModuleAttached() {
   ++loads_;
   connected_ = 0;
   pendingReply_.clear();
-  amdChunkAddress_ = 0xFFFFFFFF;
   Record("DllMain", "attach");
 }
 
@@ -348,7 +347,6 @@ std::uint8_t NvtLibrary::WriteFlash(const char* call, std::uint32_t address, con
   if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Program(address, {data, length}))
     return Answer(kNoAnswer, error, error2);
-  lastWriteAddress_ = address;
   return Answer(Final(effect), error, error2);
 }
 
@@ -374,24 +372,11 @@ std::uint8_t NvtLibrary::Isp500WritePage(std::uint16_t cmdAddr, std::uint32_t ad
                                          int timing, int* error, int* error2) {
   World::Get();
   std::lock_guard lock(mutex_);
-  // Over AMD one call carries 128 bytes; calls repeating an address fill the
-  // quarters of its 512-byte page in turn.
-  const bool amd = connected_ == kAmdPlatform;
-  std::size_t offset = 0;
-  if (amd) {
-    if (address != amdChunkAddress_ || amdChunk_ >= 4) {
-      amdChunkAddress_ = address;
-      amdChunk_ = 0;
-    }
-    offset = kAmdChunkSize * amdChunk_++;
-  }
-  const std::size_t length = amd ? kAmdChunkSize : kPageSize;
+  // Over AMD one call carries 128 bytes, to the address it names.
+  const std::size_t length = connected_ == kAmdPlatform ? kAmdChunkSize : kPageSize;
   Record("ISP_500WritePage", "cmd=" + Hex(cmdAddr, 4) + " addr=" + Hex(address, 6) + " timing=" +
                                  std::to_string(timing) + " sum=" + Hex(data ? Sum16({data, length}) : 0, 4));
-  const std::uint8_t result =
-      WriteFlash("ISP_500WritePage", address + static_cast<std::uint32_t>(offset), data, length, true, error, error2);
-  if (result != kOk) amdChunkAddress_ = 0xFFFFFFFF;  // a page left half-written starts over
-  return result;
+  return WriteFlash("ISP_500WritePage", address, data, length, true, error, error2);
 }
 
 std::uint8_t NvtLibrary::IspGetPage(std::uint8_t mode, std::uint16_t page, std::uint8_t* buffer, int timing,
@@ -431,15 +416,13 @@ std::uint8_t NvtLibrary::PageChecksum(const char* call, std::uint32_t address, s
   return Answer(Final(effect), error, error2);
 }
 
-std::uint8_t NvtLibrary::IspGetChecksum(std::uint16_t address, std::uint16_t* checksum, int timing, int* error,
+std::uint8_t NvtLibrary::IspGetChecksum(std::uint16_t page, std::uint16_t* checksum, int timing, int* error,
                                         int* error2) {
   World::Get();
   std::lock_guard lock(mutex_);
-  Record("ISPGetChecksum", "addr=" + Hex(address, 4) + " timing=" + std::to_string(timing));
-  // The address carries 16 bits; the rest comes from the page written last,
-  // so the checksum after a page write covers that page wherever it lies.
-  const std::uint32_t full = (lastWriteAddress_ & 0xFFFF0000u) | address;
-  return PageChecksum("ISPGetChecksum", full, checksum, false, error, error2);
+  Record("ISPGetChecksum", "page=" + Hex(page, 4) + " timing=" + std::to_string(timing));
+  // The standard boot code names a page by its number, as its page writes do.
+  return PageChecksum("ISPGetChecksum", std::uint32_t{page} * 256, checksum, false, error, error2);
 }
 
 std::uint8_t NvtLibrary::Isp500GetChecksum(std::uint32_t address, std::uint16_t* checksum, int timing, int* error,
@@ -534,7 +517,6 @@ std::uint8_t NvtLibrary::IspSetIspMode(int mode, std::uint16_t* mcuId, std::uint
   inIsp_ = mode == 1;
   multiFunction_ = 0;
   extendAddress_ = 0;
-  amdChunkAddress_ = 0xFFFFFFFF;
   if (mode == 1 && mcuId) *mcuId = setup_.mcuId;
   return Answer(Final(effect), error);
 }

@@ -83,7 +83,7 @@ class SIMPC_API NvtLibrary {
   std::uint8_t IspWritePage(std::uint16_t cmdAddr, std::uint16_t page, const std::uint8_t* data, int timing,
                             int* error, int* error2);
   std::uint8_t IspGetPage(std::uint8_t mode, std::uint16_t page, std::uint8_t* buffer, int timing, int* error);
-  std::uint8_t IspGetChecksum(std::uint16_t address, std::uint16_t* checksum, int timing, int* error, int* error2);
+  std::uint8_t IspGetChecksum(std::uint16_t page, std::uint16_t* checksum, int timing, int* error, int* error2);
   std::uint8_t IspSetExtendAddr(std::uint16_t address, int timing, int* error, int* error2);
   std::uint8_t IspGetVersion(std::uint8_t* version, int timing, int* error);
   std::uint8_t IspSetMultiFunc(std::uint8_t value, int timing, int* error);
@@ -141,9 +141,6 @@ class SIMPC_API NvtLibrary {
   int connected_ = 0;
   int speedKhz_ = 100;
   std::vector<std::uint8_t> pendingReply_;
-  std::uint32_t lastWriteAddress_ = 0;
-  std::uint32_t amdChunkAddress_ = 0xFFFFFFFF;
-  int amdChunk_ = 0;
   std::map<std::uint16_t, std::uint8_t> i2cRegisters_;
   // The scaler: survives the module.
   bool inIsp_ = false;
