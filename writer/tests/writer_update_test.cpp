@@ -297,3 +297,27 @@ TEST_F(Update, VersionsAndMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WriterIni, IsReadOnceFromTheCurrentFolderByTheFirstCall) {
+  ::test::ScratchFolder folder(writer_test::ScratchName(L"writer"));
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+  const std::string ini = writer_test::Narrow(folder / L"writer.ini");
+  writer_test::WriteText(ini, "[LOGGING]\nLevel=DEBUG\nFilePath=writer.log\n");
+  UseScaler({});
+  {
+    WriterModule writer;
+    EXPECT_EQ(writer.GetMonitors(nullptr, 0), 1);
+    // Changes after the first call are not read again.
+    writer_test::WriteText(ini, "[LOGGING]\nEnabled=no\n");
+    const std::string path = WriteFile(folder, L"fw.bin", TestImage(1000));
+    EXPECT_EQ(writer.UpdateFirmware(0, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+  }  // unloading Writer closes its log
+  const std::string log = writer_test::ReadText(writer_test::Narrow(folder / L"writer.log"));
+  EXPECT_NE(log.find("] [info] FlashingOrchestrator::Run() - starting with 9 phases"), std::string::npos);
+  EXPECT_NE(log.find("] [debug] FlashingOrchestrator::Run() - phase completed: Execute Flashing"), std::string::npos);
+  EXPECT_TRUE(SetCurrentDirectoryW(::test::ProgramFolder().c_str()));
+}
+
+}  // namespace
