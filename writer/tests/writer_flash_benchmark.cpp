@@ -57,6 +57,8 @@ struct Watch {
   bool programming = false;
   std::size_t programmingCalls = 0;
   std::size_t otherCalls = 0;
+  std::size_t heapWhenFlashingStarts = 0;
+  std::size_t peakBeforeFlashing = 0;
 };
 
 void __cdecl OnProgress(const WriterProgress* progress, void* context) {
@@ -66,6 +68,12 @@ void __cdecl OnProgress(const WriterProgress* progress, void* context) {
   const std::size_t calls = recorder.Calls().size();
   (watch.programming ? watch.programmingCalls : watch.otherCalls) += calls;
   recorder.Clear();
+  if (text == "Erasing: Erasing") {
+    // From here on the image is loaded: what the flashing itself costs.
+    watch.peakBeforeFlashing = heapPeak;
+    watch.heapWhenFlashingStarts = heapInUse;
+    heapPeak = heapInUse.load();
+  }
   if (text == "Programming: Programming flash...") watch.programming = true;
   if (text == "Verifying: Verifying") watch.programming = false;
 }
@@ -96,7 +104,7 @@ void FlashImage(benchmark::State& state) {
     std::fclose(file);
   }
 
-  double cpuSeconds = 0, simSeconds = 0, peakRatio = 0;
+  double cpuSeconds = 0, simSeconds = 0, peakRatio = 0, flashingPeakRatio = 0;
   Watch watch;
   for (auto _ : state) {
     sim::NvtSetup setup;
@@ -115,7 +123,10 @@ void FlashImage(benchmark::State& state) {
     const WriterResult result = update(0, path.c_str(), &OnProgress, &watch);
     cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     simSeconds += std::chrono::duration<double>(sim::World::Get().TheClock().Now() - simStart).count();
-    peakRatio = std::max(peakRatio, double(heapPeak - heapBefore) / double(size));
+    const std::size_t peak = std::max<std::size_t>(heapPeak, watch.peakBeforeFlashing);
+    peakRatio = std::max(peakRatio, double(peak - heapBefore) / double(size));
+    flashingPeakRatio =
+        std::max(flashingPeakRatio, double(heapPeak - watch.heapWhenFlashingStarts) / double(size));
     if (result != WRITER_SUCCESS) state.SkipWithError(("update failed: " + std::to_string(result)).c_str());
   }
   const double mib = double(size) / kMiB * double(state.iterations());
@@ -126,6 +137,8 @@ void FlashImage(benchmark::State& state) {
   state.counters["bus_calls_per_page"] = double(watch.programmingCalls) / pages;
   state.counters["other_bus_calls"] = double(watch.otherCalls);
   state.counters["peak_heap_x_image"] = peakRatio;
+  // Above what the loaded image already holds.
+  state.counters["flashing_extra_heap_x_image"] = flashingPeakRatio;
   std::remove(platform::HostPath(path).c_str());
 }
 
