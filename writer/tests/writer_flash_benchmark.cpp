@@ -52,7 +52,7 @@ using namespace writer::test;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // Counts the bus calls of the programming loop, page by page, from the
-// progress reports; the recorder is emptied as it goes so that it costs no memory.
+// progress reports; the simulator's logs are emptied as it goes so that they cost no memory.
 struct Watch {
   bool programming = false;
   std::size_t programmingCalls = 0;
@@ -68,6 +68,7 @@ void __cdecl OnProgress(const WriterProgress* progress, void* context) {
   const std::size_t calls = recorder.Calls().size();
   (watch.programming ? watch.programmingCalls : watch.otherCalls) += calls;
   recorder.Clear();
+  sim::World::Get().TheClock().ClearSleeps();  // the virtual clock's own log of waits
   if (text == "Erasing: Erasing") {
     // From here on the image is loaded: what the flashing itself costs.
     watch.peakBeforeFlashing = heapPeak;
