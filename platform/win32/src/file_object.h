@@ -20,6 +20,7 @@ class FileObject : public KernelObject {
   // Whether this open lets another open the same file with `access` and
   // `share`, by the sharing rules of Windows.
   bool Admits(DWORD access, DWORD share) const;
+  bool IsStandardStream() const { return !ownsFd_; }
   bool IsFile(dev_t device, ino_t inode) const { return ownsFd_ && device_ == device && inode_ == inode; }
 
  private:
