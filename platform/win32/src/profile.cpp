@@ -111,7 +111,8 @@ Answer Query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileNam
 // The copy-out rules of GetPrivateProfileString: a text is cut to fit with
 // its NUL and the count without the NUL is answered; a list is NUL-separated
 // and ends with a second NUL, and when cut it still ends with two NULs and
-// the answer is the buffer size less two.
+// the answer is the buffer size less two. A list that fills the buffer
+// exactly counts as cut.
 template <typename Char>
 DWORD CopyOut(const std::vector<std::basic_string<Char>>& items, bool isList, Char* buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
@@ -129,7 +130,7 @@ DWORD CopyOut(const std::vector<std::basic_string<Char>>& items, bool isList, Ch
   }
   std::size_t at = 0;
   for (const auto& item : items) {
-    if (at + item.size() + 2 > size) {
+    if (at + item.size() + 2 >= size) {
       const std::size_t room = size - 2 - at;
       std::copy_n(item.begin(), room, buffer + at);
       buffer[size - 2] = 0;
