@@ -45,21 +45,21 @@ TEST(Threads, RunWaitAndExitCode) {
   EXPECT_NE(GetCurrentProcessId(), 0u);
 }
 
+std::atomic<bool> g_ran{false};
+
+DWORD WINAPI SignalAndReturn(LPVOID event) {
+  g_ran = true;
+  SetEvent(static_cast<HANDLE>(event));
+  return 0;
+}
+
 TEST(Threads, ClosingTheHandleLeavesTheThreadRunning) {
-  static std::atomic<bool> ran{false};
   HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](LPVOID event) -> DWORD {
-        ran = true;
-        SetEvent(static_cast<HANDLE>(event));
-        return 0;
-      },
-      done, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, SignalAndReturn, done, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(CloseHandle(thread));
   EXPECT_EQ(WaitForSingleObject(done, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_TRUE(ran);
+  EXPECT_TRUE(g_ran);
   CloseHandle(done);
 }
 
@@ -84,28 +84,31 @@ TEST(Events, AutoResetReleasesOneWaitManualResetStaysSet) {
   EXPECT_FALSE(SetEvent(manual));
 }
 
+struct Counted {
+  CRITICAL_SECTION lock;
+  long counter = 0;
+};
+
+DWORD WINAPI CountUnderLock(LPVOID p) {
+  auto* shared = static_cast<Counted*>(p);
+  for (int i = 0; i < 10000; ++i) {
+    EnterCriticalSection(&shared->lock);
+    shared->counter = shared->counter + 1;
+    LeaveCriticalSection(&shared->lock);
+  }
+  return 0;
+}
+
 TEST(CriticalSections, AreRecursiveAndExclusive) {
-  struct Shared {
-    CRITICAL_SECTION lock;
-    long counter = 0;
-  } shared;
+  Counted shared;
   InitializeCriticalSection(&shared.lock);
   EnterCriticalSection(&shared.lock);
   EXPECT_TRUE(TryEnterCriticalSection(&shared.lock));  // the owner may enter again
   LeaveCriticalSection(&shared.lock);
   LeaveCriticalSection(&shared.lock);
 
-  const auto work = [](LPVOID p) -> DWORD {
-    auto* s = static_cast<Shared*>(p);
-    for (int i = 0; i < 10000; ++i) {
-      EnterCriticalSection(&s->lock);
-      s->counter = s->counter + 1;
-      LeaveCriticalSection(&s->lock);
-    }
-    return 0;
-  };
-  HANDLE threads[] = {CreateThread(nullptr, 0, work, &shared, 0, nullptr),
-                      CreateThread(nullptr, 0, work, &shared, 0, nullptr)};
+  HANDLE threads[] = {CreateThread(nullptr, 0, CountUnderLock, &shared, 0, nullptr),
+                      CreateThread(nullptr, 0, CountUnderLock, &shared, 0, nullptr)};
   for (HANDLE t : threads) {
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -30,23 +31,24 @@ TEST(Utf8CodePage, RefusesFlagsAndDefaultCharacterArguments) {
   BOOL used = FALSE;
   struct Case {
     const char* what;
-    int result;
+    std::function<int()> call;
     DWORD error;
-  };
-  SetLastError(0);
-  Case cases[] = {
-      {"MB_PRECOMPOSED", MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 4), ERROR_INVALID_FLAGS},
-      {"WC_NO_BEST_FIT_CHARS", WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, L"a", 1, narrow, 8, nullptr, nullptr),
+  } cases[] = {
+      {"MB_PRECOMPOSED", [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 4); },
        ERROR_INVALID_FLAGS},
-      {"default character", WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 8, "?", nullptr), ERROR_INVALID_PARAMETER},
-      {"used default flag", WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 8, nullptr, &used),
+      {"WC_NO_BEST_FIT_CHARS",
+       [&] { return WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, L"a", 1, narrow, 8, nullptr, nullptr); },
+       ERROR_INVALID_FLAGS},
+      {"default character", [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 8, "?", nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"used default flag", [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 8, nullptr, &used); },
        ERROR_INVALID_PARAMETER},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.result, 0) << c.what;
-  MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 4);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
-  WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 8, "?", nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(c.call(), 0) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
 }
 
 TEST(Utf8CodePage, EachMaximalSubpartOfABadSequenceIsOneReplacement) {

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <initializer_list>
 
 #include "file_object.h"
+#include "host_io.h"
 #include "layer.h"
 
 namespace {
@@ -43,12 +45,7 @@ BOOL WriteConsoleBytes(HANDLE console, const std::string& bytes, DWORD chars, LP
   const auto object = winapi::HandleAs<winapi::FileObject>(console);
   if (!object) return FALSE;
   if (!object->IsStandardStream() || !object->CanWrite()) return Fail(ERROR_INVALID_HANDLE, FALSE);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = write(object->Fd(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
-    done += static_cast<std::size_t>(put);
-  }
+  if (!winapi::WriteAll(object->Fd(), bytes.data(), bytes.size())) return Fail(winapi::ErrorFromErrno(errno), FALSE);
   if (charsWritten) *charsWritten = chars;
   return TRUE;
 }

@@ -9,10 +9,12 @@
 
 #include "file_info.h"
 #include "file_object.h"
+#include "host_io.h"
 
 namespace {
 
 using winapi::Fail;
+using winapi::WideArg;
 
 std::string FileNameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
 
@@ -21,14 +23,6 @@ bool StatOrFail(const std::string& host, struct stat& st) {
   SetLastError(winapi::ErrorFromErrno(errno, host));
   return false;
 }
-
-// An ANSI name for a call whose wide form does the work; null stays null.
-struct WideName {
-  explicit WideName(LPCSTR name) : present(name != nullptr), text(name ? winapi::Widen(name) : std::wstring()) {}
-  LPCWSTR get() const { return present ? text.c_str() : nullptr; }
-  bool present;
-  std::wstring text;
-};
 
 // Copies a file's content, read-only attribute and last write time onto an
 // open destination.
@@ -39,12 +33,7 @@ bool CopyContent(int from, int to, const struct stat& source) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(to, buf + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return false;
-      done += put;
-    }
+    if (!winapi::WriteAll(to, buf, static_cast<std::size_t>(got))) return false;
   }
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   futimens(to, times);
@@ -61,7 +50,7 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
   return winapi::AttributesOf(st, FileNameOf(*host));
 }
 
-extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(WideName(fileName).get()); }
+extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(WideArg(fileName).get()); }
 
 extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -80,7 +69,7 @@ extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LE
 }
 
 extern "C" BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
-  return GetFileAttributesExW(WideName(fileName).get(), level, information);
+  return GetFileAttributesExW(WideArg(fileName).get(), level, information);
 }
 
 extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
@@ -93,7 +82,7 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI DeleteFileA(LPCSTR fileName) { return DeleteFileW(WideName(fileName).get()); }
+extern "C" BOOL WINAPI DeleteFileA(LPCSTR fileName) { return DeleteFileW(WideArg(fileName).get()); }
 
 extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   const auto host = winapi::HostFileName(path);
@@ -104,7 +93,7 @@ extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 }
 
 extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
-  return CreateDirectoryW(WideName(path).get(), attributes);
+  return CreateDirectoryW(WideArg(path).get(), attributes);
 }
 
 extern "C" BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
@@ -116,7 +105,7 @@ extern "C" BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path) { return RemoveDirectoryW(WideName(path).get()); }
+extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path) { return RemoveDirectoryW(WideArg(path).get()); }
 
 extern "C" BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
   // Through CreateFile, so the copy meets the same sharing and error rules.
@@ -142,7 +131,7 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, 
 }
 
 extern "C" BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
-  return CopyFileW(WideName(existingFileName).get(), WideName(newFileName).get(), failIfExists);
+  return CopyFileW(WideArg(existingFileName).get(), WideArg(newFileName).get(), failIfExists);
 }
 
 extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
@@ -165,7 +154,7 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName
 }
 
 extern "C" BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
-  return MoveFileExW(WideName(existingFileName).get(), WideName(newFileName).get(), flags);
+  return MoveFileExW(WideArg(existingFileName).get(), WideArg(newFileName).get(), flags);
 }
 
 extern "C" BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
@@ -193,7 +182,7 @@ extern "C" BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) { return SetCurrentDirectoryW(WideName(path).get()); }
+extern "C" BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) { return SetCurrentDirectoryW(WideArg(path).get()); }
 
 namespace {
 template <typename Char>

@@ -8,6 +8,7 @@
 
 #include "file_info.h"
 #include "file_object.h"
+#include "host_io.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWOR
 extern "C" HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                                      LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition,
                                      DWORD flagsAndAttributes, HANDLE templateFile) {
-  const std::wstring wide = fileName ? winapi::Widen(fileName) : std::wstring();
-  return CreateFileW(fileName ? wide.c_str() : nullptr, desiredAccess, shareMode, attributes, creationDisposition,
+  return CreateFileW(winapi::WideArg(fileName).get(), desiredAccess, shareMode, attributes, creationDisposition,
                      flagsAndAttributes, templateFile);
 }
 
@@ -123,21 +123,16 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite
   if (!object) return FALSE;
   if (!object->CanWrite()) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!buffer && bytesToWrite) return Fail(ERROR_NOACCESS, FALSE);
-  const auto* bytes = static_cast<const char*>(buffer);
-  DWORD done = 0;
-  while (done < bytesToWrite) {
-    const ssize_t put = overlapped ? pwrite(object->Fd(), bytes + done, bytesToWrite - done, OffsetOf(*overlapped) + done)
-                                   : write(object->Fd(), bytes + done, bytesToWrite - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return Fail(errno == EPIPE ? ERROR_NO_DATA : winapi::ErrorFromErrno(errno), FALSE);
-    done += static_cast<DWORD>(put);
-  }
+  // An offset moves the file pointer first, as a synchronous handle does.
+  if (overlapped && lseek(object->Fd(), OffsetOf(*overlapped), SEEK_SET) < 0)
+    return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (!winapi::WriteAll(object->Fd(), buffer, bytesToWrite))
+    return Fail(errno == EPIPE ? ERROR_NO_DATA : winapi::ErrorFromErrno(errno), FALSE);
   if (overlapped) {
-    lseek(object->Fd(), OffsetOf(*overlapped) + done, SEEK_SET);
     overlapped->Internal = 0;
-    overlapped->InternalHigh = done;
+    overlapped->InternalHigh = bytesToWrite;
   }
-  if (bytesWritten) *bytesWritten = done;
+  if (bytesWritten) *bytesWritten = bytesToWrite;
   return TRUE;
 }
 

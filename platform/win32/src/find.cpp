@@ -140,7 +140,7 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW fin
 }
 
 extern "C" HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
-  return fileName ? FindFirst(winapi::Widen(fileName).c_str(), findData) : FindFirst(nullptr, findData);
+  return FindFirst(winapi::WideArg(fileName).get(), findData);
 }
 
 extern "C" BOOL WINAPI FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) { return FindNext(find, findData); }

@@ -24,6 +24,18 @@ std::wstring Widen(std::string_view utf8);
 // Wide text to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view wide);
 
+// An ANSI argument of an -A call in the wide form its -W twin takes; null
+// stays null.
+class WideArg {
+ public:
+  explicit WideArg(const char* text) : present_(text != nullptr), wide_(text ? Widen(text) : std::wstring()) {}
+  const wchar_t* get() const { return present_ ? wide_.c_str() : nullptr; }
+
+ private:
+  bool present_;
+  std::wstring wide_;
+};
+
 // Windows compares names (files, ini sections and keys, environment
 // variables) by their upper-case forms.
 wchar_t UpperCase(wchar_t c);

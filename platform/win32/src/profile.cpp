@@ -11,12 +11,14 @@
 #include <mutex>
 
 #include "file_info.h"
+#include "host_io.h"
 #include "ini_document.h"
 
 namespace {
 
 using winapi::Fail;
 using winapi::IniDocument;
+using winapi::WideArg;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -36,12 +38,14 @@ std::optional<ProfileFile> Load(const std::string& host) {
     if (fd >= 0) close(fd);
     return std::nullopt;
   }
-  std::string bytes;
-  char buf[16 * 1024];
-  ssize_t got;
-  while ((got = read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) bytes.append(buf, static_cast<std::size_t>(got));
+  auto content = winapi::ReadAll(fd);
+  const int readError = errno;
   close(fd);
+  if (!content) {
+    SetLastError(winapi::ErrorFromErrno(readError, host));
+    return std::nullopt;
+  }
+  std::string& bytes = *content;
   ProfileFile file;
   file.marked = bytes.starts_with(kUtf8Mark);
   if (file.marked) bytes.erase(0, kUtf8Mark.size());
@@ -55,16 +59,10 @@ bool Save(const std::string& host, const ProfileFile& file) {
   const std::string bytes = (file.marked ? std::string(kUtf8Mark) : std::string()) + winapi::Narrow(file.document.Text());
   const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(winapi::ErrorFromErrno(errno, host), false);
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    ok = put > 0;
-    if (ok) done += static_cast<std::size_t>(put);
-  }
-  if (!ok) SetLastError(winapi::ErrorFromErrno(errno, host));
+  const bool written = winapi::WriteAll(fd, bytes.data(), bytes.size());
+  if (!written) SetLastError(winapi::ErrorFromErrno(errno, host));
   close(fd);
-  return ok;
+  return written;
 }
 
 std::optional<std::string> ProfileHostPath(LPCWSTR fileName) {
@@ -189,15 +187,6 @@ extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, L
   const Answer answer = Query(section, key, defaultValue, fileName);
   return CopyOut(answer.items, answer.isList, buffer, size);
 }
-
-namespace {
-struct WideArg {
-  explicit WideArg(LPCSTR text) : present(text != nullptr), wide(text ? winapi::Widen(text) : std::wstring()) {}
-  LPCWSTR get() const { return present ? wide.c_str() : nullptr; }
-  bool present;
-  std::wstring wide;
-};
-}  // namespace
 
 extern "C" DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                                  DWORD size, LPCSTR fileName) {

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "layer.h"
+#include "file_info.h"
 #include "sim/world.h"
 
 namespace {
@@ -82,8 +82,9 @@ extern "C" void WINAPI GetSystemTime(LPSYSTEMTIME time) { FillSystemTime(time, f
 
 extern "C" void WINAPI GetSystemTimeAsFileTime(LPFILETIME time) {
   if (!time) return;
-  constexpr ULONGLONG kEpochDifference = 11644473600ULL * 10'000'000ULL;  // 1601 to 1970 in 100 ns
-  const ULONGLONG ticks = static_cast<ULONGLONG>(WallClock().count()) * 10 + kEpochDifference;
-  time->dwLowDateTime = static_cast<DWORD>(ticks);
-  time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const microseconds now = WallClock();
+  const struct timespec host {
+    static_cast<time_t>(now.count() / 1'000'000), static_cast<long>(now.count() % 1'000'000 * 1000)
+  };
+  *time = winapi::FileTimeOf(host);
 }
