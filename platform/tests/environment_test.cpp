@@ -41,6 +41,16 @@ TEST(Environment, SmallBufferAnswersTheSizeNeeded) {
   EXPECT_STREQ(buf, L"12345");
 }
 
+TEST(Environment, EmptyValueAndBadNames) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"SUITE_TEST_EMPTY", L""));
+  wchar_t buf[8] = {L'x'};
+  EXPECT_EQ(GetEnvironmentVariableW(L"SUITE_TEST_EMPTY", buf, 8), 0u);
+  EXPECT_EQ(buf[0], L'\0');
+  SetLastError(0);
+  EXPECT_FALSE(SetEnvironmentVariableW(L"A=B", L"x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST(Environment, MissingVariableIsNotFound) {
   SetLastError(0);
   wchar_t buf[8];

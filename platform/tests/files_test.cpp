@@ -167,9 +167,17 @@ TEST_F(Files, ReadWriteSeekAndSize) {
   at.Offset = 1;
   ASSERT_TRUE(ReadFile(file, buf, 2, &done, &at));
   EXPECT_EQ(std::string(buf, done), "12");
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 3u);
+  at.Offset = 4;
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(file, buf, 2, &done, &at));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+  at.Offset = 0;
+  ASSERT_TRUE(WriteFile(file, "AB", 2, &done, &at));
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 2u);
   EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
   EXPECT_TRUE(CloseHandle(file));
-  EXPECT_EQ(Content(L"data.bin"), "0123");
+  EXPECT_EQ(Content(L"data.bin"), "AB23");
 }
 
 TEST_F(Files, HandleRefusesWhatItWasNotOpenedFor) {

@@ -86,6 +86,7 @@ TEST(FullPathName, NormalizesAgainstTheCurrentDirectory) {
       {drive + L"\\..\\..\\x", drive + L"\\x"},
       {drive + L"\\", drive + L"\\"},
       {drive + L"rel", cwd + L"\\rel"},
+      {drive, cwd + L"\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(FullPath(c.in), c.out) << test::Ansi(c.in);
 }

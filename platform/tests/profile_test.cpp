@@ -222,3 +222,16 @@ TEST_F(Profile, CommentsAreNotKeysAndAValueMayHoldEquals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Profile, WritesKeepCommentsAndAddKeysToTheirSection) {
+  PutIni("; header comment\r\n[A]\r\nk = 1\r\n\r\n[B]\r\nx=y\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"n", L"2", ini_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"C", L"z", L"3", ini_.c_str()));
+  EXPECT_TRUE(IniText().starts_with("; header comment\r\n[A]\r\n"));
+  EXPECT_TRUE(IniText().ends_with("[B]\r\nx=y\r\n[C]\r\nz=3\r\n"));
+  EXPECT_THAT(List(L"A"), ElementsAre(L"k", L"n"));
+}
+
+}  // namespace

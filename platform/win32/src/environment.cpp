@@ -56,14 +56,12 @@ BOOL Store(const std::string& name, const char* value) {
 extern "C" DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   const auto value = name ? Lookup(winapi::Narrow(name)) : std::nullopt;
   if (!value) return Fail(ERROR_ENVVAR_NOT_FOUND, DWORD{0});
-  SetLastError(ERROR_SUCCESS);
   return winapi::CopyOrSizeNeeded<wchar_t>(winapi::Widen(*value), buffer, size);
 }
 
 extern "C" DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
   const auto value = name ? Lookup(name) : std::nullopt;
   if (!value) return Fail(ERROR_ENVVAR_NOT_FOUND, DWORD{0});
-  SetLastError(ERROR_SUCCESS);
   return winapi::CopyOrSizeNeeded<char>(*value, buffer, size);
 }
 
