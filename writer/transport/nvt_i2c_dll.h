@@ -17,7 +17,9 @@ class NvtI2cDll {
   NvtI2cDll() = default;
   NvtI2cDll(const NvtI2cDll&) = delete;
   NvtI2cDll& operator=(const NvtI2cDll&) = delete;
-  ~NvtI2cDll() { Unload(); }
+  ~NvtI2cDll() {
+    if (IsLoaded()) Unload();
+  }
 
   bool Load(const std::string& fileName);
   void Unload();

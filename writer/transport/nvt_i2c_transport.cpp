@@ -119,116 +119,76 @@ ErrorCode NvtI2cTransport::VerifyConnection() {
   return Fail(ErrorCode::ConnectionFailed);
 }
 
-ErrorCode NvtI2cTransport::Write(const std::uint8_t* data, std::uint32_t length) {
+ErrorCode NvtI2cTransport::Exchange(const std::string& who, bool valid, const char* invalidText, LibraryCall call,
+                                    ErrorCode failure) {
   auto& log = core::Log();
-  log.Trace("NvtI2cTransport::Write() - length: " + Num(length));
   if (!connected_) {
-    log.Error("NvtI2cTransport::Write() - not connected");
+    log.Error("NvtI2cTransport::" + who + "() - not connected");
     return Fail(ErrorCode::ConnectionFailed);
   }
-  if (!data || length == 0) {
-    log.Error("NvtI2cTransport::Write() - invalid parameters");
+  if (!valid) {
+    log.Error("NvtI2cTransport::" + who + "() - " + invalidText);
     return Fail(ErrorCode::Unknown);
   }
   int error = 0;
-  const std::uint8_t result = dll_.DDCCICmd(data, static_cast<int>(length), nullptr, 0, 0, &error);
+  const std::uint8_t result = call(error);
   if (result != 0 || error != 0) {
-    log.Debug("NvtI2cTransport::Write() - failed, result: " + Num(result) + ", error: " + Num(error));
-    return Fail(ErrorCode::I2cTimeout);
+    log.Debug("NvtI2cTransport::" + who + "() - failed, result: " + Num(result) + ", error: " + Num(error));
+    return Fail(failure);
   }
   lastError_ = ErrorCode::Success;
   return ErrorCode::Success;
 }
 
+ErrorCode NvtI2cTransport::Write(const std::uint8_t* data, std::uint32_t length) {
+  core::Log().Trace("NvtI2cTransport::Write() - length: " + Num(length));
+  return Exchange(
+      "Write", data && length, "invalid parameters",
+      [&](int& error) { return dll_.DDCCICmd(data, static_cast<int>(length), nullptr, 0, 0, &error); },
+      ErrorCode::I2cTimeout);
+}
+
 ErrorCode NvtI2cTransport::Read(std::uint8_t* buffer, std::uint32_t length) {
-  auto& log = core::Log();
-  log.Trace("NvtI2cTransport::Read() - length: " + Num(length));
-  if (!connected_) {
-    log.Error("NvtI2cTransport::Read() - not connected");
-    return Fail(ErrorCode::ConnectionFailed);
-  }
-  if (!buffer || length == 0) {
-    log.Error("NvtI2cTransport::Read() - invalid parameters");
-    return Fail(ErrorCode::Unknown);
-  }
-  int error = 0;
-  const std::uint8_t result = dll_.DDCCICmd(nullptr, 0, buffer, static_cast<int>(length), 0, &error);
-  if (result != 0 || error != 0) {
-    log.Debug("NvtI2cTransport::Read() - failed, result: " + Num(result) + ", error: " + Num(error));
-    return Fail(ErrorCode::I2cTimeout);
-  }
-  lastError_ = ErrorCode::Success;
-  return ErrorCode::Success;
+  core::Log().Trace("NvtI2cTransport::Read() - length: " + Num(length));
+  return Exchange(
+      "Read", buffer && length, "invalid parameters",
+      [&](int& error) { return dll_.DDCCICmd(nullptr, 0, buffer, static_cast<int>(length), 0, &error); },
+      ErrorCode::I2cTimeout);
 }
 
 ErrorCode NvtI2cTransport::WriteRead(const std::uint8_t* writeData, std::uint32_t writeLength,
                                      std::uint8_t* readBuffer, std::uint32_t readLength,
                                      std::int32_t handshakeDelayMs) {
-  auto& log = core::Log();
-  log.Trace("NvtI2cTransport::WriteRead() - writeLen: " + Num(writeLength) + ", readLen: " + Num(readLength) +
-            ", handshakeDelayMs: " + Num(handshakeDelayMs));
-  if (!connected_) {
-    log.Error("NvtI2cTransport::WriteRead() - not connected");
-    return Fail(ErrorCode::ConnectionFailed);
-  }
-  if (!writeData || writeLength == 0) {
-    log.Error("NvtI2cTransport::WriteRead() - invalid write parameters");
-    return Fail(ErrorCode::Unknown);
-  }
-  int error = 0;
-  const std::uint8_t result = dll_.DDCCICmd(writeData, static_cast<int>(writeLength), readBuffer,
-                                            static_cast<int>(readLength), handshakeDelayMs, &error);
-  if (result != 0 || error != 0) {
-    log.Debug("NvtI2cTransport::WriteRead() - failed, result: " + Num(result) + ", error: " + Num(error));
-    return Fail(ErrorCode::I2cTimeout);
-  }
-  lastError_ = ErrorCode::Success;
-  return ErrorCode::Success;
+  core::Log().Trace("NvtI2cTransport::WriteRead() - writeLen: " + Num(writeLength) + ", readLen: " +
+                    Num(readLength) + ", handshakeDelayMs: " + Num(handshakeDelayMs));
+  return Exchange(
+      "WriteRead", writeData && writeLength, "invalid write parameters",
+      [&](int& error) {
+        return dll_.DDCCICmd(writeData, static_cast<int>(writeLength), readBuffer, static_cast<int>(readLength),
+                             handshakeDelayMs, &error);
+      },
+      ErrorCode::I2cTimeout);
 }
 
+// The library counts these lengths in 16 bits: a longer one is refused, not cut.
 ErrorCode NvtI2cTransport::WriteBytes(std::uint8_t deviceAddress, std::uint8_t registerAddress,
                                       const std::uint8_t* data, std::uint32_t length) {
-  auto& log = core::Log();
-  if (!connected_) {
-    log.Error("NvtI2cTransport::WriteBytes() - not connected");
-    return Fail(ErrorCode::ConnectionFailed);
-  }
-  // The library counts in 16 bits: a longer length would be cut, not refused.
-  if (!data || length == 0 || length > 0xFFFF) {
-    log.Error("NvtI2cTransport::WriteBytes() - invalid parameters");
-    return Fail(ErrorCode::Unknown);
-  }
-  int error = 0;
-  const std::uint8_t result =
-      dll_.WriteBytes(deviceAddress, registerAddress, data, static_cast<std::uint16_t>(length), &error);
-  if (result != 0 || error != 0) {
-    log.Debug("NvtI2cTransport::WriteBytes() - failed, result: " + Num(result) + ", error: " + Num(error));
-    return Fail(ErrorCode::I2cNack);
-  }
-  lastError_ = ErrorCode::Success;
-  return ErrorCode::Success;
+  return Exchange(
+      "WriteBytes", data && length && length <= 0xFFFF, "invalid parameters",
+      [&](int& error) {
+        return dll_.WriteBytes(deviceAddress, registerAddress, data, static_cast<std::uint16_t>(length), &error);
+      },
+      ErrorCode::I2cNack);
 }
 
 ErrorCode NvtI2cTransport::ReadBytes(std::uint8_t deviceAddress, std::uint8_t registerAddress,
                                      std::uint8_t* buffer, std::uint32_t length) {
-  auto& log = core::Log();
-  if (!connected_) {
-    log.Error("NvtI2cTransport::ReadBytes() - not connected");
-    return Fail(ErrorCode::ConnectionFailed);
-  }
-  if (!buffer || length == 0 || length > 0xFFFF) {
-    log.Error("NvtI2cTransport::ReadBytes() - invalid parameters");
-    return Fail(ErrorCode::Unknown);
-  }
-  int error = 0;
-  const std::uint8_t result =
-      dll_.ReadBytes(deviceAddress, registerAddress, buffer, static_cast<std::uint16_t>(length), &error);
-  if (result != 0 || error != 0) {
-    log.Debug("NvtI2cTransport::ReadBytes() - failed, result: " + Num(result) + ", error: " + Num(error));
-    return Fail(ErrorCode::I2cNack);
-  }
-  lastError_ = ErrorCode::Success;
-  return ErrorCode::Success;
+  return Exchange(
+      "ReadBytes", buffer && length && length <= 0xFFFF, "invalid parameters",
+      [&](int& error) {
+        return dll_.ReadBytes(deviceAddress, registerAddress, buffer, static_cast<std::uint16_t>(length), &error);
+      },
+      ErrorCode::I2cNack);
 }
 
 ErrorCode NvtI2cTransport::IspResult(std::uint8_t result) {

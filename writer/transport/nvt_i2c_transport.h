@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "writer/core/transport.h"
@@ -67,7 +68,13 @@ class NvtI2cTransport final : public core::ITransport {
   core::TransportParams GetTransportParams() const override { return params_; }
 
  private:
+  using LibraryCall = std::function<std::uint8_t(int& error)>;
+
   core::ErrorCode Fail(core::ErrorCode code);
+  // The common steps of the data calls: connection and parameter checks, the
+  // call, and `failure` when the library answers anything but success.
+  core::ErrorCode Exchange(const std::string& who, bool valid, const char* invalidText, LibraryCall call,
+                           core::ErrorCode failure);
   // The common end of an ISP call: 0 passes, anything else is a timeout.
   core::ErrorCode IspResult(std::uint8_t result);
 
