@@ -42,7 +42,6 @@ class WriterCoreSessionImpl {
   WriterPhase GetCurrentPhase() const { return phase_.load(); }
   bool IsRunning() const { return running_.load(); }
   WriterResult GetLastError() const { return lastError_.load(); }
-  orchestration::IFlashingOrchestrator& Orchestrator() { return *orchestrator_; }
 
  private:
   // Last error and phase Error, and the code back for the caller.

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "writer_test_support.h"
+
 namespace {
 
 using namespace writer;
@@ -100,6 +102,23 @@ TEST_F(Orchestrator, RetriesRetryableCodesUpToThreeRunsInAll) {
     }
     EXPECT_FALSE(orchestrator.IsRunning());
   }
+}
+
+TEST_F(Orchestrator, RetriesAndTheFinalFailureAreLogged) {
+  writer_test::LogFile log;
+  Add("Flaky", FlashingPhase::Programming, {ErrorCode::I2cNack, ErrorCode::I2cNack, ErrorCode::Success});
+  Add("Broken", FlashingPhase::Deinitializing, {ErrorCode::ProgramFailed});
+  EXPECT_EQ(orchestrator_.Run(), ErrorCode::ProgramFailed);
+  const std::string text = log.Text();
+  for (const char* line : {
+           "[warning] FlashingOrchestrator::ExecutePhaseWithRetry() - phase: Flaky failed, retrying in 100ms (attempt 1)",
+           "[warning] FlashingOrchestrator::ExecutePhaseWithRetry() - phase: Flaky failed, retrying in 100ms (attempt 2)",
+           "[warning] DefaultRetryStrategy::ShouldRetry() - max attempts reached (3)",
+           "[error] FlashingOrchestrator::ExecutePhaseWithRetry() - phase: Broken failed, no more retries",
+           "[error] FlashingOrchestrator::Run() - phase failed: Broken, error: 5002",
+       })
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("retrying in 100ms (attempt 3)"), std::string::npos);
 }
 
 TEST(DefaultRetryStrategy, RetriesExactlyTheCodesASecondTryMayCure) {

@@ -131,6 +131,58 @@ TEST_F(Update, ProgressGoesFrom0To100WithPhaseAndStepTexts) {
                    }));
 }
 
+// Everything that goes over the bus once the display is found, in order: one
+// extra call per page would show as surely as a wrong byte.
+TEST_F(Update, BusTranscriptOfOneUpdate) {
+  UseScaler({});
+  const std::string path = WriteFile(folder_, L"small.bin", TestImage(1000));
+  sim::World::Get().TheRecorder().Clear();
+  ASSERT_EQ(writer_.UpdateFirmware(0, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+  std::vector<std::string> calls;
+  bool inSession = false;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt")) {
+    inSession = inSession || c.call == "SetSpeed";
+    if (inSession) calls.push_back(c.call + " " + c.detail);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "SetSpeed port=0 khz=100",
+                       "ISPSetISPMode mode=1 [] delay=1000",
+                       // NT68870A: table G, then two masked registers, the clock and F01C.
+                       "ISPWriteSRAM addr=F054 value=00 timing=10",
+                       "ISPWriteSRAM addr=F04F value=11 timing=10",
+                       "ISPWriteSRAM addr=F050 value=90 timing=10",
+                       "ISPWriteSRAM addr=F053 value=83 timing=10",
+                       "ISPWriteSRAM addr=8B57 value=FF timing=10",
+                       "ISPWriteSRAM addr=8B04 value=00 timing=10",
+                       "ISPWriteSRAM addr=80D0 value=41 timing=10",
+                       "ISPWriteSRAM addr=8B46 value=00 timing=10",
+                       "ISPWriteSRAM addr=F022 value=00 timing=10",
+                       "ISPWriteSRAM addr=F024 value=00 timing=10",
+                       "ISPReadSRAM addr=8C88 timing=10",
+                       "ISPWriteSRAM addr=8C88 value=00 timing=10",
+                       "ISPReadSRAM addr=F0B5 timing=10",
+                       "ISPWriteSRAM addr=F0B5 value=00 timing=10",
+                       "ISPWriteSRAM addr=F04C value=30 timing=10",
+                       "ISPWriteSRAM addr=F01C value=48 timing=10",
+                       "ISPSPICmd [9F] read=3 timing=20",
+                       "ISPReadSRAM addr=F880 timing=20",
+                       "ISPReadSRAM addr=F881 timing=20",
+                       "ISPReadSRAM addr=F882 timing=20",
+                       "ISPSPICmd [06] read=0 timing=20",
+                       "ISPSPICmd [01 00] read=0 timing=20",
+                       "ISPChipErase timing=10000",  // W25Q16
+                       "ISPWritePage cmd=0001 page=0000 timing=20 sum=0DAF",
+                       "ISPGetChecksum page=0000 timing=5",
+                       "ISPWritePage cmd=0001 page=0002 timing=20 sum=074F",
+                       "ISPGetChecksum page=0002 timing=5",
+                       "ISPSPICmd [06] read=0 timing=20",
+                       "ISPSPICmd [01 1C] read=0 timing=20",
+                       "ISPSetISPMode mode=0 [] delay=5",
+                       "Close ",
+                       "DllMain detach",
+                   }));
+}
+
 TEST_F(Update, ASmallerImageLeavesTheRestOfTheFlashErased) {
   UseScaler({});
   ASSERT_EQ(Flash(WriteFile(folder_, L"big.bin", TestImage(300 * 1024, 7))), WRITER_SUCCESS);
