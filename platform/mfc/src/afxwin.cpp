@@ -1,0 +1,31 @@
+#include "afxwin.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+HINSTANCE g_resourceHandle = nullptr;
+
+HINSTANCE ModuleContaining(const void* address) {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCWSTR>(address), &module);
+  return module;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(LPCTSTR appName) : m_hInstance(ModuleContaining(this)), m_pszAppName(appName) { g_app = this; }
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+HINSTANCE AfxGetInstanceHandle() {
+  return g_app ? g_app->m_hInstance : ModuleContaining(reinterpret_cast<const void*>(&AfxGetInstanceHandle));
+}
+
+HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : AfxGetInstanceHandle(); }
+
+void AfxSetResourceHandle(HINSTANCE module) { g_resourceHandle = module; }
