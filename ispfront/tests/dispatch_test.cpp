@@ -9,6 +9,7 @@
 
 #include "ispfront/ispfront.h"
 #include "sim/isp_libraries.h"
+#include "sim/world.h"
 #include "test_support.h"
 #include "vendor/isp_records.h"
 
@@ -419,6 +420,17 @@ TEST_F(Reacquiring, BootFileOfMoreThan512Banks) {
   const Outcome run = Call(L"tool --isp --hw --factory --newboot --boot b.bin --fw a.bin");
   EXPECT_EQ(run.result, 0xDA0);
   EXPECT_TRUE(CallsNamed("IspFlash").empty());
+}
+
+TEST_F(Exports, MachineDescriptionSetsTheResults) {
+  ASSERT_EQ(sim::World::Get().LoadText(
+                R"({"isp_libraries": {"results": {"ChipEraseFlash": 9}, "flash_key": "01 02"}})"),
+            "");
+  EXPECT_EQ(IspLibraries::Get().FlashKey(), (std::vector<std::uint8_t>{1, 2}));
+  Install();
+  EXPECT_EQ(Call(L"tool --erase").out, "Fail, Error code:0x9!!\n");
+  EXPECT_EQ(sim::World::Get().LoadText(R"({"isp_libraries": {"results": {"IspFlash": "x"}}})", "m.json"),
+            "m.json: isp_libraries.results.IspFlash: expected a whole number");
 }
 
 }  // namespace

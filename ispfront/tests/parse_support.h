@@ -18,13 +18,19 @@ struct Parsed {
   const ispfront::SignParamRecord& Sign() const { return settings->sign; }
 };
 
-inline Parsed ParseLine(const std::string& line, const Scratch& folder) {
+// `capture`: keep what the parse printed (false leaves the output alone).
+inline Parsed ParseLine(const std::string& line, const Scratch& folder, bool capture = true) {
   Parsed parsed;
   ispfront::SetFolder(*parsed.settings, ispfront::CVxQeString(folder.Path() + L"\\"));
   std::vector<std::string> words;
   EXPECT_TRUE(ispfront::SplitCommandLine(line, words));
   ispfront::WordVector vector(std::move(words));
-  parsed.output = Capture([&] { parsed.result = ispfront::ParseCommandLine(*parsed.settings, vector.Count(), vector.Words()); });
+  auto parse = [&] { parsed.result = ispfront::ParseCommandLine(*parsed.settings, vector.Count(), vector.Words()); };
+  if (capture) {
+    parsed.output = Capture(parse);
+  } else {
+    parse();
+  }
   return parsed;
 }
 

@@ -23,18 +23,23 @@ struct Parse {
   std::string err;
 };
 
-Parse ParseWords(std::vector<std::string> words) {
+Parse ParseWords(std::vector<std::string> words, bool capture = true) {
   RawOptionValues raw;
   VxQeCmdLindParse parser;
   for (const auto& option : LongOptionsFor(raw)) parser.AddOption(option);
   WordVector vector(std::move(words));
   Parse parse;
-  parse.err = Capture([&] {
-                for (int code; (code = parser.GetOptLong(vector.Count(), vector.Words())) != -1;) {
-                  parse.codes.push_back(code);
-                  parse.args.push_back(parser.OptArg() ? parser.OptArg() : "-");
-                }
-              }).err;
+  auto run = [&] {
+    for (int code; (code = parser.GetOptLong(vector.Count(), vector.Words())) != -1;) {
+      parse.codes.push_back(code);
+      parse.args.push_back(parser.OptArg() ? parser.OptArg() : "-");
+    }
+  };
+  if (capture) {
+    parse.err = Capture(run).err;
+  } else {
+    run();
+  }
   for (int i = 0; i < vector.Count(); ++i) parse.words.emplace_back(vector.Words()[i]);
   parse.optind = parser.OptInd();
   return parse;
@@ -172,34 +177,36 @@ TEST(ParserFuzz, AnyLineIsParsedSafely) {
   std::mt19937 random(20240607);
   const auto table = OptionTable();
   const char* noise[] = {"-", "--", "-x", "---", "=", "--=", "a", "0x1F", "\"", "--isp=", "--fw=", "-ab", ""};
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<std::string> words{"tool"};
-    const int count = static_cast<int>(random() % 12);
-    for (int i = 0; i < count; ++i) {
-      const int pick = static_cast<int>(random() % 4);
-      if (pick == 0) {
-        words.push_back(noise[random() % std::size(noise)]);
-      } else {
-        std::string name = table[random() % table.size()].name;
-        name.resize(1 + random() % name.size());  // a prefix, sometimes the whole name
-        words.push_back("--" + name + (pick == 3 ? "=v" : ""));
+  Capture([&] {
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<std::string> words{"tool"};
+      const int count = static_cast<int>(random() % 12);
+      for (int i = 0; i < count; ++i) {
+        const int pick = static_cast<int>(random() % 4);
+        if (pick == 0) {
+          words.push_back(noise[random() % std::size(noise)]);
+        } else {
+          std::string name = table[random() % table.size()].name;
+          name.resize(1 + random() % name.size());  // a prefix, sometimes the whole name
+          words.push_back("--" + name + (pick == 3 ? "=v" : ""));
+        }
+      }
+      std::vector<std::string> sorted = words;
+      const Parse p = ParseWords(words, false);
+      ASSERT_GE(p.optind, 1);
+      ASSERT_LE(p.optind, static_cast<int>(words.size()));
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<std::string> after = p.words;
+      std::sort(after.begin(), after.end());
+      ASSERT_EQ(after, sorted);
+      for (int i = p.optind; i < static_cast<int>(p.words.size()); ++i) {
+        const std::string& w = p.words[static_cast<std::size_t>(i)];
+        const bool afterDoubleDash =
+            std::find(p.words.begin(), p.words.begin() + p.optind, std::string("--")) != p.words.begin() + p.optind;
+        ASSERT_TRUE(afterDoubleDash || w.size() < 2 || w[0] != '-') << w;
       }
     }
-    std::vector<std::string> sorted = words;
-    const Parse p = ParseWords(words);
-    ASSERT_GE(p.optind, 1);
-    ASSERT_LE(p.optind, static_cast<int>(words.size()));
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::string> after = p.words;
-    std::sort(after.begin(), after.end());
-    ASSERT_EQ(after, sorted);
-    for (int i = p.optind; i < static_cast<int>(p.words.size()); ++i) {
-      const std::string& w = p.words[static_cast<std::size_t>(i)];
-      const bool afterDoubleDash =
-          std::find(p.words.begin(), p.words.begin() + p.optind, std::string("--")) != p.words.begin() + p.optind;
-      ASSERT_TRUE(afterDoubleDash || w.size() < 2 || w[0] != '-') << w;
-    }
-  }
+  });
 }
 
 }  // namespace
