@@ -100,23 +100,47 @@ class EngineAction {
   int RunAction() {
     IspParamRecord* r = record_;
     switch (r->action) {
-      case 4: case 5: case 6: case 7: case 17: case 26: case 27: case 28: return engine_.CallIspFlash(r);
-      case 3: return engine_.CallChipEraseFlash(r);
-      case 8: return engine_.CallRecordFWVersion(r);
-      case 15: return engine_.CallResetMCUExport(r);
-      case 16: return engine_.CallDumpFlash(r);
-      case 18: return engine_.CallGetFWInfo(r);
-      case 19: return engine_.CallGetUserDefinedInfoFromDDCCI(r);
-      case 20: return engine_.CallIspEeprom(r);
-      case 21: return engine_.CallEnterISPModeExport(r);
-      case 22: return r->mergeDirection == 1 ? engine_.CallSetMergeFwInfo(r) : engine_.CallGetMergeFwInfo(r);
-      case 23: return engine_.CallSendUserDefinedInfo(r);
-      case 24: return engine_.CallI2CWriteExport(r);
-      case 25: return engine_.CallGetScalerType(r);
-      case 29: return engine_.CallBankEraseFlash(r->bankEraseIndex, r->bankEraseCount, r);
-      case 30: return engine_.CallGetProgramSetupInfo(r);
-      case 31: return engine_.CallGetVerifyCopyResult(r);
-      default: return kIspSuccess;  // actions that run nothing
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 17:
+      case 26:
+      case 27:
+      case 28:
+        return engine_.CallIspFlash(r);
+      case 3:
+        return engine_.CallChipEraseFlash(r);
+      case 8:
+        return engine_.CallRecordFWVersion(r);
+      case 15:
+        return engine_.CallResetMCUExport(r);
+      case 16:
+        return engine_.CallDumpFlash(r);
+      case 18:
+        return engine_.CallGetFWInfo(r);
+      case 19:
+        return engine_.CallGetUserDefinedInfoFromDDCCI(r);
+      case 20:
+        return engine_.CallIspEeprom(r);
+      case 21:
+        return engine_.CallEnterISPModeExport(r);
+      case 22:
+        return r->mergeDirection == 1 ? engine_.CallSetMergeFwInfo(r) : engine_.CallGetMergeFwInfo(r);
+      case 23:
+        return engine_.CallSendUserDefinedInfo(r);
+      case 24:
+        return engine_.CallI2CWriteExport(r);
+      case 25:
+        return engine_.CallGetScalerType(r);
+      case 29:
+        return engine_.CallBankEraseFlash(r->bankEraseIndex, r->bankEraseCount, r);
+      case 30:
+        return engine_.CallGetProgramSetupInfo(r);
+      case 31:
+        return engine_.CallGetVerifyCopyResult(r);
+      default:
+        return kIspSuccess;  // actions that run nothing
     }
   }
 

@@ -24,12 +24,13 @@ bool CVxIsp::LoadEngine(const std::wstring& path) {
   module_ = LoadLibraryW(path.c_str());
   if (!module_) return false;
   namespace e = vendor::isp_engine;
-  const bool required = Bind(module_, e::kSetIDev, exports_.setIDev) && Bind(module_, e::kIspFlash, exports_.ispFlash) &&
-                        Bind(module_, e::kSetCommInterface, exports_.setCommInterface) &&
-                        Bind(module_, e::kRecordFWVersion, exports_.recordFWVersion) &&
-                        Bind(module_, e::kGetKeyFromFlash, exports_.getKeyFromFlash) &&
-                        Bind(module_, e::kSetUIFunction, exports_.setUIFunction) && Bind(module_, e::kGetFWInfo, exports_.getFWInfo) &&
-                        Bind(module_, e::kDumpFlash, exports_.dumpFlash);
+  const bool required =
+      Bind(module_, e::kSetIDev, exports_.setIDev) && Bind(module_, e::kIspFlash, exports_.ispFlash) &&
+      Bind(module_, e::kSetCommInterface, exports_.setCommInterface) &&
+      Bind(module_, e::kRecordFWVersion, exports_.recordFWVersion) &&
+      Bind(module_, e::kGetKeyFromFlash, exports_.getKeyFromFlash) &&
+      Bind(module_, e::kSetUIFunction, exports_.setUIFunction) && Bind(module_, e::kGetFWInfo, exports_.getFWInfo) &&
+      Bind(module_, e::kDumpFlash, exports_.dumpFlash);
   if (!required) {
     FreeEngine();
     return false;
@@ -67,11 +68,15 @@ void CVxIsp::CallSetUIFunction(void* ui1, void* ui2, vendor::isp_engine::DeviceR
 }
 
 int CVxIsp::CallIspFlash(IspParamRecord* r) { return CallOrMissing(exports_.ispFlash, r); }
-int CVxIsp::CallGetKeyFromFlash(IspParamRecord* r, std::uint8_t* key) { return CallOrMissing(exports_.getKeyFromFlash, r, key); }
+int CVxIsp::CallGetKeyFromFlash(IspParamRecord* r, std::uint8_t* key) {
+  return CallOrMissing(exports_.getKeyFromFlash, r, key);
+}
 int CVxIsp::CallRecordFWVersion(IspParamRecord* r) { return CallOrMissing(exports_.recordFWVersion, r); }
 int CVxIsp::CallGetFWInfo(IspParamRecord* r) { return CallOrMissing(exports_.getFWInfo, r); }
 int CVxIsp::CallDumpFlash(IspParamRecord* r) { return CallOrMissing(exports_.dumpFlash, r); }
-int CVxIsp::CallGetUserDefinedInfoFromDDCCI(IspParamRecord* r) { return CallOrMissing(exports_.getUserDefinedInfoFromDDCCI, r); }
+int CVxIsp::CallGetUserDefinedInfoFromDDCCI(IspParamRecord* r) {
+  return CallOrMissing(exports_.getUserDefinedInfoFromDDCCI, r);
+}
 int CVxIsp::CallSendUserDefinedInfo(IspParamRecord* r) { return CallOrMissing(exports_.sendUserDefinedInfo, r); }
 int CVxIsp::CallChipEraseFlash(IspParamRecord* r) { return CallOrMissing(exports_.chipEraseFlash, r); }
 int CVxIsp::CallIspEeprom(IspParamRecord* r) { return CallOrMissing(exports_.ispEeprom, r); }

@@ -20,7 +20,14 @@ constexpr std::uint64_t kMaxBanksPerFile = 65536;
 
 bool UsesFirmwareFiles(const IspParamRecord& record) {
   switch (record.action) {
-    case 4: case 5: case 6: case 7: case 17: case 26: case 27: case 28:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 17:
+    case 26:
+    case 27:
+    case 28:
       return true;
     case 8:  // recordver, when the version comes from the firmware file
       return record.versionLocation == 4 || record.versionLocation == 6;

@@ -41,8 +41,8 @@ struct IspSettings {
   IspSettings(const IspSettings&) = delete;
   IspSettings& operator=(const IspSettings&) = delete;
 
-  std::string folder;       // narrow, with its trailing backslash
-  CVxQeString folderWide;   // the same folder as IspFront found it
+  std::string folder;      // narrow, with its trailing backslash
+  CVxQeString folderWide;  // the same folder as IspFront found it
   std::map<int, FwFileEntry> fwFiles;
   CVxTransform transform;
   IspParamRecord param;

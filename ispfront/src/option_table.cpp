@@ -10,8 +10,8 @@ using R = RawOptionValues;
 using K = OptionKind;
 
 constexpr EnumValue kEdpModes[] = {{"isp", 1}, {"readver", 2}};
-constexpr EnumValue kInfoTypes[] = {{"qzscaler", 1},    {"qzfwname", 2}, {"qzmodelname", 3},
-                                    {"qzhwcid", 4},     {"ulmohwid", 5}, {"ulmodeviceregion", 6}};
+constexpr EnumValue kInfoTypes[] = {{"qzscaler", 1}, {"qzfwname", 2}, {"qzmodelname", 3},
+                                    {"qzhwcid", 4},  {"ulmohwid", 5}, {"ulmodeviceregion", 6}};
 constexpr EnumValue kMergeInfoTypes[] = {{"qzfriends", 1}};
 constexpr EnumValue kExtraCmdModes[] = {{"before", 1}, {"after", 2}, {"both", 3}, {"onlybefore", 4}, {"onlyafter", 5}};
 constexpr EnumValue kMergeGenerations[] = {{"gen1", 1}, {"gen2", 2}};
@@ -20,7 +20,7 @@ constexpr EnumValue kUdiSendModes[] = {{"dvkbg", 1}};
 constexpr EnumValue kUdModes[] = {
     {"dvkbgupdatenow", 0}, {"dvkbgsettime", 1}, {"dvkbgpowersaving", 2}, {"dvkbgnocable", 3}};
 constexpr EnumValue kUdEvents[] = {{"reset", 0}, {"ispnext", 1}};
-constexpr EnumValue kExtFwTypes[] = {{"monitor", 0}, {"usbhub", 1},   {"pd", 2},
+constexpr EnumValue kExtFwTypes[] = {{"monitor", 0},  {"usbhub", 1},   {"pd", 2},
                                      {"usbhubpd", 3}, {"pdusbhub", 4}, {"specbank", 5}};
 constexpr EnumValue kFwUpdateModes[] = {{"uniupdate", 1}};
 
@@ -105,15 +105,24 @@ constexpr std::array kTable = {
     Text("nextvkfile", &R::nextvkfile),
     Bank("bank", 0),
     Text("settingfile", &R::settingfile),
-    Fw("fw1", 1), Bank("bank1", 1),
-    Fw("fw2", 2), Bank("bank2", 2),
-    Fw("fw3", 3), Bank("bank3", 3),
-    Fw("fw4", 4), Bank("bank4", 4),
-    Fw("fw5", 5), Bank("bank5", 5),
-    Fw("fw6", 6), Bank("bank6", 6),
-    Fw("fw7", 7), Bank("bank7", 7),
-    Fw("fw8", 8), Bank("bank8", 8),
-    Fw("fw9", 9), Bank("bank9", 9),
+    Fw("fw1", 1),
+    Bank("bank1", 1),
+    Fw("fw2", 2),
+    Bank("bank2", 2),
+    Fw("fw3", 3),
+    Bank("bank3", 3),
+    Fw("fw4", 4),
+    Bank("bank4", 4),
+    Fw("fw5", 5),
+    Bank("bank5", 5),
+    Fw("fw6", 6),
+    Bank("bank6", 6),
+    Fw("fw7", 7),
+    Bank("bank7", 7),
+    Fw("fw8", 8),
+    Bank("bank8", 8),
+    Fw("fw9", 9),
+    Bank("bank9", 9),
     Switch("comparever", &R::compareVersion, 1),
     Text("flagaddr", &R::flagaddr),
     Text("flagdata", &R::flagdata),
@@ -149,20 +158,31 @@ static_assert(kTable.size() == 114);
 
 std::int32_t* FlagOf(const OptionSpec& spec, RawOptionValues& raw) {
   switch (spec.kind) {
-    case K::kCommand: return &raw.commandFlag;
-    case K::kSignType: return &raw.signTypeFlag;
-    case K::kVersionLocation: return &raw.versionLocationFlag;
-    case K::kReadWrite: return &raw.readWriteFlag;
-    default: return nullptr;
+    case K::kCommand:
+      return &raw.commandFlag;
+    case K::kSignType:
+      return &raw.signTypeFlag;
+    case K::kVersionLocation:
+      return &raw.versionLocationFlag;
+    case K::kReadWrite:
+      return &raw.readWriteFlag;
+    default:
+      return nullptr;
   }
 }
 
 bool TakesArgument(const OptionSpec& spec) {
   switch (spec.kind) {
-    case K::kCommand: case K::kSignType: case K::kSwitch: return false;
-    case K::kVersionLocation: return spec.value == 0x80;  // userdefined
-    case K::kReadWrite: return spec.value == 2;           // write
-    default: return true;
+    case K::kCommand:
+    case K::kSignType:
+    case K::kSwitch:
+      return false;
+    case K::kVersionLocation:
+      return spec.value == 0x80;  // userdefined
+    case K::kReadWrite:
+      return spec.value == 2;  // write
+    default:
+      return true;
   }
 }
 

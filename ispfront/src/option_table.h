@@ -22,8 +22,8 @@ enum class OptionKind {
   kFwFile,           // fw, fw1 to fw9
   kBank,             // bank, bank1 to bank9
   kSearchFw,
-  kEnum,             // one of a few exact words
-  kSetTime,          // udsettime
+  kEnum,     // one of a few exact words
+  kSetTime,  // udsettime
 };
 
 struct EnumValue {

@@ -30,8 +30,7 @@ bool TakeSetTime(const std::string& text, RawOptionValues& raw) {
   const auto pieces = SplitString(text, ".");
   std::int32_t bytes[2] = {};
   bool ok = pieces.size() == 2;
-  for (std::size_t i = 0; ok && i < 2; ++i)
-    ok = ParseInteger(pieces[i], bytes[i]) && bytes[i] >= 0 && bytes[i] <= 255;
+  for (std::size_t i = 0; ok && i < 2; ++i) ok = ParseInteger(pieces[i], bytes[i]) && bytes[i] >= 0 && bytes[i] <= 255;
   if (!ok) {
     std::printf("Parameter illegal! --udtime %s \n", text.c_str());
     return false;

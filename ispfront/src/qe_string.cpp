@@ -23,12 +23,6 @@ void CVxQeString::Format(const wchar_t* format, ...) {
   va_end(args);
 }
 
-CVxQeString CVxQeString::Left(int count) const {
-  CVxQeString out;
-  out.text_ = text_.Left(count);
-  return out;
-}
-
 const std::string& CVxQeString::GetNarrow() const {
   narrow_ = CVxTransform().WideToMultiByte(Wide());
   return narrow_;

@@ -21,7 +21,6 @@ class CVxQeString {
   virtual ~CVxQeString() = default;
 
   void Format(const wchar_t* format, ...);
-  CVxQeString Left(int count) const;
 
   const CStringW& Text() const { return text_; }
   std::wstring Wide() const { return std::wstring(text_.GetString(), static_cast<std::size_t>(text_.GetLength())); }

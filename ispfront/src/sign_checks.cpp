@@ -107,7 +107,8 @@ bool ParseKeyPairIndex(SignParamRecord& record) {
 
 bool CheckExternalKeyFiles(const std::string& folder, SignParamRecord& record) {
   if (record.signAction == kSign) return RequireSignKey(folder, record);
-  return RequireFile(folder, record.verifyKeyFile, "Digital signature: Kvn external verify key file should not be empty!\n",
+  return RequireFile(folder, record.verifyKeyFile,
+                     "Digital signature: Kvn external verify key file should not be empty!\n",
                      "Digital signature: Kvn external verify key file is not exist! %s\n");
 }
 
@@ -123,7 +124,8 @@ bool CheckHwKeyFiles(const std::string& folder, SignParamRecord& record) {
   if (record.signKeyFile[0] != '\0' &&
       !RequireFile(folder, record.signKeyFile, "", "Digital signature: Kvn hw sign key file is not exist! %s\n"))
     return false;
-  return RequireFile(folder, record.nextVerifyKeyFile, "Digital signature: Kvn hw next verify key file should not be empty!\n",
+  return RequireFile(folder, record.nextVerifyKeyFile,
+                     "Digital signature: Kvn hw next verify key file should not be empty!\n",
                      "Digital signature: Kvn hw next verify key file is not exist! %s\n");
 }
 
@@ -135,11 +137,16 @@ bool CheckSignFiles(const std::string& folder, SignParamRecord& record) {
   if (!CheckFwAndSigFiles(folder, record)) return false;
   if (record.signType == kHardware) return CheckHwKeyFiles(folder, record);
   switch (record.swMode) {
-    case 1: return CheckVendorVerifyKeyFile(folder, record);
-    case 2: return ParseKeyPairIndex(record);
-    case 3: return CheckExternalKeyFiles(folder, record);
-    case 4: return CheckExternalNextKeyFiles(folder, record);
-    default: return true;
+    case 1:
+      return CheckVendorVerifyKeyFile(folder, record);
+    case 2:
+      return ParseKeyPairIndex(record);
+    case 3:
+      return CheckExternalKeyFiles(folder, record);
+    case 4:
+      return CheckExternalNextKeyFiles(folder, record);
+    default:
+      return true;
   }
 }
 

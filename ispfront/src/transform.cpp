@@ -48,8 +48,6 @@ class UserLocale {
 
 }  // namespace
 
-std::wstring CVxTransform::Utf8ToWide(std::string_view text) const { return ToWide(CP_UTF8, text); }
-
 std::wstring CVxTransform::AnsiToWide(std::string_view text) const { return ToWide(CP_ACP, text); }
 
 std::string CVxTransform::WideToMultiByte(std::wstring_view text) const {

@@ -9,7 +9,6 @@ namespace ispfront {
 class CVxTransform {
  public:
   virtual ~CVxTransform() = default;
-  std::wstring Utf8ToWide(std::string_view text) const;
   // Narrow text of the ANSI code page to wide text.
   std::wstring AnsiToWide(std::string_view text) const;
   // Wide to narrow text by the user's default locale.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace ispfront {
 namespace {
@@ -25,21 +25,23 @@ TEST_P(Splitting, GivesTheWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Splitting,
-    ::testing::Values(
-        SplitCase{"QuotedPathIsOneWord", R"(tool --fw "C:\my fw\a.bin" --isp)", true,
-                  {"tool", "--fw", R"(C:\my fw\a.bin)", "--isp"}},
-        SplitCase{"QuotedFirstWord", R"("my tool" --isp)", true, {"my tool", "--isp"}},
-        SplitCase{"QuoteInsideAWord", R"(tool --fw="C:\a b\x.bin")", true, {"tool", R"(--fw=C:\a b\x.bin)"}},
-        SplitCase{"QuotesAroundPartOfAWord", R"(a"b c"d)", true, {"ab cd"}},
-        SplitCase{"TwoQuotedPartsInOneWord", R"(x"a b""c d")", true, {"xa bc d"}},
-        // The quoted blank must not be taken for the marker the first one left.
-        SplitCase{"QuotedBlankAfterQuotedWord", R"(tool "a" " ")", true, {"tool", "a", " "}},
-        SplitCase{"TabsDoNotSplit", "tool\t--isp --fw\ta.bin", true, {"tool\t--isp", "--fw\ta.bin"}},
-        SplitCase{"RepeatedBlanksAreOneGap", "  tool   --isp  ", true, {"tool", "--isp"}},
-        SplitCase{"BlankLineHasNoWords", "    ", true, {}},
-        SplitCase{"OddQuotesFail", R"(tool --fw "a.bin)", false, {}},
-        SplitCase{"EmptyQuotedPartFails", R"(tool "" --isp)", false, {}},
-        SplitCase{"AdjacentQuotesInAWordFail", R"(tool --fw=""x)", false, {}}),
+    ::testing::Values(SplitCase{"QuotedPathIsOneWord",
+                                R"(tool --fw "C:\my fw\a.bin" --isp)",
+                                true,
+                                {"tool", "--fw", R"(C:\my fw\a.bin)", "--isp"}},
+                      SplitCase{"QuotedFirstWord", R"("my tool" --isp)", true, {"my tool", "--isp"}},
+                      SplitCase{
+                          "QuoteInsideAWord", R"(tool --fw="C:\a b\x.bin")", true, {"tool", R"(--fw=C:\a b\x.bin)"}},
+                      SplitCase{"QuotesAroundPartOfAWord", R"(a"b c"d)", true, {"ab cd"}},
+                      SplitCase{"TwoQuotedPartsInOneWord", R"(x"a b""c d")", true, {"xa bc d"}},
+                      // The quoted blank must not be taken for the marker the first one left.
+                      SplitCase{"QuotedBlankAfterQuotedWord", R"(tool "a" " ")", true, {"tool", "a", " "}},
+                      SplitCase{"TabsDoNotSplit", "tool\t--isp --fw\ta.bin", true, {"tool\t--isp", "--fw\ta.bin"}},
+                      SplitCase{"RepeatedBlanksAreOneGap", "  tool   --isp  ", true, {"tool", "--isp"}},
+                      SplitCase{"BlankLineHasNoWords", "    ", true, {}},
+                      SplitCase{"OddQuotesFail", R"(tool --fw "a.bin)", false, {}},
+                      SplitCase{"EmptyQuotedPartFails", R"(tool "" --isp)", false, {}},
+                      SplitCase{"AdjacentQuotesInAWordFail", R"(tool --fw=""x)", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, SplitStringDropsEmptyPieces) {

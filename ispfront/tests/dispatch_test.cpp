@@ -1,8 +1,7 @@
 // The exports with the simulated IspEngine and SignCheck: IspFront is
 // installed into a scratch folder with the libraries beside it.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
@@ -67,7 +66,8 @@ class Exports : public ::testing::Test {
     std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\" + from), target);
   }
   // IspFront with the engine and SignCheck given ("" leaves one out).
-  void Install(const std::wstring& engine = L"PlugIn\\IspEngine.dll", const std::wstring& signCheck = L"SignCheck.dll") {
+  void Install(const std::wstring& engine = L"PlugIn\\IspEngine.dll",
+               const std::wstring& signCheck = L"SignCheck.dll") {
     Copy(L"IspFront.dll", L"IspFront.dll");
     if (!engine.empty()) Copy(engine, L"PlugIn\\IspEngine.dll");
     if (!signCheck.empty()) Copy(signCheck, L"SignCheck.dll");
@@ -82,7 +82,8 @@ class Exports : public ::testing::Test {
   Outcome Call(const wchar_t* line, bool withCallback = false) {
     Outcome run;
     run.out = Capture([&] {
-                run.result = withCallback ? runEx_(line, kDevice, kUi1, kUi2, &Reacquire) : run_(line, kDevice, kUi1, kUi2);
+                run.result =
+                    withCallback ? runEx_(line, kDevice, kUi1, kUi2, &Reacquire) : run_(line, kDevice, kUi1, kUi2);
               }).out;
     return run;
   }
@@ -111,8 +112,8 @@ TEST_F(Exports, MalformedLinesAreRefusedSilently) {
   Install();
   std::wstring forty = L"tool";
   for (int i = 1; i < 40; ++i) forty += L" x";
-  for (const std::wstring& line : {std::wstring(L"tool --fw \"a.bin --isp"), std::wstring(L"tool \"\" --isp"),
-                                   forty + L" --isp"}) {
+  for (const std::wstring& line :
+       {std::wstring(L"tool --fw \"a.bin --isp"), std::wstring(L"tool \"\" --isp"), forty + L" --isp"}) {
     const Outcome run = Call(line);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.out, "");
@@ -183,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"SendUdi", L"tool --sendudi", "SendUserDefinedInfo", {}},
                       ActionCase{"I2CWrite", L"tool --i2cwrite --writedata 1,2,3", "I2CWriteExport", {}},
                       ActionCase{"ScalerType", L"tool --getscalertype", "GetScalerType", {}},
-                      ActionCase{"BankErase", L"tool --bankerase --bankeraseindex 3 --bankerasecount 0x10002",
-                                 "BankEraseFlash", {3, 2}},
+                      ActionCase{"BankErase",
+                                 L"tool --bankerase --bankeraseindex 3 --bankerasecount 0x10002",
+                                 "BankEraseFlash",
+                                 {3, 2}},
                       ActionCase{"ProgramSetup", L"tool --getprogramsetupinfo", "GetProgramSetupInfo", {}},
                       ActionCase{"VerifyCopy", L"tool --getverifycopyresult", "GetVerifyCopyResult", {}},
                       ActionCase{"StatusRegister", L"tool --srstatus", nullptr, {}},
@@ -423,9 +426,8 @@ TEST_F(Reacquiring, BootFileOfMoreThan512Banks) {
 }
 
 TEST_F(Exports, MachineDescriptionSetsTheResults) {
-  ASSERT_EQ(sim::World::Get().LoadText(
-                R"({"isp_libraries": {"results": {"ChipEraseFlash": 9}, "flash_key": "01 02"}})"),
-            "");
+  ASSERT_EQ(
+      sim::World::Get().LoadText(R"({"isp_libraries": {"results": {"ChipEraseFlash": 9}, "flash_key": "01 02"}})"), "");
   EXPECT_EQ(IspLibraries::Get().FlashKey(), (std::vector<std::uint8_t>{1, 2}));
   Install();
   EXPECT_EQ(Call(L"tool --erase").out, "Fail, Error code:0x9!!\n");

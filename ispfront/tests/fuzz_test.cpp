@@ -14,10 +14,30 @@ namespace {
 using ispfront_test::Scratch;
 
 std::string RandomValue(std::mt19937& random) {
-  static const char* const values[] = {"0",        "1",   "-1",  "0x1F",     "017",      "08",   "255",  "256",
-                                       "1,2,3",    "1.2", "a.bin", "..\\a.bin", "C:\\x", "/x",  "",     "auto",
-                                       "prefix",   "userdefined", "isp", "gen2", "12.30", "0x6E,0x51,0x82,1,2",
-                                       "99999999999", "x y"};
+  static const char* const values[] = {"0",
+                                       "1",
+                                       "-1",
+                                       "0x1F",
+                                       "017",
+                                       "08",
+                                       "255",
+                                       "256",
+                                       "1,2,3",
+                                       "1.2",
+                                       "a.bin",
+                                       "..\\a.bin",
+                                       "C:\\x",
+                                       "/x",
+                                       "",
+                                       "auto",
+                                       "prefix",
+                                       "userdefined",
+                                       "isp",
+                                       "gen2",
+                                       "12.30",
+                                       "0x6E,0x51,0x82,1,2",
+                                       "99999999999",
+                                       "x y"};
   std::string value = values[random() % std::size(values)];
   if (random() % 16 == 0) value.append(200 + random() % 200, 'q');  // past a 260-character field
   return value;

@@ -381,21 +381,22 @@ TEST_P(CommandWords, SelectTheirAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandWords,
-    ::testing::Values(
-        CommandWord{"verify", "--sw --fw a.bin --signfile sig", 1}, CommandWord{"sign", "--sw --fw a.bin", 2},
-        CommandWord{"erase", "", 3}, CommandWord{"isp", "--fw a.bin", 4}, CommandWord{"ispuser", "--fw a.bin", 5},
-        CommandWord{"ispdiff", "--fw a.bin", 6}, CommandWord{"ispcopy", "--fw a.bin", 7},
-        CommandWord{"recordver", "", 8}, CommandWord{"srstatus", "", 9}, CommandWord{"flashtype", "", 10},
-        CommandWord{"readsr", "", 11}, CommandWord{"writesr", "", 12}, CommandWord{"readsafeguard", "", 13},
-        CommandWord{"writesafeguard", "", 14}, CommandWord{"resetmcu", "", 15},
-        CommandWord{"dumpflash", "--dumplen 1", 16}, CommandWord{"factoryisp", "--fw a.bin", 17},
-        CommandWord{"getstatus", "", 18}, CommandWord{"userdefinedinfo", "", 19}, CommandWord{"edpisp", "", 20},
-        CommandWord{"enterispmode", "", 21}, CommandWord{"mergefwinfo", "", 22},
-        CommandWord{"senduserdefinedinfo", "", 23}, CommandWord{"sendudi", "", 23},
-        CommandWord{"i2cwrite", "--writedata 1,2,3", 24}, CommandWord{"getscalertype", "", 25},
-        CommandWord{"bgupdatefw", "--fw a.bin", 26}, CommandWord{"fgupdatefw", "--fw a.bin", 27},
-        CommandWord{"ispextflash", "--fw a.bin", 28}, CommandWord{"bankerase", "", 29},
-        CommandWord{"getprogramsetupinfo", "", 30}, CommandWord{"getverifycopyresult", "", 31}),
+    ::testing::Values(CommandWord{"verify", "--sw --fw a.bin --signfile sig", 1},
+                      CommandWord{"sign", "--sw --fw a.bin", 2}, CommandWord{"erase", "", 3},
+                      CommandWord{"isp", "--fw a.bin", 4}, CommandWord{"ispuser", "--fw a.bin", 5},
+                      CommandWord{"ispdiff", "--fw a.bin", 6}, CommandWord{"ispcopy", "--fw a.bin", 7},
+                      CommandWord{"recordver", "", 8}, CommandWord{"srstatus", "", 9}, CommandWord{"flashtype", "", 10},
+                      CommandWord{"readsr", "", 11}, CommandWord{"writesr", "", 12},
+                      CommandWord{"readsafeguard", "", 13}, CommandWord{"writesafeguard", "", 14},
+                      CommandWord{"resetmcu", "", 15}, CommandWord{"dumpflash", "--dumplen 1", 16},
+                      CommandWord{"factoryisp", "--fw a.bin", 17}, CommandWord{"getstatus", "", 18},
+                      CommandWord{"userdefinedinfo", "", 19}, CommandWord{"edpisp", "", 20},
+                      CommandWord{"enterispmode", "", 21}, CommandWord{"mergefwinfo", "", 22},
+                      CommandWord{"senduserdefinedinfo", "", 23}, CommandWord{"sendudi", "", 23},
+                      CommandWord{"i2cwrite", "--writedata 1,2,3", 24}, CommandWord{"getscalertype", "", 25},
+                      CommandWord{"bgupdatefw", "--fw a.bin", 26}, CommandWord{"fgupdatefw", "--fw a.bin", 27},
+                      CommandWord{"ispextflash", "--fw a.bin", 28}, CommandWord{"bankerase", "", 29},
+                      CommandWord{"getprogramsetupinfo", "", 30}, CommandWord{"getverifycopyresult", "", 31}),
     [](const auto& info) { return std::string(info.param.word); });
 
 TEST(Banks, MoreThan512InAllAreRefused) {

@@ -47,9 +47,9 @@ Parse ParseWords(std::vector<std::string> words, bool capture = true) {
 
 int IndexOf(const char* name) {
   const auto table = OptionTable();
-  return static_cast<int>(std::find_if(table.begin(), table.end(),
-                                       [&](const OptionSpec& s) { return std::string(s.name) == name; }) -
-                          table.begin());
+  return static_cast<int>(
+      std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return std::string(s.name) == name; }) -
+      table.begin());
 }
 
 int CodeOf(const char* name) { return kOptionCodeBase + IndexOf(name); }
@@ -108,13 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {'?', 0},
                     "tool: command '--sendu=1' is ambiguous; possibilities: '--senduserdefinedinfo' "
                     "'--sendudimode'\n"},
-        MessageCase{"Unrecognized", {"tool", "--nosuch=3", "--isp"}, {'?', 0},
-                    "tool: unrecognized command '--nosuch=3'\n"},
-        MessageCase{"NoArgumentAllowed", {"tool", "--isp=1"}, {'?'},
-                    "tool: option '--isp' doesn't allow an argument\n"},
-        MessageCase{"MissingArgument", {"tool", "--isp", "--dsmode"}, {0, '?'},
+        MessageCase{
+            "Unrecognized", {"tool", "--nosuch=3", "--isp"}, {'?', 0}, "tool: unrecognized command '--nosuch=3'\n"},
+        MessageCase{
+            "NoArgumentAllowed", {"tool", "--isp=1"}, {'?'}, "tool: option '--isp' doesn't allow an argument\n"},
+        MessageCase{"MissingArgument",
+                    {"tool", "--isp", "--dsmode"},
+                    {0, '?'},
                     "tool: option '--dsmode' requires an argument\n"},
-        MessageCase{"EveryLetterIsRefused", {"tool", "-ab", "--isp"}, {'?', '?', 0},
+        MessageCase{"EveryLetterIsRefused",
+                    {"tool", "-ab", "--isp"},
+                    {'?', '?', 0},
                     "tool: invalid option -- 'a'\ntool: invalid option -- 'b'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,8 +1,9 @@
+#include "paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "paths.h"
 #include "test_support.h"
 
 namespace ispfront {

@@ -36,11 +36,20 @@ const std::vector<std::wstring> kFwSig = {L"a.bin", L"a.sig"};
 INSTANTIATE_TEST_SUITE_P(
     Signature, SignatureChecks,
     ::testing::Values(
-        SignCase{"SignWithVendorKeyRefusedFirst", {}, "--sign --sw --dsmode 1 --fw a.bin", 0,
+        SignCase{"SignWithVendorKeyRefusedFirst",
+                 {},
+                 "--sign --sw --dsmode 1 --fw a.bin",
+                 0,
                  "Digital signature: Dorvik digital signature can not support sign function!\n"},
-        SignCase{"VerifyHardwareRefused", {}, "--verify --hw --fw a.bin", 0,
+        SignCase{"VerifyHardwareRefused",
+                 {},
+                 "--verify --hw --fw a.bin",
+                 0,
                  "Digital signature: Hw digital signature can not support verify function!\n"},
-        SignCase{"FirmwareMissing", {}, "--sign --sw --fw a.bin", 0,
+        SignCase{"FirmwareMissing",
+                 {},
+                 "--sign --sw --fw a.bin",
+                 0,
                  "Digital signature: fw file is not exist! {folder}a.bin\n"},
         SignCase{"VerifyWithoutSignatureFile", kFw, "--verify --sw --fw a.bin", 0,
                  "Digital signature: Signature file is missing!\n"},
@@ -63,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Digital signature: Kvn external sign key file is not exist! {folder}s\n"},
         SignCase{"ExternalVerifyKeyForProgramming", kFwSig, "--isp --sw --dsmode 3 --fw a.bin --signfile a.sig", 0,
                  "Digital signature: Kvn external verify key file should not be empty!\n"},
-        SignCase{"ExternalVerifyKeyMissing", kFwSig,
-                 "--verify --sw --dsmode 3 --fw a.bin --signfile a.sig --vkfile v", 0,
-                 "Digital signature: Kvn external verify key file is not exist! {folder}v\n"},
+        SignCase{"ExternalVerifyKeyMissing", kFwSig, "--verify --sw --dsmode 3 --fw a.bin --signfile a.sig --vkfile v",
+                 0, "Digital signature: Kvn external verify key file is not exist! {folder}v\n"},
         SignCase{"NextVerifyKeyNotGiven", kFw, "--sign --sw --dsmode 4 --fw a.bin --skfile s", 0,
                  "Digital signature: Kvn external next verify key file should not be empty!\n"},
-        SignCase{"NextVerifyKeyThenSignKey", {L"a.bin", L"n"}, "--sign --sw --dsmode 4 --fw a.bin --nextvkfile n", 0,
+        SignCase{"NextVerifyKeyThenSignKey",
+                 {L"a.bin", L"n"},
+                 "--sign --sw --dsmode 4 --fw a.bin --nextvkfile n",
+                 0,
                  "Digital signature: Kvn external sign key file should not be empty!\n"},
         SignCase{"NextVerifyKeyMissing", kFw, "--sign --sw --dsmode 4 --fw a.bin --nextvkfile n", 0,
                  "Digital signature: Kvn external next verify key file is not exist! {folder}n\n"},
@@ -80,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Digital signature: Kvn hw next verify key file should not be empty!\n"},
         SignCase{"HardwareNextVerifyKeyMissing", kFw, "--sign --hw --fw a.bin --nextvkfile n", 0,
                  "Digital signature: Kvn hw next verify key file is not exist! {folder}n\n"},
-        SignCase{"HardwareModeOneNeedsNoFirmwareFile", {L"n"}, "--sign --hw --dsmode 1 --fw a.bin --nextvkfile n", 1,
-                 ""}),
+        SignCase{
+            "HardwareModeOneNeedsNoFirmwareFile", {L"n"}, "--sign --hw --dsmode 1 --fw a.bin --nextvkfile n", 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Signature, SigningWritesBesideTheFirmwareByDefault) {
@@ -98,7 +109,8 @@ TEST(Signature, SigningWritesBesideTheFirmwareByDefault) {
 TEST(Signature, HardwareModeOneStoresTheJoinedFirmwarePath) {
   Scratch folder;
   folder.Write(L"n", "x");
-  const auto parsed = ParseLine("tool --sign --hw --dsmode 1 --fw sub\\a.bin --nextvkfile n --signfile out.sig", folder);
+  const auto parsed =
+      ParseLine("tool --sign --hw --dsmode 1 --fw sub\\a.bin --nextvkfile n --signfile out.sig", folder);
   ASSERT_EQ(parsed.result, 1);
   EXPECT_EQ(parsed.Sign().hwMode, 1);
   EXPECT_EQ(std::string(parsed.Sign().fwFile), folder.Folder() + "sub\\a.bin");

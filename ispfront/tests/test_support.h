@@ -2,9 +2,8 @@
 // given size, and the output of a call as the user sees it.
 #pragma once
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>

@@ -9,11 +9,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <compare>
 #include <cstdarg>
 #include <cwchar>
 #include <cwctype>
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -74,20 +74,61 @@ class CStringT {
 
   CStringT& operator=(const CStringT&) = default;
   CStringT& operator=(CStringT&&) noexcept = default;
-  CStringT& operator=(PCXSTR text) { AssignOrLoad(text); return *this; }
-  CStringT& operator=(PCYSTR text) { AssignOrLoad(text); return *this; }
-  CStringT& operator=(Char ch) { s_.assign(1, ch); return *this; }
+  CStringT& operator=(PCXSTR text) {
+    AssignOrLoad(text);
+    return *this;
+  }
+  CStringT& operator=(PCYSTR text) {
+    AssignOrLoad(text);
+    return *this;
+  }
+  CStringT& operator=(Char ch) {
+    s_.assign(1, ch);
+    return *this;
+  }
 
-  CStringT& operator+=(const CStringT& other) { s_ += other.s_; return *this; }
-  CStringT& operator+=(PCXSTR text) { Append(text); return *this; }
-  CStringT& operator+=(PCYSTR text) { s_ += afx_detail::Convert(text, afx_detail::Length(text), Char{}); return *this; }
-  CStringT& operator+=(Char ch) { s_ += ch; return *this; }
+  CStringT& operator+=(const CStringT& other) {
+    s_ += other.s_;
+    return *this;
+  }
+  CStringT& operator+=(PCXSTR text) {
+    Append(text);
+    return *this;
+  }
+  CStringT& operator+=(PCYSTR text) {
+    s_ += afx_detail::Convert(text, afx_detail::Length(text), Char{});
+    return *this;
+  }
+  CStringT& operator+=(Char ch) {
+    s_ += ch;
+    return *this;
+  }
 
-  friend CStringT operator+(const CStringT& a, const CStringT& b) { CStringT r(a); r += b; return r; }
-  friend CStringT operator+(const CStringT& a, PCXSTR b) { CStringT r(a); r += b; return r; }
-  friend CStringT operator+(PCXSTR a, const CStringT& b) { CStringT r(a); r += b; return r; }
-  friend CStringT operator+(const CStringT& a, Char b) { CStringT r(a); r += b; return r; }
-  friend CStringT operator+(Char a, const CStringT& b) { CStringT r(a); r += b; return r; }
+  friend CStringT operator+(const CStringT& a, const CStringT& b) {
+    CStringT r(a);
+    r += b;
+    return r;
+  }
+  friend CStringT operator+(const CStringT& a, PCXSTR b) {
+    CStringT r(a);
+    r += b;
+    return r;
+  }
+  friend CStringT operator+(PCXSTR a, const CStringT& b) {
+    CStringT r(a);
+    r += b;
+    return r;
+  }
+  friend CStringT operator+(const CStringT& a, Char b) {
+    CStringT r(a);
+    r += b;
+    return r;
+  }
+  friend CStringT operator+(Char a, const CStringT& b) {
+    CStringT r(a);
+    r += b;
+    return r;
+  }
 
   friend bool operator==(const CStringT& a, const CStringT& b) { return a.s_ == b.s_; }
   friend bool operator==(const CStringT& a, PCXSTR b) { return a.Compare(b) == 0; }
@@ -105,7 +146,9 @@ class CStringT {
 
   void SetString(PCXSTR text) { s_.assign(text ? text : EmptyText()); }
   void SetString(PCXSTR text, int length) { s_.assign(text, static_cast<std::size_t>(std::max(length, 0))); }
-  void Append(PCXSTR text) { if (text) s_ += text; }
+  void Append(PCXSTR text) {
+    if (text) s_ += text;
+  }
   void Append(PCXSTR text, int length) { s_.append(text, static_cast<std::size_t>(std::max(length, 0))); }
   void Append(const CStringT& other) { s_ += other.s_; }
   void AppendChar(Char ch) { s_ += ch; }
@@ -127,7 +170,9 @@ class CStringT {
   }
   void ReleaseBufferSetLength(int newLength) { ReleaseBuffer(newLength); }
   void Preallocate(int length) { s_.reserve(static_cast<std::size_t>(std::max(length, 0))); }
-  void Truncate(int length) { if (length >= 0 && length < GetLength()) s_.resize(static_cast<std::size_t>(length)); }
+  void Truncate(int length) {
+    if (length >= 0 && length < GetLength()) s_.resize(static_cast<std::size_t>(length));
+  }
 
   CStringT Left(int count) const { return CStringT(s_.substr(0, Clamp(count))); }
   CStringT Right(int count) const {
@@ -142,7 +187,9 @@ class CStringT {
   CStringT SpanIncluding(PCXSTR set) const { return Left(static_cast<int>(SpanOf(set, true))); }
   CStringT SpanExcluding(PCXSTR set) const { return Left(static_cast<int>(SpanOf(set, false))); }
 
-  int Find(Char ch, int start = 0) const { return Found(start < 0 || start > GetLength() ? npos : s_.find(ch, Clamp(start))); }
+  int Find(Char ch, int start = 0) const {
+    return Found(start < 0 || start > GetLength() ? npos : s_.find(ch, Clamp(start)));
+  }
   int Find(PCXSTR text, int start = 0) const {
     if (!text || start < 0 || start > GetLength()) return -1;
     return Found(s_.find(text, static_cast<std::size_t>(start)));
@@ -153,7 +200,10 @@ class CStringT {
   int Replace(Char from, Char to) {
     int n = 0;
     for (auto& c : s_)
-      if (c == from) { c = to; ++n; }
+      if (c == from) {
+        c = to;
+        ++n;
+      }
     return n;
   }
   int Replace(PCXSTR from, PCXSTR to) {
@@ -181,23 +231,41 @@ class CStringT {
     return GetLength();
   }
   int Delete(int index, int count = 1) {
-    if (index >= 0 && index < GetLength() && count > 0) s_.erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+    if (index >= 0 && index < GetLength() && count > 0)
+      s_.erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
     return GetLength();
   }
 
-  CStringT& TrimLeft() { return TrimLeftIf([](Char c) { return afx_detail::IsSpace(c); }); }
-  CStringT& TrimLeft(Char target) { return TrimLeftIf([target](Char c) { return c == target; }); }
+  CStringT& TrimLeft() {
+    return TrimLeftIf([](Char c) { return afx_detail::IsSpace(c); });
+  }
+  CStringT& TrimLeft(Char target) {
+    return TrimLeftIf([target](Char c) { return c == target; });
+  }
   CStringT& TrimLeft(PCXSTR targets) { return TrimLeftIf(InSet(targets)); }
-  CStringT& TrimRight() { return TrimRightIf([](Char c) { return afx_detail::IsSpace(c); }); }
-  CStringT& TrimRight(Char target) { return TrimRightIf([target](Char c) { return c == target; }); }
+  CStringT& TrimRight() {
+    return TrimRightIf([](Char c) { return afx_detail::IsSpace(c); });
+  }
+  CStringT& TrimRight(Char target) {
+    return TrimRightIf([target](Char c) { return c == target; });
+  }
   CStringT& TrimRight(PCXSTR targets) { return TrimRightIf(InSet(targets)); }
   CStringT& Trim() { return TrimRight().TrimLeft(); }
   CStringT& Trim(Char target) { return TrimRight(target).TrimLeft(target); }
   CStringT& Trim(PCXSTR targets) { return TrimRight(targets).TrimLeft(targets); }
 
-  CStringT& MakeUpper() { for (auto& c : s_) c = afx_detail::ToUpper(c); return *this; }
-  CStringT& MakeLower() { for (auto& c : s_) c = afx_detail::ToLower(c); return *this; }
-  CStringT& MakeReverse() { std::reverse(s_.begin(), s_.end()); return *this; }
+  CStringT& MakeUpper() {
+    for (auto& c : s_) c = afx_detail::ToUpper(c);
+    return *this;
+  }
+  CStringT& MakeLower() {
+    for (auto& c : s_) c = afx_detail::ToLower(c);
+    return *this;
+  }
+  CStringT& MakeReverse() {
+    std::reverse(s_.begin(), s_.end());
+    return *this;
+  }
 
   int Compare(PCXSTR text) const { return Sign(s_.compare(text ? text : EmptyText())); }
   int CompareNoCase(PCXSTR text) const {

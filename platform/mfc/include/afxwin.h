@@ -13,7 +13,7 @@ class CWinApp {
   CWinApp& operator=(const CWinApp&) = delete;
   virtual ~CWinApp();
 
-  HINSTANCE m_hInstance = nullptr;  // the module the object lives in
+  HINSTANCE m_hInstance = nullptr;  // the module the class library is linked into
   LPCTSTR m_pszAppName = nullptr;
 };
 

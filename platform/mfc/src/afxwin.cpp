@@ -5,16 +5,18 @@ namespace {
 CWinApp* g_app = nullptr;
 HINSTANCE g_resourceHandle = nullptr;
 
-HINSTANCE ModuleContaining(const void* address) {
+// This library is linked into each module that uses it: the module holding
+// its code is that module.
+HINSTANCE OwnModule() {
   HMODULE module = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     static_cast<LPCWSTR>(address), &module);
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &module);
   return module;
 }
 
 }  // namespace
 
-CWinApp::CWinApp(LPCTSTR appName) : m_hInstance(ModuleContaining(this)), m_pszAppName(appName) { g_app = this; }
+CWinApp::CWinApp(LPCTSTR appName) : m_hInstance(OwnModule()), m_pszAppName(appName) { g_app = this; }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
@@ -23,7 +25,7 @@ CWinApp::~CWinApp() {
 CWinApp* AfxGetApp() { return g_app; }
 
 HINSTANCE AfxGetInstanceHandle() {
-  return g_app ? g_app->m_hInstance : ModuleContaining(reinterpret_cast<const void*>(&AfxGetInstanceHandle));
+  return g_app ? g_app->m_hInstance : OwnModule();
 }
 
 HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : AfxGetInstanceHandle(); }

@@ -21,9 +21,7 @@ class NarrowingBuffer : public std::wstreambuf {
     const wchar_t c = traits_type::to_char_type(ch);
     return Write(&c, 1) ? ch : traits_type::eof();
   }
-  std::streamsize xsputn(const wchar_t* text, std::streamsize count) override {
-    return Write(text, count) ? count : 0;
-  }
+  std::streamsize xsputn(const wchar_t* text, std::streamsize count) override { return Write(text, count) ? count : 0; }
   int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
 
  private:

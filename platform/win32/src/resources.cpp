@@ -6,8 +6,10 @@
 namespace {
 int NoResource(void* buffer, int bufferMax, bool wide) {
   if (buffer && bufferMax > 0) {
-    if (wide) static_cast<wchar_t*>(buffer)[0] = L'\0';
-    else static_cast<char*>(buffer)[0] = '\0';
+    if (wide)
+      static_cast<wchar_t*>(buffer)[0] = L'\0';
+    else
+      static_cast<char*>(buffer)[0] = '\0';
   }
   SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
   return 0;

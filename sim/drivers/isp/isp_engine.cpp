@@ -2,10 +2,11 @@
 // of the record and answers the result the simulated PC holds for it.
 // ISP_ENGINE_REQUIRED_ONLY leaves out every optional export,
 // ISP_ENGINE_WITHOUT_DUMP_FLASH one of the required ones.
+#include "vendor/isp_engine.h"
+
 #include <algorithm>
 
 #include "isp_call.h"
-#include "vendor/isp_engine.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ extern "C" __declspec(dllexport) int SetIDev(void* device) {
   return sim_isp::Answer(std::move(call), kSimulatorFailure);
 }
 
-extern "C" __declspec(dllexport) int SetUIFunction(void* ui1, void* ui2, vendor::isp_engine::DeviceReacquire reacquire) {
+extern "C" __declspec(dllexport) int SetUIFunction(void* ui1, void* ui2,
+                                                   vendor::isp_engine::DeviceReacquire reacquire) {
   sim::IspLibraryCall call = Call("SetUIFunction", nullptr);
   call.pointers = {ui1, ui2, reinterpret_cast<const void*>(reacquire)};
   return sim_isp::Answer(std::move(call), kSimulatorFailure);
@@ -48,7 +50,9 @@ extern "C" __declspec(dllexport) int SetCommInterface() {
 }
 
 extern "C" __declspec(dllexport) int IspFlash(vendor::IspParamRecord* r) { return RecordCall("IspFlash", r); }
-extern "C" __declspec(dllexport) int RecordFWVersion(vendor::IspParamRecord* r) { return RecordCall("RecordFWVersion", r); }
+extern "C" __declspec(dllexport) int RecordFWVersion(vendor::IspParamRecord* r) {
+  return RecordCall("RecordFWVersion", r);
+}
 extern "C" __declspec(dllexport) int GetFWInfo(vendor::IspParamRecord* r) { return RecordCall("GetFWInfo", r); }
 
 extern "C" __declspec(dllexport) int GetKeyFromFlash(vendor::IspParamRecord* record, std::uint8_t* key) {
@@ -75,14 +79,22 @@ extern "C" __declspec(dllexport) int GetUserDefinedInfoFromDDCCI(vendor::IspPara
 extern "C" __declspec(dllexport) int SendUserDefinedInfo(vendor::IspParamRecord* r) {
   return RecordCall("SendUserDefinedInfo", r);
 }
-extern "C" __declspec(dllexport) int ChipEraseFlash(vendor::IspParamRecord* r) { return RecordCall("ChipEraseFlash", r); }
+extern "C" __declspec(dllexport) int ChipEraseFlash(vendor::IspParamRecord* r) {
+  return RecordCall("ChipEraseFlash", r);
+}
 extern "C" __declspec(dllexport) int IspEeprom(vendor::IspParamRecord* r) { return RecordCall("IspEeprom", r); }
 extern "C" __declspec(dllexport) int EnterISPModeExport(vendor::IspParamRecord* r) {
   return RecordCall("EnterISPModeExport", r);
 }
-extern "C" __declspec(dllexport) int ResetMCUExport(vendor::IspParamRecord* r) { return RecordCall("ResetMCUExport", r); }
-extern "C" __declspec(dllexport) int SetMergeFwInfo(vendor::IspParamRecord* r) { return RecordCall("SetMergeFwInfo", r); }
-extern "C" __declspec(dllexport) int I2CWriteExport(vendor::IspParamRecord* r) { return RecordCall("I2CWriteExport", r); }
+extern "C" __declspec(dllexport) int ResetMCUExport(vendor::IspParamRecord* r) {
+  return RecordCall("ResetMCUExport", r);
+}
+extern "C" __declspec(dllexport) int SetMergeFwInfo(vendor::IspParamRecord* r) {
+  return RecordCall("SetMergeFwInfo", r);
+}
+extern "C" __declspec(dllexport) int I2CWriteExport(vendor::IspParamRecord* r) {
+  return RecordCall("I2CWriteExport", r);
+}
 extern "C" __declspec(dllexport) int GetScalerType(vendor::IspParamRecord* r) { return RecordCall("GetScalerType", r); }
 extern "C" __declspec(dllexport) int GetProgramSetupInfo(vendor::IspParamRecord* r) {
   return RecordCall("GetProgramSetupInfo", r);

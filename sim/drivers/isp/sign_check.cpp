@@ -1,7 +1,8 @@
 // The simulated signature library. SIGN_CHECK_WITHOUT_SIGN leaves out
 // SignFwExport.
-#include "isp_call.h"
 #include "vendor/sign_check.h"
+
+#include "isp_call.h"
 
 namespace {
 

@@ -6,9 +6,7 @@ namespace sim {
 
 namespace {
 
-bool IsSignCheckExport(std::string_view name) {
-  return name == "SignFwExport" || name == "VerifySignatureExport";
-}
+bool IsSignCheckExport(std::string_view name) { return name == "SignFwExport" || name == "VerifySignatureExport"; }
 
 void LoadSection(const Node& section) {
   section.AllowOnly({"results", "flash_key"});

@@ -18,13 +18,13 @@
 namespace sim {
 
 struct IspLibraryCall {
-  std::string library;  // "IspEngine" or "SignCheck"
-  std::string name;     // the export, or "load" / "unload" (the module's attach and detach)
-  std::vector<std::uint8_t> record;            // copy of the record received
-  std::vector<const void*> pointers;           // SetIDev: the device; SetUIFunction: UI 1, UI 2, callback
-  std::vector<std::int64_t> numbers;           // BankEraseFlash: index, count; GetMergeFwInfo: its integer
+  std::string library;                           // "IspEngine" or "SignCheck"
+  std::string name;                              // the export, or "load" / "unload" (the module's attach and detach)
+  std::vector<std::uint8_t> record;              // copy of the record received
+  std::vector<const void*> pointers;             // SetIDev: the device; SetUIFunction: UI 1, UI 2, callback
+  std::vector<std::int64_t> numbers;             // BankEraseFlash: index, count; GetMergeFwInfo: its integer
   std::optional<std::vector<std::uint8_t>> key;  // VerifySignatureExport: the key bytes, none for null
-  std::wstring currentDirectory;               // at load
+  std::wstring currentDirectory;                 // at load
 };
 
 class SIMPC_API IspLibraries {
