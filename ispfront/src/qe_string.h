@@ -25,7 +25,6 @@ class CVxQeString {
   const CStringW& Text() const { return text_; }
   std::wstring Wide() const { return std::wstring(text_.GetString(), static_cast<std::size_t>(text_.GetLength())); }
   bool IsEmpty() const { return text_.IsEmpty(); }
-  int GetLength() const { return text_.GetLength(); }
   const std::string& GetNarrow() const;
 
  private:
