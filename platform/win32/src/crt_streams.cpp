@@ -32,16 +32,13 @@ class NarrowingBuffer : public std::wstreambuf {
   std::FILE* file_;
 };
 
-struct WideStreamBinding {
-  WideStreamBinding() {
-    std::wcout.rdbuf(&out);
-    std::wcerr.rdbuf(&err);
-    std::wclog.rdbuf(&err);
-  }
-  NarrowingBuffer out{stdout};
-  NarrowingBuffer err{stderr};
-};
-
-WideStreamBinding g_binding;
+// The buffers outlive every static object: the runtime flushes the standard
+// streams after the last destructor has run.
+const bool g_bound = [] {
+  std::wcout.rdbuf(new NarrowingBuffer(stdout));
+  std::wcerr.rdbuf(new NarrowingBuffer(stderr));
+  std::wclog.rdbuf(std::wcerr.rdbuf());
+  return true;
+}();
 
 }  // namespace
