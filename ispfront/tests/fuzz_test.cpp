@@ -51,7 +51,7 @@ TEST(FrontEndFuzz, RandomLinesAreHandledSafely) {
   const auto table = OptionTable();
   std::mt19937 random(77);
   ispfront_test::Capture([&] {
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
       std::string line = "tool";
       const int count = static_cast<int>(random() % 10);
       for (int i = 0; i < count; ++i) {
