@@ -63,11 +63,13 @@ function(suite_program target)
   _suite_link_platform(${target} winapi_wmain)
 endfunction()
 
-# suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY])
+# suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY] [RESOURCE_LOCK <name>])
 # A GoogleTest program; each test case runs in a process of its own, because
-# the modules keep their state in globals.
+# the modules keep their state in globals. Tests that share a file beside the
+# modules (a settings or log file) take a RESOURCE_LOCK, so they never run at
+# the same time.
 function(suite_test target)
-  cmake_parse_arguments(T "LINUX_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LINUX_ONLY" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   if(T_LINUX_ONLY AND WIN32)
     return()
   endif()
@@ -78,9 +80,13 @@ function(suite_test target)
   else()
     _suite_link_platform(${target} "")
   endif()
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${SUITE_BIN_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${SUITE_TEST_TIMEOUT})
+    PROPERTIES TIMEOUT ${SUITE_TEST_TIMEOUT} ${lock})
 endfunction()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the Windows modules (win64 and win32, mingw-w64) and runs their tests
+# under Wine, headless, in a fresh prefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export LANG=C.UTF-8
+export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/suite-wine.XXXXXX)}"
+scripts/wine-prefix
+
+# Some kernels run no 32-bit code; there the win32 tests can only be built.
+runs32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+for preset in win64 win32; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+  if [ "$preset" = win32 ] && ! runs32bit; then
+    echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs"
+    continue
+  fi
+  ctest --preset "$preset" -j 4
+done
+/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
