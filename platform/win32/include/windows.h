@@ -5,3 +5,5 @@
 #include "win32/types.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
+#include "win32/display.h"
+#include "win32/com.h"
