@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/host_path.h"
@@ -17,7 +18,11 @@ void CreateConfigFileIfMissing(const std::wstring& path) {
 }
 
 ConfigFileContent ReadConfigFile(const std::string& ansiPath) {
-  std::ifstream in(platform::HostPath(ansiPath), std::ios::binary);
+  const std::filesystem::path hostPath = platform::HostPath(ansiPath);
+  // A folder is no file to read, as Windows' runtime says on opening it.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(hostPath, ignored)) return {};
+  std::ifstream in(hostPath, std::ios::binary);
   if (!in.is_open()) return {};
   nlohmann::json document = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   if (document.is_discarded() || !document.is_object()) return {true, std::nullopt};

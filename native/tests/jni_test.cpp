@@ -18,7 +18,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIE
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:detect_leaks=0"; }
+extern "C" __declspec(dllexport) const char* __asan_default_options() { return "handle_segv=0:detect_leaks=0"; }
 
 namespace {
 
