@@ -16,3 +16,5 @@
 #include "win32/environment.h"
 #include "win32/resources.h"
 #include "win32/crt.h"
+#include "win32/display.h"
+#include "win32/com.h"

@@ -1,0 +1,81 @@
+// The size and refresh rate of the signal an adapter output sends, from the
+// active paths of the display configuration.
+#include <windows.h>
+
+#include <climits>
+#include <cwchar>
+#include <vector>
+
+#include "logging.h"
+#include "monitors.h"
+
+namespace {
+
+bool SameAdapter(const LUID& a, const LUID& b) { return a.LowPart == b.LowPart && a.HighPart == b.HighPart; }
+
+// Rounded to the nearest whole number; 0 for a fraction without a denominator.
+int RefreshRate(const DISPLAYCONFIG_RATIONAL& vsync) {
+  if (vsync.Denominator == 0) return 0;
+  const unsigned long long rounded =
+      (2ULL * vsync.Numerator + vsync.Denominator) / (2ULL * vsync.Denominator);
+  return rounded > INT_MAX ? INT_MAX : static_cast<int>(rounded);
+}
+
+const DISPLAYCONFIG_MODE_INFO* TargetModeOf(const DISPLAYCONFIG_PATH_INFO& path,
+                                            const std::vector<DISPLAYCONFIG_MODE_INFO>& modes) {
+  for (const auto& source : modes) {
+    if (source.infoType != DISPLAYCONFIG_MODE_INFO_TYPE_SOURCE || source.id != path.sourceInfo.id ||
+        !SameAdapter(source.adapterId, path.sourceInfo.adapterId))
+      continue;
+    for (const auto& target : modes)
+      if (target.infoType == DISPLAYCONFIG_MODE_INFO_TYPE_TARGET && target.id == path.targetInfo.id &&
+          SameAdapter(target.adapterId, path.targetInfo.adapterId))
+        return &target;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool QLMMonitors::GetActiveSignalResolution(const std::wstring& adapterName, int& width, int& height,
+                                            int& refreshRate) {
+  UINT32 pathCount = 0, modeCount = 0;
+  LONG result = GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount);
+  if (result != ERROR_SUCCESS) {
+    LOG(ERROR) << "StartCloseHDR GetDisplayConfigBufferSizes failed, error code: " << result;
+    return false;
+  }
+  std::vector<DISPLAYCONFIG_PATH_INFO> paths(pathCount);
+  std::vector<DISPLAYCONFIG_MODE_INFO> modes(modeCount);
+  result = QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths.data(), &modeCount, modes.data(), nullptr);
+  if (result != ERROR_SUCCESS) {
+    LOG(ERROR) << "StartCloseHDR QueryDisplayConfig failed, error code: " << result;
+    return false;
+  }
+  paths.resize(pathCount);
+  modes.resize(modeCount);
+
+  for (const auto& path : paths) {
+    if (!(path.flags & DISPLAYCONFIG_PATH_ACTIVE)) continue;
+    DISPLAYCONFIG_SOURCE_DEVICE_NAME source{};
+    source.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
+    source.header.size = sizeof(source);
+    source.header.adapterId = path.sourceInfo.adapterId;
+    source.header.id = path.sourceInfo.id;
+    result = DisplayConfigGetDeviceInfo(&source.header);
+    if (result != ERROR_SUCCESS) {
+      LOG(ERROR) << "DisplayConfigGetDeviceInfo for source failed, error code: " << result;
+      return false;
+    }
+    if (adapterName != std::wstring(source.viewGdiDeviceName, wcsnlen(source.viewGdiDeviceName, CCHDEVICENAME)))
+      continue;
+    if (const auto* target = TargetModeOf(path, modes)) {
+      const auto& signal = target->targetMode.targetVideoSignalInfo;
+      width = static_cast<int>(signal.activeSize.cx);
+      height = static_cast<int>(signal.activeSize.cy);
+      refreshRate = RefreshRate(signal.vSyncFreq);
+      return true;
+    }
+  }
+  return false;
+}

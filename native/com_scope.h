@@ -1,0 +1,21 @@
+// Keeps a thread's COM initialisation for the length of a scope: leaves it
+// again only when this scope's CoInitializeEx succeeded (S_OK or S_FALSE).
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+class ComScope {
+ public:
+  explicit ComScope(HRESULT initResult) : result_(initResult) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+  HRESULT Result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};

@@ -1,0 +1,56 @@
+#include "monitor_walk.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+// A text field of a device record, which Windows ends with a NUL when it fits.
+template <std::size_t N>
+std::wstring FieldText(const WCHAR (&field)[N]) {
+  return std::wstring(field, wcsnlen(field, N));
+}
+
+}  // namespace
+
+GpuKind GetGpuKind(const std::wstring& adapterDescription) {
+  std::wstring lower = adapterDescription;
+  for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  if (lower.find(L"intel") != std::wstring::npos) return L"intel";
+  if (lower.find(L"amd") != std::wstring::npos) return L"amd";
+  if (lower.find(L"nvidia") != std::wstring::npos) return L"nvidia";
+  return L"unknown";
+}
+
+void WalkMonitors(const std::function<bool(const MonitorLocation&)>& visit) {
+  for (DWORD i = 0;; ++i) {
+    DISPLAY_DEVICEW adapter{};
+    adapter.cb = sizeof(adapter);
+    if (!EnumDisplayDevicesW(nullptr, i, &adapter, 0)) return;
+    if (!(adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
+
+    DISPLAY_DEVICEW chosen{};
+    DWORD j = 0;
+    for (;; ++j) {
+      DISPLAY_DEVICEW monitor{};
+      monitor.cb = sizeof(monitor);
+      if (!EnumDisplayDevicesW(adapter.DeviceName, j, &monitor, 0)) break;
+      if (monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) {
+        chosen = monitor;
+        break;
+      }
+    }
+
+    MonitorLocation location;
+    location.adapterName = FieldText(adapter.DeviceName);
+    location.adapterDescription = FieldText(adapter.DeviceString);
+    location.monitorId = FieldText(chosen.DeviceID);
+    location.monitorDescription = FieldText(chosen.DeviceString);
+    location.adapterIndex = static_cast<int>(i);
+    location.monitorIndex = static_cast<int>(j);
+    location.gpuKind = GetGpuKind(location.adapterDescription);
+    if (!visit(location)) return;
+  }
+}

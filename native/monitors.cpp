@@ -1,0 +1,56 @@
+#include "monitors.h"
+
+#include "config_file.h"
+#include "logging.h"
+#include "module_directory.h"
+#include "text_conversion.h"
+
+// Constructed in this order when the library loads, destroyed in reverse.
+QLMMonitors JniMonitors;
+QLMMonitors CApiMonitors;
+const std::unordered_map<std::wstring, std::wstring> GpuVendorNames = {
+    {L"intel", L"Intel"}, {L"amd", L"AMD"}, {L"nvidia", L"NVIDIA"}, {L"unknown", L"Unknown"}};
+
+namespace {
+// The log readers expect these texts in code page 936.
+constexpr char kConfigOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB3\xC9\xB9\xA6\xA3\xBA";  // 打开配置文件成功：
+constexpr char kConfigNotOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";  // 打开配置文件失败：
+constexpr char kConfigNotParsed[] = "\xBD\xE2\xCE\xF6\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";  // 解析配置文件失败：
+}  // namespace
+
+bool QLMMonitors::Init() {
+  std::lock_guard lock(mutex_);
+  const std::wstring path = GetModuleDirectory() + L"\\config.json";
+  CreateConfigFileIfMissing(path);
+  configPath_ = WStringToAnsi(path);
+
+  ConfigFileContent content = ReadConfigFile(configPath_);
+  if (!content.opened) {
+    LOG(ERROR) << kConfigNotOpened << configPath_;
+    return false;
+  }
+  LOG(INFO) << kConfigOpened << configPath_;
+  // A file that is no JSON object cannot be a settings document: the one
+  // read before stays.
+  if (!content.document) {
+    LOG(ERROR) << kConfigNotParsed << configPath_;
+    return false;
+  }
+  config_ = std::move(*content.document);
+  return true;
+}
+
+void QLMMonitors::ClearError() {
+  std::lock_guard lock(mutex_);
+  lastError_.clear();
+}
+
+void QLMMonitors::SetError(std::wstring text) {
+  std::lock_guard lock(mutex_);
+  lastError_ = std::move(text);
+}
+
+std::wstring QLMMonitors::LastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}

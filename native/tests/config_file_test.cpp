@@ -1,0 +1,84 @@
+// Reading and rewriting config.json, and the compact JSON of every document.
+#include "config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_folder.h"
+#include "text_conversion.h"
+
+namespace {
+
+class ConfigFileText : public ::testing::Test {
+ protected:
+  std::string Read() const {
+    std::ifstream in(platform::HostPath(path_), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  void Write(const std::string& bytes) const { std::ofstream(platform::HostPath(path_), std::ios::binary) << bytes; }
+
+  test::TestFolder folder_;
+  const std::wstring path_ = folder_ / L"config.json";
+  const std::string ansiPath_ = WStringToAnsi(path_);
+};
+
+TEST_F(ConfigFileText, IsRewrittenCompactAndSortedWithEveryMemberKept) {
+  Write("{ \"zeta\": {\"b\": 1, \"a\": [true, null]},\n  \"WinConfig\": {\"\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC\": \"x y\"},\n"
+        "  \"Alpha\": 2.5, \"monitors\": {\"MONITOR\\\\QLM0001\": {\"use_icc_profile\": 1}} }");
+  ConfigFileContent content = ReadConfigFile(ansiPath_);
+  ASSERT_TRUE(content.opened);
+  ASSERT_TRUE(content.document);
+  ASSERT_TRUE(WriteConfigFile(ansiPath_, *content.document));
+  EXPECT_EQ(Read(),
+            "{\"Alpha\":2.5,\"WinConfig\":{\"\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC\":\"x y\"},"
+            "\"monitors\":{\"MONITOR\\\\QLM0001\":{\"use_icc_profile\":1}},\"zeta\":{\"a\":[true,null],\"b\":1}}");
+}
+
+TEST_F(ConfigFileText, EachDocumentRewritesTheWholeFile) {
+  Write(R"({"keep":1})");
+  nlohmann::json first = *ReadConfigFile(ansiPath_).document;
+  nlohmann::json second = *ReadConfigFile(ansiPath_).document;
+  first["WinConfig"]["app"] = "first";
+  second["monitors"]["M"]["use_icc_profile"] = 0;
+  ASSERT_TRUE(WriteConfigFile(ansiPath_, first));
+  ASSERT_TRUE(WriteConfigFile(ansiPath_, second));
+  EXPECT_EQ(Read(), R"({"keep":1,"monitors":{"M":{"use_icc_profile":0}}})");
+}
+
+TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
+  std::filesystem::create_directory(platform::HostPath(path_));
+  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json::object()));
+  EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(path_)));
+}
+
+TEST_F(ConfigFileText, MissingFileIsNotOpenedAndUnusableContentIsNoDocument) {
+  EXPECT_FALSE(ReadConfigFile(ansiPath_).opened);
+  for (const char* content : {"", "{", "[]", "\"text\"", "{\"a\":\"\xFF\"}", "{} {}"}) {
+    Write(content);
+    const ConfigFileContent read = ReadConfigFile(ansiPath_);
+    EXPECT_TRUE(read.opened) << content;
+    EXPECT_FALSE(read.document) << content;
+  }
+}
+
+TEST_F(ConfigFileText, IsCreatedOnlyWhenNothingOrAFolderIsThere) {
+  CreateConfigFileIfMissing(path_);
+  EXPECT_EQ(Read(), "{}");
+  Write(R"({"a":1})");
+  CreateConfigFileIfMissing(path_);
+  EXPECT_EQ(Read(), R"({"a":1})");
+}
+
+TEST(CompactJson, ReplacesTextThatIsNotUtf8InsteadOfFailing) {
+  nlohmann::json document;
+  document["name"] = std::string("caf\xE9 \xC3\x28");
+  EXPECT_EQ(CompactJson(document), "{\"name\":\"caf\xEF\xBF\xBD \xEF\xBF\xBD(\"}");
+  EXPECT_EQ(CompactJson(nlohmann::json()), "null");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// config.json through QlmMonitorInit, with DisplayKit copied into a folder of
+// the test's own, so that the file beside it is the test's alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "displaykit_module.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream(platform::HostPath(path), std::ios::binary) << bytes;
+}
+
+// The log texts, as DisplayKit writes them in code page 936.
+constexpr char kOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB3\xC9\xB9\xA6\xA3\xBA";
+constexpr char kNotOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";
+constexpr char kNotParsed[] = "\xBD\xE2\xCE\xF6\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\DisplayKit.dll"),
+                               platform::HostPath(folder_ / L"DisplayKit.dll"));
+    // easylogging++ opens its default log file in the working directory.
+    previousDirectory_ = std::filesystem::current_path();
+    std::filesystem::current_path(platform::HostPath(folder_.Path()));
+  }
+  void TearDown() override { std::filesystem::current_path(previousDirectory_); }
+
+  bool Init() {
+    test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+    EXPECT_TRUE(displayKit.Loaded());
+    return displayKit.Loaded() && displayKit.Init();
+  }
+  // What DisplayKit logged while it was loaded.
+  std::string Log() const { return ReadBytes(folder_ / L"myeasylog.log"); }
+  std::string ConfigPathInLog() const {
+    std::string path;
+    for (wchar_t c : config_) path += static_cast<char>(c);  // the scratch path is ASCII
+    return path;
+  }
+
+  test::TestFolder folder_;
+  const std::wstring config_ = folder_ / L"config.json";
+  std::filesystem::path previousDirectory_;
+};
+
+TEST_F(ConfigFile, IsCreatedAsAnEmptyObjectWhenMissing) {
+  EXPECT_TRUE(Init());
+  EXPECT_EQ(ReadBytes(config_), "{}");
+  EXPECT_NE(Log().find(std::string(kOpened) + ConfigPathInLog()), std::string::npos);
+}
+
+TEST_F(ConfigFile, ThatIsAFolderCannotBeOpened) {
+  std::filesystem::create_directory(platform::HostPath(config_));
+  EXPECT_FALSE(Init());
+  EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(config_)));
+  EXPECT_NE(Log().find(std::string(kNotOpened) + ConfigPathInLog()), std::string::npos);
+}
+
+TEST_F(ConfigFile, IsReadAgainByEveryInitAndNeverRewrittenByIt) {
+  const std::string content = R"({"WinConfig":{"notepad":"x"},"other":[1,2],"monitors":{}})";
+  WriteBytes(config_, content);
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  EXPECT_TRUE(displayKit.Init());
+  EXPECT_TRUE(displayKit.Init());
+  EXPECT_EQ(ReadBytes(config_), content);
+}
+
+struct Unusable {
+  const char* name;
+  std::string content;
+};
+
+void PrintTo(const Unusable& u, std::ostream* os) { *os << u.name; }
+
+class UnusableConfigFile : public ConfigFile, public ::testing::WithParamInterface<Unusable> {};
+
+// A file that holds no JSON object is reported like one that cannot be read,
+// is logged, and is left as it is.
+TEST_P(UnusableConfigFile, FailsInitWithoutTouchingTheFile) {
+  WriteBytes(config_, GetParam().content);
+  EXPECT_FALSE(Init());
+  EXPECT_EQ(ReadBytes(config_), GetParam().content);
+  EXPECT_NE(Log().find(std::string(kNotParsed) + ConfigPathInLog()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, UnusableConfigFile,
+                         ::testing::Values(Unusable{"Empty", ""}, Unusable{"Truncated", R"({"WinConfig":{)"},
+                                           Unusable{"WithComment", "{/* settings */}"},
+                                           Unusable{"NotUtf8", "{\"WinConfig\":{\"caf\xE9\":\"x\"}}"},
+                                           Unusable{"Array", "[1,2]"}, Unusable{"Number", "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

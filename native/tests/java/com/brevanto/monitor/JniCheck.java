@@ -1,0 +1,37 @@
+package com.brevanto.monitor;
+
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+
+/**
+ * Loads DisplayKit as the desktop application does and checks what its
+ * natives answer. Arguments: the full path of DisplayKit, and a file with
+ * the monitor list expected from the machine the test describes.
+ */
+public final class JniCheck {
+    private static int failures = 0;
+
+    private static void check(boolean holds, String what) {
+        if (!holds) {
+            System.err.println("FAILED: " + what);
+            failures++;
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        System.load(args[0]);
+        String expected = new String(Files.readAllBytes(Paths.get(args[1])), StandardCharsets.UTF_8).trim();
+
+        check(Boolean.TRUE.equals(QLM.Init()), "Init answers Boolean.TRUE when config.json opens");
+        check(Boolean.TRUE.equals(QLM.Init()), "a second Init reads config.json again");
+        String list = QLM.Monitors();
+        check(expected.equals(list), "Monitors answers the monitor list\n  got:      " + list + "\n  expected: " + expected);
+        check(QLM.takeCalls().isEmpty(), "nothing went to PrintLog: no native failed");
+
+        if (failures > 0) {
+            System.exit(1);
+        }
+        System.out.println("JNI natives answered as expected");
+    }
+}

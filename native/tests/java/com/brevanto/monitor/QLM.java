@@ -1,0 +1,45 @@
+package com.brevanto.monitor;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The host application's class as DisplayKit sees it: the natives, and the
+ * static methods DisplayKit calls back. This one records every call back.
+ */
+public final class QLM {
+    public static native Boolean Init();
+    public static native String Monitors();
+
+    private static final List<String> calls = new ArrayList<>();
+
+    private static synchronized void record(String call) {
+        calls.add(call);
+    }
+
+    /** Every call back so far, one a line, in order; then forgets them. */
+    public static synchronized String takeCalls() {
+        String all = String.join("\n", calls);
+        calls.clear();
+        return all;
+    }
+
+    public static void PrintLog(String text) {
+        record("PrintLog " + text);
+        if (text.equals("throw")) {
+            throw new IllegalStateException("a host that throws from its callback");
+        }
+    }
+
+    public static void OnWindowChange(String application, String setting) {
+        record("OnWindowChange " + application + " " + setting);
+    }
+
+    public static void OnMonitorNumChange(int delta) {
+        record("OnMonitorNumChange " + delta);
+    }
+
+    public static void OnMonitorChange(String id, int width, int height, int refreshRate) {
+        record("OnMonitorChange " + id + " " + width + " " + height + " " + refreshRate);
+    }
+}

@@ -1,0 +1,168 @@
+// The JNI layer inside a real Java VM (OpenJDK 17) created in the test
+// process: the natives, PrintLog, and the bridges from a thread of
+// DisplayKit's own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <string>
+#include <thread>
+
+#include "jni_callbacks.h"
+#include "jni_environment.h"
+#include "monitors.h"
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
+
+// The VM takes SIGSEGV for its own purposes.
+extern "C" __declspec(dllexport) const char* __asan_default_options() { return "handle_segv=0:detect_leaks=0"; }
+
+namespace {
+
+JNIEnv* CreateJavaVm(bool withHostClass) {
+  std::string classPath = std::string("-Djava.class.path=") + (withHostClass ? TEST_JAVA_CLASSES : "");
+  JavaVMOption options[] = {{classPath.data(), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
+  JavaVMInitArgs args{JNI_VERSION_1_8, 2, options, JNI_FALSE};
+  JavaVM* vm = nullptr;
+  void* env = nullptr;
+  if (JNI_CreateJavaVM(&vm, &env, &args) != JNI_OK) return nullptr;
+  return static_cast<JNIEnv*>(env);
+}
+
+class Jni : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // DisplayKit's folder is this program's: config.json lies beside it.
+    DllMain(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH, nullptr);
+    env_ = CreateJavaVm(true);
+    ASSERT_NE(env_, nullptr);
+    qlm_ = env_->FindClass("com/brevanto/monitor/QLM");
+    ASSERT_NE(qlm_, nullptr);
+  }
+
+  // The calls the Java class received since the last look.
+  std::string TakeCalls() {
+    jmethodID take = env_->GetStaticMethodID(qlm_, "takeCalls", "()Ljava/lang/String;");
+    auto calls = static_cast<jstring>(env_->CallStaticObjectMethod(qlm_, take));
+    const char* utf = env_->GetStringUTFChars(calls, nullptr);
+    std::string copy = utf;
+    env_->ReleaseStringUTFChars(calls, utf);
+    return copy;
+  }
+
+  bool BooleanValue(jobject boxed) {
+    jmethodID value = env_->GetMethodID(env_->FindClass("java/lang/Boolean"), "booleanValue", "()Z");
+    return env_->CallBooleanMethod(boxed, value);
+  }
+
+  std::string Utf8(jstring text) {
+    const char* utf = env_->GetStringUTFChars(text, nullptr);
+    std::string copy = utf;
+    env_->ReleaseStringUTFChars(text, utf);
+    return copy;
+  }
+
+  JNIEnv* env_ = nullptr;
+  jclass qlm_ = nullptr;
+};
+
+TEST_F(Jni, InitKeepsTheFirstVmAndAnswersABoolean) {
+  JavaVM* vm = nullptr;
+  env_->GetJavaVM(&vm);
+  jobject first = Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(BooleanValue(first));
+  EXPECT_EQ(KeptJavaVm(), vm);
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  EXPECT_EQ(KeptJavaVm(), vm);
+  EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(Jni, PrintLogGetsTheLastErrorAfterEveryNativeUntilOneEmptiesIt) {
+  JniMonitors.CheckMonitorId(L"MONITOR\\QLM2701\\{g}\\1");  // a driver request before any list
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor list is empty. ");
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor list is empty. ");
+  jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(Jni, PrintLogGetsTextBeyondTheBasicPlaneAsUtf16) {
+  JniMonitors.SetError(L"Monitor ID not found: \x663e\U0001F5A5");
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor ID not found: \xE6\x98\xBE\xED\xA0\xBD\xED\xB6\xA5");  // modified UTF-8
+}
+
+TEST_F(Jni, AJavaExceptionFromPrintLogDoesNotStopTheNative) {
+  JniMonitors.SetError(L"throw");
+  jobject result = Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  EXPECT_FALSE(env_->ExceptionCheck());
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(BooleanValue(result));
+  EXPECT_EQ(TakeCalls(), "PrintLog throw");
+}
+
+TEST_F(Jni, MonitorsAnswersTheListAsAString) {
+  jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Utf8(list).substr(0, 9), "[{\"gpu\":\"");  // the default machine has a monitor
+}
+
+TEST_F(Jni, BridgesAttachTheirThreadForEachCallAndDetachItAgain) {
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  std::vector<jint> statusAfter;
+  std::thread hook([&] {
+    auto detached = [&] {
+      void* env = nullptr;
+      statusAfter.push_back(KeptJavaVm()->GetEnv(&env, JNI_VERSION_1_8));
+    };
+    JavaMonitorNumChangeBridge(+1);
+    detached();
+    JavaMonitorAttrChangeBridge("MONITOR\\QLM2701\\{g}\\1", 2560, 1440, 144);
+    detached();
+    JavaWindowChangeBridge(L"\x8bb0\x4e8b\x672c \U0001F4DD", L"{\"x\":1}");
+    detached();
+  });
+  hook.join();
+  EXPECT_EQ(statusAfter, (std::vector<jint>{JNI_EDETACHED, JNI_EDETACHED, JNI_EDETACHED}));
+  EXPECT_EQ(TakeCalls(),
+            "OnMonitorNumChange 1\n"
+            "OnMonitorChange MONITOR\\QLM2701\\{g}\\1 2560 1440 144\n"
+            "OnWindowChange \xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC \xED\xA0\xBD\xED\xB3\x9D {\"x\":1}");
+}
+
+TEST_F(Jni, ABridgeOnAnAttachedThreadLeavesItAttached) {
+  Java_com_brevanto_monitor_QLM_Init(env_, qlm_);
+  JavaMonitorNumChangeBridge(-1);
+  void* env = nullptr;
+  EXPECT_EQ(KeptJavaVm()->GetEnv(&env, JNI_VERSION_1_8), JNI_OK);
+  EXPECT_EQ(TakeCalls(), "OnMonitorNumChange -1");
+}
+
+TEST_F(Jni, BridgesBeforeAnyInitHaveNoVm) {
+  ::testing::internal::CaptureStderr();
+  std::thread([] { JavaMonitorNumChangeBridge(+1); }).join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to get JNIEnv\n");
+  EXPECT_EQ(TakeCalls(), "");
+}
+
+// A host whose class the VM's class path does not hold: nothing is called,
+// and no Java exception is left behind.
+TEST(JniWithoutTheHostClass, CallsBackNothingAndLeavesNoException) {
+  DllMain(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH, nullptr);
+  JNIEnv* env = CreateJavaVm(false);
+  ASSERT_NE(env, nullptr);
+  JniMonitors.SetError(L"Monitor list is empty. ");
+  jobject result = Java_com_brevanto_monitor_QLM_Init(env, nullptr);
+  EXPECT_FALSE(env->ExceptionCheck());
+  EXPECT_NE(result, nullptr);
+  std::thread([] { JavaMonitorNumChangeBridge(+1); }).join();
+  EXPECT_FALSE(env->ExceptionCheck());
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The simulated PC's displays, as one tree: graphics adapters, the outputs of
+// each adapter (one Windows display source each, \\.\DISPLAYn), and the
+// monitors behind each output. The display-configuration paths follow from
+// the tree: one per active monitor on an output that is on the desktop.
+//
+// Later parts of the simulator hang their devices on these nodes (a monitor's
+// EDID and DDC/CI responder, the bus behind an output, the adapter's driver).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/description.h"
+#include "sim/export.h"
+
+namespace sim {
+
+struct Luid {
+  std::uint32_t low = 0;
+  std::int32_t high = 0;
+  friend bool operator==(const Luid&, const Luid&) = default;
+};
+
+// What an output sends a monitor: the active size and the vertical refresh
+// rate as a fraction, as the display configuration reports them.
+struct VideoSignal {
+  std::uint32_t width = 1920;
+  std::uint32_t height = 1080;
+  std::uint32_t vsyncNumerator = 60;
+  std::uint32_t vsyncDenominator = 1;
+};
+
+struct Monitor {
+  std::string deviceId;  // MONITOR\<PNP id and product>\{class guid}\<instance>
+  std::string name = "Generic PnP Monitor";
+  bool active = true;    // driven by its output
+  bool attached = true;  // connected to its output
+  VideoSignal signal;
+  // The display configuration lists the target mode of this monitor's path.
+  bool listsTargetMode = true;
+  std::uint32_t targetId = 0;  // assigned: 0x100 upwards on each adapter
+};
+
+struct Output {
+  std::string gdiName;  // assigned when empty: \\.\DISPLAYn, n counting all outputs from 1
+  bool attachedToDesktop = true;
+  bool primary = false;  // assigned to the first output on the desktop when none is
+  std::uint32_t sourceId = 0;  // assigned: the output's position on its adapter
+  std::vector<Monitor> monitors;
+};
+
+struct Adapter {
+  std::string description;
+  std::string deviceId;  // PCI\VEN_xxxx&DEV_xxxx...
+  Luid luid;             // assigned when zero: 0x1000 + the adapter's position
+  std::vector<Output> outputs;
+};
+
+class SIMPC_API Displays {
+ public:
+  static Displays& Get();
+
+  std::vector<Adapter> Adapters() const;
+  // Replaces the whole tree and assigns what was left unset.
+  void Set(std::vector<Adapter> adapters);
+
+  void Load(const Node& section);
+  void Reset();
+
+ private:
+  Displays() = default;
+  mutable std::mutex mutex_;
+  std::vector<Adapter> adapters_;
+};
+
+}  // namespace sim

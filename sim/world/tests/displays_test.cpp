@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "sim/displays.h"
+#include "sim/world.h"
+
+namespace {
+
+TEST(Displays, DescriptionFillsTheTreeAndAssignsWhatIsLeftOpen) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
+      {"description": "Intel(R) UHD Graphics 770", "outputs": [
+        {"attached": false, "monitors": []},
+        {"monitors": [{"device_id": "MONITOR\\ABC0001\\{guid}\\0001", "name": "Office",
+                       "signal": {"width": 2560, "height": 1440, "vsync": {"numerator": 59951, "denominator": 1000}}},
+                      {"device_id": "MONITOR\\ABC0002\\{guid}\\0002", "active": false, "target_mode": false}]}]},
+      {"description": "NVIDIA GeForce RTX 3060", "luid": 77, "outputs": [
+        {"name": "\\\\.\\DISPLAY9", "primary": true, "monitors": [{"device_id": "MONITOR\\QLM2701\\{guid}\\0003",
+                                                                 "signal": {"refresh": 144}}]}]}]}})"),
+            "");
+  const auto adapters = sim::Displays::Get().Adapters();
+  ASSERT_EQ(adapters.size(), 2u);
+  EXPECT_EQ(adapters[0].luid, (sim::Luid{0x1000, 0}));
+  EXPECT_EQ(adapters[1].luid, (sim::Luid{77, 0}));
+
+  const auto& intel = adapters[0].outputs;
+  EXPECT_EQ(intel[0].gdiName, "\\\\.\\DISPLAY1");
+  EXPECT_FALSE(intel[0].attachedToDesktop);
+  EXPECT_EQ(intel[1].gdiName, "\\\\.\\DISPLAY2");
+  EXPECT_EQ(intel[1].sourceId, 1u);
+  EXPECT_FALSE(intel[1].primary);  // the description names another primary
+  const auto& office = intel[1].monitors[0];
+  EXPECT_EQ(office.name, "Office");
+  EXPECT_EQ(office.signal.width, 2560u);
+  EXPECT_EQ(office.signal.vsyncNumerator, 59951u);
+  EXPECT_EQ(office.signal.vsyncDenominator, 1000u);
+  EXPECT_EQ(office.targetId, 0x100u);
+  EXPECT_EQ(intel[1].monitors[1].name, "Generic PnP Monitor");
+  EXPECT_FALSE(intel[1].monitors[1].active);
+  EXPECT_FALSE(intel[1].monitors[1].listsTargetMode);
+  EXPECT_EQ(intel[1].monitors[1].targetId, 0x101u);
+
+  const auto& nvidia = adapters[1].outputs[0];
+  EXPECT_EQ(nvidia.gdiName, "\\\\.\\DISPLAY9");
+  EXPECT_TRUE(nvidia.primary);
+  EXPECT_EQ(nvidia.monitors[0].targetId, 0x100u);
+  EXPECT_EQ(nvidia.monitors[0].signal.vsyncNumerator, 144u);
+  EXPECT_EQ(nvidia.monitors[0].signal.vsyncDenominator, 1u);
+}
+
+TEST(Displays, FirstOutputOnTheDesktopIsPrimaryWhenNoneIsNamed) {
+  sim::Adapter adapter;
+  adapter.description = "A";
+  for (bool onDesktop : {false, true, true}) {
+    sim::Output output;
+    output.attachedToDesktop = onDesktop;
+    adapter.outputs.push_back(output);
+  }
+  sim::Displays::Get().Set({adapter});
+  const auto outputs = sim::Displays::Get().Adapters()[0].outputs;
+  EXPECT_FALSE(outputs[0].primary);
+  EXPECT_TRUE(outputs[1].primary);
+  EXPECT_FALSE(outputs[2].primary);
+}
+
+TEST(Displays, LoadingAnotherMachineEmptiesThem) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "A"}]}})"), "");
+  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
+  EXPECT_TRUE(sim::Displays::Get().Adapters().empty());
+}
+
+struct BadDisplays {
+  const char* name;
+  const char* displays;
+  const char* problem;
+};
+
+void PrintTo(const BadDisplays& d, std::ostream* os) { *os << d.name; }
+
+class BadDisplayDescriptions : public ::testing::TestWithParam<BadDisplays> {};
+
+TEST_P(BadDisplayDescriptions, AreRefusedWithTheMemberNamed) {
+  const std::string machine = std::string(R"({"displays": )") + GetParam().displays + "}";
+  EXPECT_EQ(sim::World::Get().LoadText(machine, "m.json"), GetParam().problem);
+  EXPECT_TRUE(sim::Displays::Get().Adapters().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, BadDisplayDescriptions,
+    ::testing::Values(
+        BadDisplays{"NoDescription", R"({"adapters": [{}]})",
+                    "m.json: displays.adapters[0].description: missing (a text is required)"},
+        BadDisplays{"MonitorWithoutId", R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].device_id: missing (a text is required)"},
+        BadDisplays{"MisspeltMember", R"({"adapters": [{"description": "A", "output": []}]})",
+                    "m.json: displays.adapters[0].output: unknown member"},
+        BadDisplays{"NegativeSize",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "signal": {"width": -1}}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].signal: width must be a whole number "
+                    "from 0 to 4294967295"},
+        BadDisplays{"RefreshTwice",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "signal": {"refresh": 60, "vsync": {"numerator": 60}}}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].signal: give either refresh or vsync"},
+        BadDisplays{"TwoPrimaries",
+                    R"({"adapters": [{"description": "A", "outputs": [{"primary": true}, {"primary": true}]}]})",
+                    "m.json: displays: only one output can be primary"},
+        BadDisplays{"DetachedPrimary",
+                    R"({"adapters": [{"description": "A", "outputs": [{"primary": true, "attached": false}]}]})",
+                    "m.json: displays.adapters[0].outputs[0]: a primary output must be attached to the desktop"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
