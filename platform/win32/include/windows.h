@@ -14,3 +14,5 @@
 #include "win32/console.h"
 #include "win32/codepages.h"
 #include "win32/environment.h"
+#include "win32/resources.h"
+#include "win32/crt.h"
