@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "test_folder.h"
+#include "test_paths.h"
 #include "text_conversion.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "displaykit_module.h"
-#include "test_folder.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "test_folder.h"
+#include "test_paths.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
