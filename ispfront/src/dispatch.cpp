@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine_binding.h"
+#include "isp_settings.h"
 #include "sign_binding.h"
 
 namespace ispfront {
@@ -99,16 +100,8 @@ class EngineAction {
 
   int RunAction() {
     IspParamRecord* r = record_;
+    if (IsFlashAction(r->action)) return engine_.CallIspFlash(r);
     switch (r->action) {
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-      case 17:
-      case 26:
-      case 27:
-      case 28:
-        return engine_.CallIspFlash(r);
       case 3:
         return engine_.CallChipEraseFlash(r);
       case 8:

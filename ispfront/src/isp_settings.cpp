@@ -19,7 +19,14 @@ constexpr std::int32_t kMaxStartBank = 511;
 constexpr std::uint64_t kMaxBanksPerFile = 65536;
 
 bool UsesFirmwareFiles(const IspParamRecord& record) {
-  switch (record.action) {
+  if (IsFlashAction(record.action)) return true;
+  // recordver, when the version comes from the firmware file
+  return record.action == 8 && (record.versionLocation == 4 || record.versionLocation == 6);
+}
+}  // namespace
+
+bool IsFlashAction(int action) {
+  switch (action) {
     case 4:
     case 5:
     case 6:
@@ -29,13 +36,10 @@ bool UsesFirmwareFiles(const IspParamRecord& record) {
     case 27:
     case 28:
       return true;
-    case 8:  // recordver, when the version comes from the firmware file
-      return record.versionLocation == 4 || record.versionLocation == 6;
     default:
       return false;
   }
 }
-}  // namespace
 
 void ConstructIspParamRecord(IspParamRecord& record) {
   std::memset(&record, 0, sizeof record);

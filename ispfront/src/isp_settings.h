@@ -34,6 +34,9 @@ struct BankMapEntry {
 using BankMap = std::map<std::int32_t, BankMapEntry>;
 
 // Every field at its default, every reserved byte zero.
+// The actions that program firmware banks into the device.
+bool IsFlashAction(int action);
+
 void ConstructIspParamRecord(IspParamRecord& record);
 
 struct IspSettings {
