@@ -66,6 +66,14 @@ TEST_F(HostFolder, WithoutASettingsPathTheFileBesideTheHostIsCreated) {
   EXPECT_EQ(first.substr(0, 10), "[DpcdLink]");
 }
 
+TEST_F(HostFolder, AnEmptySettingsPathReadsTheDefaultsAndWritesNothing) {
+  test::Plugin dpcd(L"DpcdLink.dll");
+  dpcd.SetSettingFilePath(L"");
+  ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(settings_)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / ".ini"));
+}
+
 TEST_F(HostFolder, LogLinesAreStampedAndEndWithCarriageReturnAndLineFeed) {
   test::Plugin dpcd(L"DpcdLink.dll");
   ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
