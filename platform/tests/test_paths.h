@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +19,9 @@ inline std::wstring ProgramFolder() {
   std::wstring path(buf, n);
   return path.substr(0, path.find_last_of(L'\\'));
 }
+
+// The ANSI form of a path the tests made (their paths are ASCII).
+inline std::string Ansi(const std::wstring& path) { return std::string(path.begin(), path.end()); }
 
 // A fresh folder beside the test program, removed when the object goes.
 class ScratchFolder {
@@ -33,6 +39,35 @@ class ScratchFolder {
 
  private:
   std::wstring path_;
+};
+
+// Makes `path` the current directory while the object lives (Windows cannot
+// remove a folder that is some process's current directory).
+class InDirectory {
+ public:
+  explicit InDirectory(const std::wstring& path) : previous_(GetCurrentDirectoryW(0, nullptr), L'\0') {
+    previous_.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous_.size()), previous_.data()));
+    EXPECT_TRUE(SetCurrentDirectoryW(path.c_str()));
+  }
+  ~InDirectory() { SetCurrentDirectoryW(previous_.c_str()); }
+
+ private:
+  std::wstring previous_;
+};
+
+// A scratch folder named after the running test, so tests that run side by
+// side in separate processes never share one.
+class TestFolder : public ScratchFolder {
+ public:
+  TestFolder() : ScratchFolder(Name()) {}
+
+ private:
+  static std::wstring Name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("scratch-") + info->test_suite_name() + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return std::wstring(name.begin(), name.end());
+  }
 };
 
 }  // namespace test

@@ -4,9 +4,11 @@
 // that reads its format as the Windows C runtime does, in both builds: in a
 // wide format %s and %c take wide arguments and %S and %C narrow ones (the
 // other way round in a narrow format), %hs/%ls name the width outright, and an
-// 'l' on an integer is 32 bits. Narrow and wide texts convert through the ANSI
-// code page. Case-insensitive comparison and case changes touch the ASCII
-// letters only, as the C runtime does in its default locale.
+// 'l' on an integer is 32 bits. Narrow and wide texts convert through the
+// thread's ANSI code page. Case-insensitive comparison and case changes touch the ASCII
+// letters only, as the C runtime does in its default locale. A text pointer
+// whose value fits in 16 bits is the id of a string resource, as the class
+// library reads it.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,8 @@
 #include <cstdarg>
 #include <string>
 #include <type_traits>
+
+HINSTANCE AfxGetResourceHandle();
 
 template <typename BaseType>
 class CStringT {
@@ -114,6 +118,11 @@ class CStringT {
   int Insert(int iIndex, PCXSTR psz);
   int Delete(int iIndex, int nCount = 1);
 
+  // The string resource `nID` of the module whose resources are in force
+  // (or of `hInstance`); FALSE, with an empty text, when there is none.
+  BOOL LoadString(UINT nID);
+  BOOL LoadString(HINSTANCE hInstance, UINT nID);
+
   void Format(PCXSTR pszFormat, ...);
   void FormatV(PCXSTR pszFormat, va_list args);
   void AppendFormat(PCXSTR pszFormat, ...);
@@ -146,6 +155,8 @@ class CStringT {
 
  private:
   static CStringT Concat(const std::basic_string<XCHAR>& a, const std::basic_string<XCHAR>& b);
+  template <typename AnyChar>
+  void AssignOrLoad(const AnyChar* psz);
   std::basic_string<XCHAR> m_str;
 };
 

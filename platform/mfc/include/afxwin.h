@@ -1,10 +1,11 @@
 // The class library's application object, module state and modal dialogs.
 //
-// Each module that links this library has its own module state: its instance
+// Each module that links this library (statically) has its own module state:
+// its instance handle (the module holding this library's code), its resource
 // handle, its application object and the UI host that shows its dialogs. A
-// DLL gets the class library's DLL entry (the mfc_dll object), which runs the
-// application object's InitInstance when the DLL is attached and
-// ExitInstance when it is detached.
+// DLL that links the class library's DLL entry (the mfc_dll object) has its
+// application object's InitInstance run when it is attached and ExitInstance
+// when it is detached.
 //
 // Dialogs are data and handlers; showing one is the UI host's job. The host
 // calls the dialog's OnInitDialog, lets the user act until a handler calls
@@ -58,7 +59,10 @@ class AFX_MAINTAIN_STATE2 {
 
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
+// The module whose resources CString::LoadString and dialogs read: this
+// module, unless set otherwise.
 HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE hInstance);
 
 // Sets the UI host of the module state in force (null: the default host);
 // answers the one it replaces.
@@ -73,8 +77,8 @@ void AfxDllProcessDetach();
 
 class CWinApp {
  public:
-  // Becomes the application object of the module being constructed.
-  explicit CWinApp(LPCWSTR lpszAppName = nullptr);
+  // Becomes the application object of the module that holds it.
+  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
   virtual ~CWinApp();
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
@@ -82,8 +86,8 @@ class CWinApp {
   virtual BOOL InitInstance();
   virtual int ExitInstance();
 
-  HINSTANCE m_hInstance = nullptr;
-  LPCWSTR m_pszAppName;
+  HINSTANCE m_hInstance;
+  LPCTSTR m_pszAppName;
 };
 
 class CWnd {

@@ -368,20 +368,20 @@ void AppendFormatted(std::string& out, const char* format, va_list args) {
 std::wstring FromAnsi(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
-  const int needed = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0);
   if (needed <= 0) return {};
   std::wstring out(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, out.data(), needed);
+  MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, out.data(), needed);
   return out;
 }
 
 std::string ToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
-  const int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return {};
   std::string out(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, out.data(), needed, nullptr, nullptr);
+  WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, out.data(), needed, nullptr, nullptr);
   return out;
 }
 

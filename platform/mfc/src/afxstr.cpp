@@ -46,13 +46,26 @@ std::basic_string<To> Convert(std::basic_string_view<From> text) {
   else return afx::ToAnsi(text);
 }
 
+bool IsResourceId(const void* psz) { return psz && (reinterpret_cast<ULONG_PTR>(psz) >> 16) == 0; }
+
 }  // namespace
 
 template <typename BaseType>
-CStringT<BaseType>::CStringT(PCXSTR psz) : m_str(View(psz)) {}
+template <typename AnyChar>
+void CStringT<BaseType>::AssignOrLoad(const AnyChar* psz) {
+  if (IsResourceId(psz)) LoadString(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(psz)));
+  else m_str = Convert<XCHAR>(View(psz));
+}
 
 template <typename BaseType>
-CStringT<BaseType>::CStringT(PCYSTR psz) : m_str(Convert<XCHAR>(View(psz))) {}
+CStringT<BaseType>::CStringT(PCXSTR psz) {
+  AssignOrLoad(psz);
+}
+
+template <typename BaseType>
+CStringT<BaseType>::CStringT(PCYSTR psz) {
+  AssignOrLoad(psz);
+}
 
 template <typename BaseType>
 CStringT<BaseType>::CStringT(PCXSTR pch, int nLength) {
@@ -69,13 +82,15 @@ CStringT<BaseType>::CStringT(XCHAR ch, int nRepeat) : m_str(Clamp(nRepeat, 0x7FF
 
 template <typename BaseType>
 CStringT<BaseType>& CStringT<BaseType>::operator=(PCXSTR psz) {
-  SetString(psz);
+  // The text may be a part of this very string.
+  if (IsResourceId(psz)) AssignOrLoad(psz);
+  else SetString(psz);
   return *this;
 }
 
 template <typename BaseType>
 CStringT<BaseType>& CStringT<BaseType>::operator=(PCYSTR psz) {
-  m_str = Convert<XCHAR>(View(psz));
+  AssignOrLoad(psz);
   return *this;
 }
 
@@ -409,6 +424,24 @@ int CStringT<BaseType>::Delete(int iIndex, int nCount) {
   const std::size_t at = Clamp(iIndex, m_str.size());
   m_str.erase(at, Clamp(nCount, m_str.size() - at));
   return GetLength();
+}
+
+template <typename BaseType>
+BOOL CStringT<BaseType>::LoadString(UINT nID) {
+  return LoadString(AfxGetResourceHandle(), nID);
+}
+
+template <typename BaseType>
+BOOL CStringT<BaseType>::LoadString(HINSTANCE hInstance, UINT nID) {
+  // A buffer size of 0 answers a pointer to the resource's own text.
+  const wchar_t* text = nullptr;
+  const int n = ::LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
+  if (n <= 0 || !text) {
+    m_str.clear();
+    return FALSE;
+  }
+  m_str = Convert<XCHAR>(std::wstring_view(text, static_cast<std::size_t>(n)));
+  return TRUE;
 }
 
 template <typename BaseType>

@@ -1,4 +1,5 @@
-// What the string class and the file class share: ANSI code page conversions
+// What the string class and the file class share: conversions through the
+// thread's ANSI code page
 // and the C runtime's printf, read as the Windows C runtime reads it.
 #pragma once
 

@@ -7,6 +7,14 @@ namespace {
 constinit AFX_MODULE_STATE g_moduleState{};
 thread_local AFX_MODULE_STATE* t_pCurrentState = nullptr;
 
+// The module holding this code: the one this library is linked into.
+HINSTANCE OwnModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &module);
+  return module;
+}
+
 class CDefaultUiHost : public CUiHost {
  public:
   INT_PTR RunModal(CDialog&) override { return -1; }
@@ -25,8 +33,17 @@ AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* pNewState) : m_pPrevS
 AFX_MAINTAIN_STATE2::~AFX_MAINTAIN_STATE2() { t_pCurrentState = m_pPrevState; }
 
 CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
-HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
-HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+HINSTANCE AfxGetInstanceHandle() {
+  const AFX_MODULE_STATE* state = AfxGetModuleState();
+  return state->m_hCurrentInstanceHandle ? state->m_hCurrentInstanceHandle : OwnModule();
+}
+
+HINSTANCE AfxGetResourceHandle() {
+  const AFX_MODULE_STATE* state = AfxGetModuleState();
+  return state->m_hCurrentResourceHandle ? state->m_hCurrentResourceHandle : AfxGetInstanceHandle();
+}
+
+void AfxSetResourceHandle(HINSTANCE hInstance) { AfxGetModuleState()->m_hCurrentResourceHandle = hInstance; }
 
 CUiHost* AfxSetUiHost(CUiHost* host) {
   CUiHost* previous = AfxGetModuleState()->m_pUiHost;
@@ -64,7 +81,7 @@ void AfxDllProcessDetach() {
   }
 }
 
-CWinApp::CWinApp(LPCWSTR lpszAppName) : m_pszAppName(lpszAppName) {
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_hInstance(OwnModule()), m_pszAppName(lpszAppName) {
   AfxGetStaticModuleState()->m_pCurrentWinApp = this;
 }
 

@@ -260,6 +260,27 @@ TEST(CString, NarrowFormatTakesNarrowS) {
   EXPECT_EQ(A(s), "n|w|l|c|W");
 }
 
+TEST(CString, SmallPointerIsAStringResourceId) {
+  // This test program has no string resources.
+  CString text(reinterpret_cast<const wchar_t*>(101));
+  EXPECT_TRUE(text.IsEmpty());
+  CString loaded = L"old";
+  EXPECT_FALSE(loaded.LoadString(101));
+  EXPECT_TRUE(loaded.IsEmpty());
+  loaded = reinterpret_cast<const char*>(102);
+  EXPECT_TRUE(loaded.IsEmpty());
+}
+
+TEST(CString, FormatsLongTextsAndNamedWidths) {
+  CString s;
+  s.Format(L"Fail, Error code:0x%X!!", 0xD67u);
+  EXPECT_EQ(W(s), L"Fail, Error code:0xD67!!");
+  s.AppendFormat(L" %ls/%hs/%d", L"wide", "narrow", -3);
+  EXPECT_EQ(W(s), L"Fail, Error code:0xD67!! wide/narrow/-3");
+  s.Format(L"%s", std::wstring(5000, L'z').c_str());
+  EXPECT_EQ(s.GetLength(), 5000);
+}
+
 TEST(CString, AppendFormatKeepsWhatIsThere) {
   CString s = L"I2CWriteLength: 2, Data:";
   for (int b : {0x51, 0x8A}) s.AppendFormat(L"0x%x,", b);

@@ -7,45 +7,60 @@ namespace {
 
 class CTestApp : public CWinApp {
  public:
+  explicit CTestApp(BOOL answer = TRUE) : CWinApp(L"Test"), answer_(answer) {}
   BOOL InitInstance() override {
     calls.push_back("init");
-    return answer;
+    return answer_;
   }
   int ExitInstance() override {
     calls.push_back("exit");
     return 0;
   }
   std::vector<std::string> calls;
-  BOOL answer = TRUE;
+
+ private:
+  BOOL answer_;
 };
 
-CTestApp theApp;
+TEST(CWinApp, KnowsItsModuleFromConstruction) {
+  EXPECT_EQ(AfxGetApp(), nullptr);
+  {
+    CWinApp app(L"Test");
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(app.m_hInstance, GetModuleHandleW(nullptr));
+    EXPECT_EQ(AfxGetInstanceHandle(), GetModuleHandleW(nullptr));
+    EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
+  }
+  EXPECT_EQ(AfxGetApp(), nullptr);
+}
 
-TEST(CWinApp, IsTheModulesApplicationObjectAndRunsOnAttachAndDetach) {
-  EXPECT_EQ(AfxGetApp(), &theApp);
+TEST(CWinApp, RunsOnAttachAndDetach) {
+  CTestApp app;
   HINSTANCE self = GetModuleHandleW(nullptr);
   EXPECT_TRUE(AfxDllProcessAttach(self));
   EXPECT_EQ(AfxGetInstanceHandle(), self);
   EXPECT_EQ(AfxGetResourceHandle(), self);
-  EXPECT_EQ(theApp.m_hInstance, self);
   AfxDllProcessDetach();
-  EXPECT_EQ(theApp.calls, (std::vector<std::string>{"init", "exit"}));
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"init", "exit"}));
 }
 
 TEST(CWinApp, RefusedInitInstanceFailsTheAttach) {
-  theApp.answer = FALSE;
+  CTestApp app(FALSE);
   EXPECT_FALSE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
 }
 
-TEST(ModuleState, ManageStateSwitchesForItsScope) {
-  AFX_MODULE_STATE other;
-  other.m_hCurrentResourceHandle = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1000));
+TEST(ModuleState, ManageStateAndTheResourceHandleSwitch) {
+  const auto other = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1000));
+  AFX_MODULE_STATE state;
+  state.m_hCurrentResourceHandle = other;
   {
-    AFX_MANAGE_STATE(&other);
-    EXPECT_EQ(AfxGetResourceHandle(), other.m_hCurrentResourceHandle);
-    EXPECT_EQ(AfxGetApp(), nullptr);
+    AFX_MANAGE_STATE(&state);
+    EXPECT_EQ(AfxGetResourceHandle(), other);
   }
   EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
+  EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
+  AfxSetResourceHandle(other);
+  EXPECT_EQ(AfxGetResourceHandle(), other);
 }
 
 class CScriptedHost : public CUiHost {

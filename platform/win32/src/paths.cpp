@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cwctype>
 #include <vector>
 
 #include "layer.h"
@@ -15,13 +14,6 @@ namespace {
 bool Exists(const std::string& hostPath) {
   struct stat st;
   return lstat(hostPath.c_str(), &st) == 0;
-}
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::towupper(a[i]) != std::towupper(b[i])) return false;
-  return true;
 }
 
 // The entry of `dir` that `name` names, matched as written first and then
@@ -44,60 +36,94 @@ std::string ResolveComponent(const std::string& dir, const std::string& name) {
   return exact;
 }
 
-std::wstring CurrentDirectoryWindows() {
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+std::vector<std::wstring> SplitComponents(std::wstring_view path) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::wstring CurrentDirectory() {
   std::vector<char> buf(4096);
   if (!getcwd(buf.data(), buf.size())) return L"Z:\\";
   return WindowsPathOf(buf.data());
 }
 
-}  // namespace
-
-std::string HostPathOf(std::wstring_view input) {
+std::wstring FullPathOf(std::wstring_view input) {
   std::wstring path(input);
-  for (auto& c : path)
-    if (c == L'/') c = L'\\';
-  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
-  if (path.empty()) return {};
-  if (path.starts_with(L"\\\\")) return {};  // shares and devices
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  if (path.starts_with(L"\\\\?\\")) return path;
 
-  std::wstring rest;
-  if (path.size() >= 2 && path[1] == L':') {
-    if (std::towupper(path[0]) != L'Z') return {};
+  // Split off the root ("Z:" or "\\server\share") and make the rest absolute.
+  std::wstring root, rest;
+  if (path.starts_with(L"\\\\")) {
+    const auto server = path.find(L'\\', 2);
+    const auto share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+    root = path.substr(0, share);
+    rest = share == std::wstring::npos ? L"" : path.substr(share);
+  } else if (path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0])) {
+    const std::wstring cwd = CurrentDirectory();
+    root = path.substr(0, 2);
     rest = path.substr(2);
-    if (rest.empty() || rest[0] != L'\\') rest = CurrentDirectoryWindows().substr(2) + L"\\" + rest;
-  } else if (path[0] == L'\\') {
-    rest = path;
+    if (!rest.starts_with(L'\\') && UpperCase(path[0]) == UpperCase(cwd[0])) rest = cwd.substr(2) + L"\\" + rest;
   } else {
-    rest = CurrentDirectoryWindows().substr(2) + L"\\" + path;
+    const std::wstring cwd = CurrentDirectory();
+    root = cwd.substr(0, 2);
+    rest = path.starts_with(L'\\') ? path : cwd.substr(2) + L"\\" + path;
   }
 
+  const bool endsInSeparator = rest.ends_with(L'\\');
   std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = rest.find(L'\\', start);
-    if (end == std::wstring::npos) end = rest.size();
-    std::wstring part = rest.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == L".") continue;
+  for (auto& part : SplitComponents(rest)) {
+    if (part == L".") continue;
     if (part == L"..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    // Windows ignores trailing dots and blanks of a name.
-    while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
-    if (!part.empty()) parts.push_back(part);
+    // A name in the middle loses one trailing dot.
+    if (part.back() == L'.' && part.find_first_not_of(L'.') != std::wstring::npos) part.pop_back();
+    parts.push_back(std::move(part));
+  }
+  // The last name loses all its trailing dots and blanks.
+  if (!endsInSeparator && !parts.empty()) {
+    auto& last = parts.back();
+    const auto kept = last.find_last_not_of(L". ");
+    last.erase(kept == std::wstring::npos ? 0 : kept + 1);
+    if (last.empty()) parts.pop_back();
   }
 
+  std::wstring full = root;
+  for (const auto& part : parts) full += L"\\" + part;
+  const bool isShare = root.starts_with(L"\\\\");
+  if (parts.empty() ? !isShare : endsInSeparator) full += L"\\";
+  return full;
+}
+
+std::string HostPathOf(std::wstring_view input) {
+  std::wstring path(input);
+  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
+  if (path.empty()) return {};
+  const std::wstring full = FullPathOf(path);
+  if (full.size() < 3 || full[1] != L':' || UpperCase(full[0]) != L'Z') return {};  // other drives, shares, devices
+
   std::string host = "/";
-  for (const auto& part : parts) host = ResolveComponent(host, Narrow(part));
+  for (const auto& part : SplitComponents(std::wstring_view(full).substr(3))) host = ResolveComponent(host, Narrow(part));
   return host;
 }
 
 std::wstring WindowsPathOf(std::string_view hostPath) {
   std::wstring out = L"Z:";
   std::wstring wide = Widen(hostPath);
-  for (auto& c : wide)
-    if (c == L'/') c = L'\\';
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
   out += wide.empty() ? L"\\" : wide;
   return out;
 }

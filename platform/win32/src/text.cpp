@@ -1,3 +1,6 @@
+#include <locale.h>
+#include <wctype.h>
+
 #include "layer.h"
 
 namespace winapi {
@@ -5,22 +8,34 @@ namespace winapi {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 sequence at s[i]; advances i past what it consumed.
-char32_t DecodeOne(std::string_view s, std::size_t& i) {
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+}  // namespace
+
+std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
   const unsigned char lead = static_cast<unsigned char>(s[i++]);
   if (lead < 0x80) return lead;
   int extra;
   char32_t cp;
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-  else return kReplacement;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return kReplacement;
+  // The well-formed ranges of the second byte, which rule out overlong forms,
+  // surrogates and code points past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    extra = 1, cp = lead & 0x1F;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    extra = 2, cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    extra = 3, cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  for (int k = 0; k < extra; ++k, low = 0x80, high = 0xBF) {
+    if (i >= s.size() || !InRange(static_cast<unsigned char>(s[i]), low, high)) return std::nullopt;
     cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
   return cp;
 }
 
@@ -41,24 +56,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-}  // namespace
+
+bool IsScalarValue(wchar_t c) {
+  const auto cp = static_cast<char32_t>(c);
+  return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
 
 std::wstring Widen(std::string_view utf8) {
   std::wstring out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) out += static_cast<wchar_t>(DecodeOne(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) out += static_cast<wchar_t>(DecodeUtf8(utf8, i).value_or(kReplacement));
   return out;
 }
 
 std::string Narrow(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size());
-  for (wchar_t c : wide) {
-    char32_t cp = static_cast<char32_t>(c);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    AppendUtf8(out, cp);
-  }
+  for (wchar_t c : wide) AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
   return out;
+}
+
+wchar_t UpperCase(wchar_t c) {
+  // The "C" locale knows only ASCII case; names are Unicode.
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return unicode ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), unicode))
+                 : static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+}
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](wchar_t x, wchar_t y) { return x == y || UpperCase(x) == UpperCase(y); });
 }
 
 }  // namespace winapi

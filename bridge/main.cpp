@@ -1,0 +1,3 @@
+#include "upgrade_command.h"
+
+int wmain(int argc, wchar_t* argv[]) { return RunUpgradeCommand(argc, argv); }

@@ -1,0 +1,92 @@
+#include "platform/testing/child_process.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/host_path.h"
+
+namespace platform::testing {
+
+namespace {
+
+// Quoted so that the child's CommandLineToArgvW gives back the argument.
+std::wstring QuoteArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+class CaptureFile {
+ public:
+  explicit CaptureFile(std::wstring path) : path_(std::move(path)) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a capture file");
+  }
+  ~CaptureFile() {
+    Close();
+    DeleteFileW(path_.c_str());
+  }
+  HANDLE Handle() const { return handle_; }
+  std::string Read() {
+    Close();
+    std::ifstream in(HostPath(path_), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+ private:
+  void Close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  std::wstring path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          const std::wstring& folder) {
+  std::wstring commandLine = QuoteArgument(program);
+  for (const auto& argument : arguments) commandLine += L" " + QuoteArgument(argument);
+
+  CaptureFile out(folder + L"\\.child-stdout");
+  CaptureFile err(folder + L"\\.child-stderr");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out.Handle();
+  startup.hStdError = err.Handle();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                      &startup, &process))
+    throw std::runtime_error("cannot start the program");
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ProcessOutcome{exitCode, out.Read(), err.Read()};
+}
+
+std::uint32_t ExitStatusOf(std::int32_t code) { return static_cast<std::uint32_t>(code); }
+
+}  // namespace platform::testing

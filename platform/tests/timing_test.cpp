@@ -1,0 +1,45 @@
+// Clocks and the calendar, as far as both builds agree (the layer's virtual
+// time has tests of its own).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Timing, CountersMoveForwardWithASleep) {
+  LARGE_INTEGER frequency{}, before{}, after{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_GT(frequency.QuadPart, 0);
+  ASSERT_TRUE(QueryPerformanceCounter(&before));
+  const ULONGLONG ticksBefore = GetTickCount64();
+  Sleep(20);
+  ASSERT_TRUE(QueryPerformanceCounter(&after));
+  EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 19);
+  // The tick count moves in steps of the system timer on Windows.
+  EXPECT_GE(GetTickCount64() - ticksBefore, 10u);
+  EXPECT_EQ(SleepEx(0, FALSE), 0u);
+}
+
+TEST(Timing, CalendarTimeIsSane) {
+  SYSTEMTIME local{}, utc{};
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  for (const SYSTEMTIME& t : {local, utc}) {
+    EXPECT_GE(t.wYear, 2024);
+    EXPECT_GE(t.wMonth, 1);
+    EXPECT_LE(t.wMonth, 12);
+    EXPECT_GE(t.wDay, 1);
+    EXPECT_LE(t.wDay, 31);
+    EXPECT_LE(t.wDayOfWeek, 6);
+    EXPECT_LE(t.wHour, 23);
+    EXPECT_LE(t.wMinute, 59);
+    EXPECT_LE(t.wSecond, 59);
+    EXPECT_LE(t.wMilliseconds, 999);
+  }
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  EXPECT_GT(ticks, 133485408000000000ULL);  // 2024-01-01 in 100 ns since 1601
+}
+
+}  // namespace

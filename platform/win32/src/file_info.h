@@ -1,0 +1,25 @@
+// How host files look through Windows eyes: names, attributes, times.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "layer.h"
+
+namespace winapi {
+
+// The host path of a file name passed to a call, or nullopt with the
+// Windows error set (no name, a wildcard or other character Windows refuses
+// in a name, a drive other than Z:).
+std::optional<std::string> HostFileName(LPCWSTR name);
+
+// FILE_ATTRIBUTE_* of a host file. Names starting with a dot are hidden, as
+// under Wine; a file nobody may write to is read-only.
+DWORD AttributesOf(const struct stat& st, std::string_view fileName);
+bool IsReadOnly(const struct stat& st);
+FILETIME FileTimeOf(const struct timespec& t);
+ULONGLONG FileTimeTicks(const struct timespec& t);
+
+}  // namespace winapi

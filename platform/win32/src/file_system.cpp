@@ -1,0 +1,235 @@
+// Calls that work on files and folders by name.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "file_info.h"
+#include "file_object.h"
+#include "host_io.h"
+
+namespace {
+
+using winapi::Fail;
+using winapi::WideArg;
+
+std::string FileNameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+bool StatOrFail(const std::string& host, struct stat& st) {
+  if (stat(host.c_str(), &st) == 0) return true;
+  SetLastError(winapi::ErrorFromErrno(errno, host));
+  return false;
+}
+
+// Copies a file's content, read-only attribute and last write time onto an
+// open destination.
+bool CopyContent(int from, int to, const struct stat& source) {
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t got = read(from, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!winapi::WriteAll(to, buf, static_cast<std::size_t>(got))) return false;
+  }
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  futimens(to, times);
+  fchmod(to, source.st_mode & 07777);
+  return true;
+}
+
+}  // namespace
+
+extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
+  const auto host = winapi::HostFileName(fileName);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return INVALID_FILE_ATTRIBUTES;
+  return winapi::AttributesOf(st, FileNameOf(*host));
+}
+
+extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(WideArg(fileName).get()); }
+
+extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  const auto host = winapi::HostFileName(fileName);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return FALSE;
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+  data->dwFileAttributes = winapi::AttributesOf(st, FileNameOf(*host));
+  data->ftCreationTime = winapi::FileTimeOf(st.st_ctim);
+  data->ftLastAccessTime = winapi::FileTimeOf(st.st_atim);
+  data->ftLastWriteTime = winapi::FileTimeOf(st.st_mtim);
+  const auto size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  return GetFileAttributesExW(WideArg(fileName).get(), level, information);
+}
+
+extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
+  const auto host = winapi::HostFileName(fileName);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return FALSE;
+  if (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (!winapi::SharingAllows(*host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
+  if (unlink(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DeleteFileA(LPCSTR fileName) { return DeleteFileW(WideArg(fileName).get()); }
+
+extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  const auto host = winapi::HostFileName(path);
+  if (!host) return FALSE;
+  if (mkdir(host->c_str(), 0777) != 0)
+    return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : winapi::ErrorFromErrno(errno, *host), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
+  return CreateDirectoryW(WideArg(path).get(), attributes);
+}
+
+extern "C" BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
+  const auto host = winapi::HostFileName(path);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return FALSE;
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+  if (rmdir(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path) { return RemoveDirectoryW(WideArg(path).get()); }
+
+extern "C" BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+  // Through CreateFile, so the copy meets the same sharing and error rules.
+  HANDLE source = CreateFileW(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return FALSE;
+  const auto from = winapi::HandleAs<winapi::FileObject>(source);
+  struct stat st;
+  fstat(from->Fd(), &st);
+  HANDLE target = CreateFileW(newFileName, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(source);
+    return Fail(error, FALSE);
+  }
+  const bool copied = CopyContent(from->Fd(), winapi::HandleAs<winapi::FileObject>(target)->Fd(), st);
+  const DWORD error = winapi::ErrorFromErrno(errno);
+  CloseHandle(target);
+  CloseHandle(source);
+  if (!copied) return Fail(error, FALSE);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
+  return CopyFileW(WideArg(existingFileName).get(), WideArg(newFileName).get(), failIfExists);
+}
+
+extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+  const auto from = winapi::HostFileName(existingFileName);
+  struct stat st;
+  if (!from || !StatOrFail(*from, st)) return FALSE;
+  const auto to = winapi::HostFileName(newFileName);
+  if (!to) return FALSE;
+  if (!winapi::SharingAllows(*from, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
+  const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+  struct stat existing;
+  if (replace && stat(to->c_str(), &existing) == 0 && (S_ISDIR(existing.st_mode) || winapi::IsReadOnly(existing)))
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), replace ? 0 : RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+  if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode))
+    return Fail(winapi::ErrorFromErrno(errno, *to), FALSE);
+  // Another file system: copy, then remove the original, as Windows does.
+  return CopyFileW(existingFileName, newFileName, !replace) && DeleteFileW(existingFileName);
+}
+
+extern "C" BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  return MoveFileExW(WideArg(existingFileName).get(), WideArg(newFileName).get(), flags);
+}
+
+extern "C" BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
+  return MoveFileExW(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+extern "C" BOOL WINAPI MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
+  return MoveFileExA(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+extern "C" DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  return winapi::CopyOrSizeNeeded<wchar_t>(winapi::CurrentDirectory(), buffer, size);
+}
+
+extern "C" DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+  return winapi::CopyOrSizeNeeded<char>(winapi::Narrow(winapi::CurrentDirectory()), buffer, size);
+}
+
+extern "C" BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path) {
+  const auto host = winapi::HostFileName(path);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return FALSE;
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+  if (chdir(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) { return SetCurrentDirectoryW(WideArg(path).get()); }
+
+namespace {
+template <typename Char>
+DWORD CopyFullPath(const std::basic_string<Char>& full, DWORD size, Char* buffer, Char** filePart) {
+  const DWORD result = winapi::CopyOrSizeNeeded<Char>(full, buffer, size);
+  if (filePart && result < size) {
+    // The last name, or none when the path ends with a separator.
+    const auto slash = full.find_last_of(Char('\\'));
+    *filePart = slash + 1 == full.size() ? nullptr : buffer + slash + 1;
+  }
+  return result;
+}
+}  // namespace
+
+extern "C" DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart) {
+  if (!fileName) return Fail(ERROR_INVALID_PARAMETER, DWORD{0});
+  if (!*fileName) return Fail(ERROR_INVALID_NAME, DWORD{0});
+  return CopyFullPath(winapi::FullPathOf(fileName), size, buffer, filePart);
+}
+
+extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  if (!fileName) return Fail(ERROR_INVALID_PARAMETER, DWORD{0});
+  if (!*fileName) return Fail(ERROR_INVALID_NAME, DWORD{0});
+  return CopyFullPath(winapi::Narrow(winapi::FullPathOf(winapi::Widen(fileName))), size, buffer, filePart);
+}
+
+namespace {
+// TMP, then TEMP, as Windows looks; the host's TMPDIR or /tmp after that.
+// Always ends with a backslash.
+std::wstring TempPath() {
+  std::wstring path;
+  for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+    if (const char* value = std::getenv(name); value && *value) {
+      path = value[0] == '/' ? winapi::WindowsPathOf(value) : winapi::FullPathOf(winapi::Widen(value));
+      break;
+    }
+  }
+  if (path.empty()) path = L"Z:\\tmp";
+  if (!path.ends_with(L'\\')) path += L'\\';
+  return path;
+}
+}  // namespace
+
+extern "C" DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer) {
+  return winapi::CopyOrSizeNeeded<wchar_t>(TempPath(), buffer, size);
+}
+
+extern "C" DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) {
+  return winapi::CopyOrSizeNeeded<char>(winapi::Narrow(TempPath()), buffer, size);
+}

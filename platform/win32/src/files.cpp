@@ -1,0 +1,210 @@
+// CreateFile and the calls on an open file handle.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "file_info.h"
+#include "file_object.h"
+#include "host_io.h"
+
+namespace {
+
+using winapi::Fail;
+using winapi::FileObject;
+
+// Opening checks the sharing of the file's other opens, then opens: one at a
+// time, so two opens cannot both pass the check.
+std::mutex g_openMutex;
+
+int OpenFlags(DWORD access, DWORD disposition) {
+  const bool read = access & (FILE_READ_DATA | FILE_EXECUTE);
+  const bool write = access & (FILE_WRITE_DATA | FILE_APPEND_DATA);
+  int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
+  if ((access & FILE_APPEND_DATA) && !(access & FILE_WRITE_DATA)) flags |= O_APPEND;
+  switch (disposition) {
+    case CREATE_NEW: return flags | O_CREAT | O_EXCL;
+    case CREATE_ALWAYS: return flags | O_CREAT | O_TRUNC;
+    case OPEN_ALWAYS: return flags | O_CREAT;
+    case TRUNCATE_EXISTING: return flags | O_TRUNC;
+    default: return flags;
+  }
+}
+
+HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  access = winapi::SpecificAccess(access);
+  std::lock_guard lock(g_openMutex);
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists) {
+    if (disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+    if (S_ISDIR(st.st_mode)) {
+      // A folder opens only for its attributes, with backup semantics.
+      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+      access &= ~static_cast<DWORD>(FILE_WRITE_DATA | FILE_APPEND_DATA);
+      disposition = OPEN_EXISTING;
+    }
+    const bool replaces = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    // Checked here, not left to the host: the host's root may write anything.
+    if (winapi::IsReadOnly(st) && !S_ISDIR(st.st_mode) && (replaces || (access & (FILE_WRITE_DATA | FILE_APPEND_DATA))))
+      return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (!winapi::SharingAllows(host, access | (replaces ? FILE_WRITE_DATA : 0), share)) return INVALID_HANDLE_VALUE;
+  } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+    return Fail(winapi::ErrorFromErrno(ENOENT, host), INVALID_HANDLE_VALUE);
+  }
+
+  const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const int fd = open(host.c_str(), OpenFlags(access, disposition), mode);
+  if (fd < 0) return Fail(winapi::ErrorFromErrno(errno, host), INVALID_HANDLE_VALUE);
+  HANDLE handle = winapi::AddHandle(
+      std::make_shared<FileObject>(fd, true, host, access, share, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0));
+  // Creating over an existing file succeeds and says so.
+  SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                       : ERROR_SUCCESS);
+  return handle;
+}
+
+std::shared_ptr<FileObject> FileOf(HANDLE handle) { return winapi::HandleAs<FileObject>(handle); }
+
+LONGLONG OffsetOf(const OVERLAPPED& overlapped) {
+  return static_cast<LONGLONG>((static_cast<ULONGLONG>(overlapped.OffsetHigh) << 32) | overlapped.Offset);
+}
+
+}  // namespace
+
+extern "C" HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                                     DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+  if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  const auto host = winapi::HostFileName(fileName);
+  if (!host) return INVALID_HANDLE_VALUE;
+  return OpenFile(*host, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
+}
+
+extern "C" HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                     LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition,
+                                     DWORD flagsAndAttributes, HANDLE templateFile) {
+  return CreateFileW(winapi::WideArg(fileName).get(), desiredAccess, shareMode, attributes, creationDisposition,
+                     flagsAndAttributes, templateFile);
+}
+
+extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                                LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  if (!object->CanRead()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (!buffer && bytesToRead) return Fail(ERROR_NOACCESS, FALSE);
+  ssize_t got;
+  do {
+    got = overlapped ? pread(object->Fd(), buffer, bytesToRead, OffsetOf(*overlapped))
+                     : read(object->Fd(), buffer, bytesToRead);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return Fail(errno == EISDIR ? ERROR_INVALID_FUNCTION : winapi::ErrorFromErrno(errno), FALSE);
+  if (bytesRead) *bytesRead = static_cast<DWORD>(got);
+  if (overlapped) {
+    // A synchronous handle moves its file pointer past what was read; reading
+    // at the end is an error there.
+    lseek(object->Fd(), OffsetOf(*overlapped) + got, SEEK_SET);
+    overlapped->Internal = 0;
+    overlapped->InternalHigh = static_cast<ULONG_PTR>(got);
+    if (got == 0 && bytesToRead) return Fail(ERROR_HANDLE_EOF, FALSE);
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                                 LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  if (!object->CanWrite()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (!buffer && bytesToWrite) return Fail(ERROR_NOACCESS, FALSE);
+  // An offset moves the file pointer first, as a synchronous handle does.
+  if (overlapped && lseek(object->Fd(), OffsetOf(*overlapped), SEEK_SET) < 0)
+    return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (!winapi::WriteAll(object->Fd(), buffer, bytesToWrite))
+    return Fail(errno == EPIPE ? ERROR_NO_DATA : winapi::ErrorFromErrno(errno), FALSE);
+  if (overlapped) {
+    overlapped->Internal = 0;
+    overlapped->InternalHigh = bytesToWrite;
+  }
+  if (bytesWritten) *bytesWritten = bytesToWrite;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  // A terminal or pipe has nothing to flush.
+  if (fsync(object->Fd()) != 0 && errno != EINVAL && errno != EROFS) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI SetEndOfFile(HANDLE file) {
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  if (!object->CanWrite()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  const off_t here = lseek(object->Fd(), 0, SEEK_CUR);
+  if (here < 0 || ftruncate(object->Fd(), here) != 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer,
+                                        DWORD moveMethod) {
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  const int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  const off_t base = whence == SEEK_SET ? 0 : lseek(object->Fd(), 0, whence);
+  if (base < 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (base + distance.QuadPart < 0) return Fail(ERROR_NEGATIVE_SEEK, FALSE);
+  const off_t now = lseek(object->Fd(), base + distance.QuadPart, SEEK_SET);
+  if (now < 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (newPointer) newPointer->QuadPart = now;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+  LARGE_INTEGER move, now;
+  move.QuadPart = distanceHigh ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                                       static_cast<DWORD>(distance))
+                               : distance;
+  if (!SetFilePointerEx(file, move, &now, moveMethod)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh) *distanceHigh = now.HighPart;
+  // A position whose low half looks like the error value: the caller tells
+  // them apart by the last error.
+  if (now.LowPart == INVALID_SET_FILE_POINTER) SetLastError(ERROR_SUCCESS);
+  return now.LowPart;
+}
+
+extern "C" BOOL WINAPI GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+  const auto object = FileOf(file);
+  if (!object) return FALSE;
+  if (!size) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  struct stat st;
+  if (fstat(object->Fd(), &st) != 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  size->QuadPart = st.st_size;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return INVALID_FILE_SIZE;
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size.HighPart);
+  if (size.LowPart == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);
+  return size.LowPart;
+}
+
+extern "C" DWORD WINAPI GetFileType(HANDLE file) {
+  const auto object = FileOf(file);
+  struct stat st;
+  if (!object || fstat(object->Fd(), &st) != 0) return FILE_TYPE_UNKNOWN;
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_DISK;
+}

@@ -1,0 +1,97 @@
+// CreateThread over host threads. The thread object is signalled when the
+// thread's routine returns; its exit code is the routine's result.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "handle_table.h"
+#include "layer.h"
+
+namespace {
+
+using winapi::Fail;
+
+class ThreadObject : public winapi::Waitable {
+ public:
+  void Finish(DWORD exitCode) {
+    {
+      std::lock_guard lock(mutex_);
+      exitCode_ = exitCode;
+      finished_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // The thread's id, once the thread has started and said it.
+  void Started(DWORD id) {
+    {
+      std::lock_guard lock(mutex_);
+      id_ = id;
+    }
+    changed_.notify_all();
+  }
+
+  DWORD Id() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return id_ != 0; });
+    return id_;
+  }
+
+  DWORD ExitCode() {
+    std::lock_guard lock(mutex_);
+    return finished_ ? exitCode_ : STILL_ACTIVE;
+  }
+
+  bool WaitSignalled(std::optional<std::chrono::milliseconds> timeout) override {
+    std::unique_lock lock(mutex_);
+    const auto done = [this] { return finished_; };
+    if (!timeout) {
+      changed_.wait(lock, done);
+      return true;
+    }
+    return changed_.wait_for(lock, *timeout, done);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  DWORD id_ = 0;
+  bool finished_ = false;
+  DWORD exitCode_ = STILL_ACTIVE;
+};
+
+}  // namespace
+
+extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                                      DWORD creationFlags, LPDWORD threadId) {
+  if (!start) return Fail(ERROR_INVALID_PARAMETER, static_cast<HANDLE>(nullptr));
+  if (creationFlags & ~static_cast<DWORD>(STACK_SIZE_PARAM_IS_A_RESERVATION))
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<HANDLE>(nullptr));
+  auto thread = std::make_shared<ThreadObject>();
+  try {
+    // The routine's thread keeps the object alive until it has finished,
+    // whether or not the handle is still open.
+    std::thread([thread, start, parameter] {
+      thread->Started(GetCurrentThreadId());
+      thread->Finish(start(parameter));
+    }).detach();
+  } catch (const std::system_error&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
+  }
+  if (threadId) *threadId = thread->Id();
+  return winapi::AddHandle(thread);
+}
+
+extern "C" BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
+  const auto object = winapi::HandleAs<ThreadObject>(thread);
+  if (!object) return FALSE;
+  if (!exitCode) return Fail(ERROR_NOACCESS, FALSE);
+  *exitCode = object->ExitCode();
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+extern "C" DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
