@@ -15,7 +15,9 @@
 
 namespace {
 
-std::mutex g_loadMutex;
+// Recursive, as Windows' loader lock is: a module's DllMain or global
+// destructors may load and free other modules while it is loaded or freed.
+std::recursive_mutex g_loadMutex;
 std::optional<std::wstring> g_dllDirectory;  // unset: Windows' default search
 thread_local std::vector<HMODULE> t_failedAttach;
 

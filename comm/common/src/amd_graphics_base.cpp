@@ -1,0 +1,171 @@
+#include "comm/amd_graphics_base.h"
+
+#include <cstdlib>
+
+#include "comm/isp_log.h"
+#include "comm/settings.h"
+
+CList<STRUCT_AMD_GRAPHICS_DEVICE> g_listAMDAttachedDevices;
+
+namespace {
+
+// The memory callback handed to ADL, which allocates the display tables
+// with it; the backend frees them with free().
+void* __stdcall AdlMemoryAlloc(int size) { return size > 0 ? std::malloc(static_cast<std::size_t>(size)) : nullptr; }
+
+template <typename Function>
+bool Bind(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(GetProcAddress(module, name));
+  return function != nullptr;
+}
+
+}  // namespace
+
+CAmdGraphicsBase::CAmdGraphicsBase(LPCWSTR bang, bool freeIncompleteLibrary)
+    : m_pszBang(bang), m_bFreeIncompleteLibrary(freeIncompleteLibrary) {}
+
+CAmdGraphicsBase::~CAmdGraphicsBase() {
+  ReleaseTables();
+  if (m_hAdl) FreeLibrary(m_hAdl);
+}
+
+bool CAmdGraphicsBase::Detect() {
+  if (Enumerate() && !m_bChosen) m_bChosen = SelectAUXDisplay();
+  ReleaseAdapterTable();
+  return m_bChosen;
+}
+
+int CAmdGraphicsBase::CandidateCount() const { return static_cast<int>(g_listAMDAttachedDevices.GetCount()); }
+
+CString CAmdGraphicsBase::CandidateInfo(int index) const {
+  POSITION at = g_listAMDAttachedDevices.FindIndex(index);
+  return at ? g_listAMDAttachedDevices.GetAt(at).strInfo : CString();
+}
+
+void CAmdGraphicsBase::TakeCandidate(int index) {
+  POSITION at = g_listAMDAttachedDevices.FindIndex(index);
+  if (!at) return;
+  const STRUCT_AMD_GRAPHICS_DEVICE& device = g_listAMDAttachedDevices.GetAt(at);
+  m_nAdapterIndex = device.nAdapterIndex;
+  m_nDisplayIndex = device.nDisplayIndex;
+}
+
+bool CAmdGraphicsBase::LoadAdl() {
+  m_hAdl = LoadLibraryW(L"atiadlxx.dll");
+  if (!m_hAdl) m_hAdl = LoadLibraryW(L"atiadlxy.dll");
+  if (!m_hAdl) {
+    DebugLog(L"AMD ADL library not found%s", m_pszBang);
+    return false;
+  }
+  // Every entry point is bound, so each missing one is named.
+  bool core = Bind(m_hAdl, "ADL_Main_Control_Create", m_pfnMainControlCreate);
+  core = Bind(m_hAdl, "ADL_Main_Control_Destroy", m_pfnMainControlDestroy) && core;
+  core = Bind(m_hAdl, "ADL_Adapter_NumberOfAdapters_Get", m_pfnNumberOfAdaptersGet) && core;
+  core = Bind(m_hAdl, "ADL_Adapter_AdapterInfo_Get", m_pfnAdapterInfoGet) && core;
+  core = Bind(m_hAdl, "ADL_Display_DisplayInfo_Get", m_pfnDisplayInfoGet) && core;
+  const bool native = Bind(m_hAdl, "ADL_Display_NativeAUXChannel_Access", m_pfnNativeAuxChannelAccess);
+  const bool ddc = Bind(m_hAdl, "ADL_Display_DDCBlockAccess_Get", m_pfnDdcBlockAccessGet);
+  if (core && native && ddc) return true;
+  if (!core) DebugLog(L"AMD ADL's API is missing%s", m_pszBang);
+  if (!native) DebugLog(L"AMD ADL_Display_NativeAUXChannel_Access API is missing%s", m_pszBang);
+  if (!ddc) DebugLog(L"AMD ADL_Display_DDCBlockAccess_Get API is missing%s", m_pszBang);
+  if (m_bFreeIncompleteLibrary) ReleaseAmdLibrary();
+  return false;
+}
+
+bool CAmdGraphicsBase::BeginEnumeration() {
+  ReleaseTables();
+  m_bAdlInitialized = false;
+  g_listAMDAttachedDevices.RemoveAll();
+  m_bChosen = false;
+
+  if (!LoadAdl()) return false;
+  if (m_pfnMainControlCreate(AdlMemoryAlloc, 1) != ADL_OK) {
+    DebugLog(L"AMD ADL Initialization Error%s", m_pszBang);
+    return false;
+  }
+  int adapters = 0;
+  if (m_pfnNumberOfAdaptersGet(&adapters) != ADL_OK) {
+    DebugLog(L"Cannot get the number of adapters%s", m_pszBang);
+    return false;
+  }
+  m_bAdlInitialized = true;
+  m_nAdapters = adapters > 0 ? adapters : 0;
+  DebugLog(L"The Number of Adpaters is: 0x%X", adapters);
+  if (m_nAdapters > 0) {
+    m_pAdapterInfo = static_cast<AdapterInfo*>(std::calloc(static_cast<std::size_t>(m_nAdapters), sizeof(AdapterInfo)));
+    if (!m_pAdapterInfo) {
+      m_nAdapters = 0;
+      return true;
+    }
+    m_pfnAdapterInfoGet(m_pAdapterInfo, m_nAdapters * static_cast<int>(sizeof(AdapterInfo)));
+  }
+  return true;
+}
+
+void CAmdGraphicsBase::ForEachDisplay(const std::function<bool(int, const ADLDisplayInfo&)>& visit) {
+  for (int i = 0; i < m_nAdapters && m_pAdapterInfo && !m_bChosen; ++i) {
+    const AdapterInfo& adapter = m_pAdapterInfo[i];
+    m_nAdapterIndex = adapter.iAdapterIndex;
+    std::free(m_pDisplayInfo);
+    m_pDisplayInfo = nullptr;
+    m_nDisplays = 0;
+    if (m_pfnDisplayInfoGet(m_nAdapterIndex, &m_nDisplays, &m_pDisplayInfo, 0) != ADL_OK) continue;
+    DebugLog(
+        L"Adapter_Index: 0x%X, Adpater_BusNo: 0x%X, Adpater_DeviceNo: 0x%X, Adpater_FunNo: 0x%X, Adapter_VendorID: "
+        L"0x%X\n Display number: 0x%X",
+        adapter.iAdapterIndex, adapter.iBusNumber, adapter.iDeviceNumber, adapter.iFunctionNumber, adapter.iVendorID,
+        m_nDisplays);
+    for (int j = 0; j < m_nDisplays && m_pDisplayInfo; ++j)
+      if (!visit(j, m_pDisplayInfo[j])) return;
+  }
+}
+
+void CAmdGraphicsBase::WriteDetectedDeviceKeys() const {
+  if (g_listAMDAttachedDevices.IsEmpty()) return;
+  WriteDetectedDeviceCount(static_cast<int>(g_listAMDAttachedDevices.GetCount()));
+  int index = 0;
+  for (POSITION at = g_listAMDAttachedDevices.GetHeadPosition(); at;)
+    WriteDetectedDeviceInfo(index++, g_listAMDAttachedDevices.GetNext(at).strInfo);
+}
+
+int CAmdGraphicsBase::DdcBlockAccess(int option, BYTE* send, int sendLength, BYTE* receive, int receiveLength) {
+  if (!m_pfnDdcBlockAccessGet) return ADL_ERR_NOT_INIT;
+  int received = receive ? receiveLength : 0;
+  return m_pfnDdcBlockAccessGet(m_nAdapterIndex, m_nDisplayIndex, option, 0, sendLength,
+                                reinterpret_cast<char*>(send), &received, reinterpret_cast<char*>(receive));
+}
+
+int CAmdGraphicsBase::NativeAuxAccess(ADLDisplayNativeAUXChannelData& record) {
+  if (!m_pfnNativeAuxChannelAccess) return ADL_ERR_NOT_INIT;
+  return m_pfnNativeAuxChannelAccess(m_nAdapterIndex, m_nDisplayIndex, &record);
+}
+
+void CAmdGraphicsBase::ReleaseAdapterTable() {
+  std::free(m_pAdapterInfo);
+  m_pAdapterInfo = nullptr;
+  m_nAdapters = 0;
+}
+
+void CAmdGraphicsBase::ReleaseTables() {
+  ReleaseAdapterTable();
+  std::free(m_pDisplayInfo);
+  m_pDisplayInfo = nullptr;
+  m_nDisplays = 0;
+}
+
+void CAmdGraphicsBase::ReleaseAmdLibrary() {
+  ReleaseTables();
+  if (m_bAdlInitialized && m_pfnMainControlDestroy) m_pfnMainControlDestroy();
+  m_bAdlInitialized = false;
+  // The entry points go with the library, so nothing calls into a freed one.
+  m_pfnMainControlCreate = nullptr;
+  m_pfnMainControlDestroy = nullptr;
+  m_pfnNumberOfAdaptersGet = nullptr;
+  m_pfnAdapterInfoGet = nullptr;
+  m_pfnDisplayInfoGet = nullptr;
+  m_pfnNativeAuxChannelAccess = nullptr;
+  m_pfnDdcBlockAccessGet = nullptr;
+  if (m_hAdl) FreeLibrary(m_hAdl);
+  m_hAdl = nullptr;
+}

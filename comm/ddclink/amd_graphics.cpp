@@ -1,0 +1,144 @@
+#include "amd_graphics.h"
+
+#include <cstring>
+
+#include "comm/comm_option.h"
+#include "comm/device_choice.h"
+#include "comm/isp_log.h"
+
+namespace {
+
+constexpr int kMessageBuffer = 131;
+constexpr int kReceiveBuffer = 130;
+
+CString NameOf(const char (&field)[ADL_MAX_PATH]) {
+  return CString(field, static_cast<int>(strnlen(field, ADL_MAX_PATH)));
+}
+
+bool IsHdmi(int connector) {
+  return connector == ADL_DISPLAY_CONTYPE_HDMI_TYPE_A || connector == ADL_DISPLAY_CONTYPE_HDMI_TYPE_B;
+}
+
+// Two milliseconds on the high-resolution performance counter, between a
+// read's address message and its data message.
+void WaitTwoMilliseconds() {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER start{};
+  LARGE_INTEGER now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  do {
+    QueryPerformanceCounter(&now);
+  } while (now.QuadPart - start.QuadPart <= frequency.QuadPart * 2 / 1000);
+}
+
+}  // namespace
+
+bool CAmdGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_AMD, INTEL_SDK_IGCL); }
+
+bool CAmdGraphics::EnumerateAmdDevices() {
+  if (!BeginEnumeration()) return false;
+  ForEachDisplay([this](int j, const ADLDisplayInfo& display) {
+    const int logicalAdapter = display.displayID.iDisplayLogicalAdapterIndex;
+    DebugLog(L"---iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[%d].displayID.iDisplayLogicalAdapterIndex "
+             L":0x%X,lpAdlDisplayInfo[%d].iDisplayConnector:%d---",
+             j, m_nAdapterIndex, j, logicalAdapter, j, display.iDisplayConnector);
+    if (!(display.iDisplayInfoValue & ADL_DISPLAY_DISPLAYINFO_DISPLAYMAPPED)) return true;
+    if (logicalAdapter != m_nAdapterIndex) {
+      DebugLog(L"iNumDisplays: 0x%X iAdapterIndex:%d not equal to displayID.iDisplayLogicalAdapterIndex :0x%X "
+               L"Discard\r\n",
+               j, m_nAdapterIndex, logicalAdapter);
+      return true;
+    }
+    if (g_CommOption.OnlyDetectHDMI) {
+      DebugLog(L"Amd Only Detect HDMI Connector Type, Current ConnectorType:%d, Target Conntector Type:%d and %d",
+               display.iDisplayConnector, ADL_DISPLAY_CONTYPE_HDMI_TYPE_A, ADL_DISPLAY_CONTYPE_HDMI_TYPE_B);
+      if (!IsHdmi(display.iDisplayConnector)) {
+        DebugLog(L"Not Target Conntector Type Skip");
+        return true;
+      }
+      DebugLog(L"Target Conntector Type");
+    }
+    m_nDisplayIndex = display.displayID.iDisplayLogicalIndex;
+    if (g_CommOption.MutiMonitorSelect == 0) {
+      m_bChosen = true;  // the first attachable display is the device
+      return false;
+    }
+    ProbeAndAdd(display);
+    return true;
+  });
+  WriteDetectedDeviceKeys();
+  return true;
+}
+
+void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display) {
+  for (const auto& row : g_SlaveAddressTable) {
+    BYTE answer = 0;
+    if (!AmdI2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
+    STRUCT_AMD_GRAPHICS_DEVICE device;
+    device.nAdapterIndex = m_nAdapterIndex;
+    device.nDisplayIndex = m_nDisplayIndex;
+    device.strDisplayName = NameOf(display.strDisplayName);
+    device.strManufacturerName = NameOf(display.strDisplayManufacturerName);
+    device.nDisplayType = display.iDisplayType;
+    device.nDisplayOutputType = display.iDisplayOutputType;
+    device.nDisplayConnector = display.iDisplayConnector;
+    device.strInfo.Format(L"Monitor Name:%s, Manufacturer Name:%s, Adapter ID:%d, DisplayID:%d",
+                          static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
+                          device.nAdapterIndex, device.nDisplayIndex);
+    g_listAMDAttachedDevices.AddTail(device);
+    DebugLog(L"Slave:0x%x Ack, Adapter Index:%d, Display Index: %d, Display Name:%s", row[0], device.nAdapterIndex,
+             device.nDisplayIndex, static_cast<LPCWSTR>(device.strDisplayName));
+    DebugLog(L"Display Type:%d, Display Output Type:%d, Connector Type:%d, Display ManufactureName:%s",
+             device.nDisplayType, device.nDisplayOutputType, device.nDisplayConnector,
+             static_cast<LPCWSTR>(device.strManufacturerName));
+    return;
+  }
+}
+
+bool CAmdGraphics::Send(std::span<const BYTE> header, const BYTE* data, WORD length) {
+  if (header.size() + length > kMessageBuffer) return false;
+  BYTE message[kMessageBuffer] = {};
+  std::memcpy(message, header.data(), header.size());
+  if (length) std::memcpy(message + header.size(), data, length);
+  return DdcBlockAccess(0, message, static_cast<int>(header.size()) + length, nullptr, 0) == ADL_OK;
+}
+
+// The address message (its status ignored) and, 2 ms later, the data message
+// that receives `length` bytes; they reach the caller only on success. A
+// message that is the slave alone has no address phase.
+bool CAmdGraphics::Receive(BYTE* message, int messageLength, BYTE* buffer, WORD length) {
+  if (length > kReceiveBuffer) return false;
+  if (messageLength > 1) {
+    DdcBlockAccess(0, message, messageLength, nullptr, 0);
+    WaitTwoMilliseconds();
+  }
+  BYTE receive[kReceiveBuffer] = {};
+  if (DdcBlockAccess(0, message, 1, receive, length) != ADL_OK) return false;
+  std::memcpy(buffer, receive, length);
+  return true;
+}
+
+bool CAmdGraphics::AmdI2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) {
+  const BYTE header[] = {slave, sub};
+  return Send(header, data, length);
+}
+
+bool CAmdGraphics::AmdI2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) {
+  BYTE message[] = {slave, sub};
+  return Receive(message, 2, buffer, length);
+}
+
+bool CAmdGraphics::AmdI2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) {
+  const BYTE header[] = {slave, HIBYTE(sub), LOBYTE(sub)};
+  return Send(header, data, length);
+}
+
+bool CAmdGraphics::AmdI2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD length) {
+  BYTE message[] = {slave, HIBYTE(sub), LOBYTE(sub)};
+  return Receive(message, 3, buffer, length);
+}
+
+bool CAmdGraphics::AmdI2CCurrentRead(BYTE slave, BYTE* buffer, WORD length) {
+  return Receive(&slave, 1, buffer, length);
+}

@@ -1,0 +1,25 @@
+// DdcLink's application object and its option dialog export.
+#include "amd_graphics.h"
+#include "comm/comm_app.h"
+#include "comm/export_guard.h"
+#include "comm/plugin_exports.h"
+#include "gfxi2c_adjust_option.h"
+
+class CDdcLinkApp : public CCommLinkApp {
+ public:
+  CDdcLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics}) {}
+
+ private:
+  CAmdGraphics m_AmdGraphics;
+};
+
+CDdcLinkApp theApp;
+
+COMM_EXPORT DWORD AdjustOption() {
+  return Guarded(COMM_OK, [] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CGFXI2CAdjustOption dialog;
+    dialog.DoModal();
+    return COMM_OK;
+  });
+}

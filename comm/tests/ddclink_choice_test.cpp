@@ -1,0 +1,51 @@
+// DdcLink's simple device choice, with DdcLink's frame linked into the test
+// and a scripted UI host answering its dialogs.
+#include <gtest/gtest.h>
+
+#include "comm/comm_app.h"
+#include "comm_test.h"
+#include "scripted_ui_host.h"
+
+namespace {
+
+class DdcLinkChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
+    test::LoadMachine(
+        test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})}));
+    SetSettingFilePath(settings_.Path().c_str());
+  }
+  test::Settings settings_;
+  ScriptedUiHost host_;
+};
+
+TEST_F(DdcLinkChoice, TheSelectionIsTakenWhicheverButtonClosedTheDialogAndNotRecorded) {
+  settings_.Write("[DdcLink]\nGFX_MultiKVMonitorSel=1\n");
+  host_.answers = {{IDCANCEL, 1}};
+  EXPECT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(host_.selections, (std::vector<std::pair<int, int>>{{2, 2}}));
+  test::ForgetRecorded();
+  EXPECT_EQ(I2CWriteByte(0x94, 0, 0), COMM_OK);
+  EXPECT_EQ(test::Recorded("adl", "ADL_Display_DDCBlockAccess_Get"),
+            std::vector<std::string>{"adapter 0 display 1 option 0x0 command 0 send 94 00 00 receive 0"});
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_SelectDeviceInfo"], "");
+}
+
+TEST_F(DdcLinkChoice, UserSelectModeNeverChooses) {
+  settings_.Write("[DdcLink]\nGFX_MultiMonitorSel=2\n");
+  EXPECT_EQ(InitialDev(), ERR_GFX_NO_GRAPHICS);
+  EXPECT_TRUE(host_.templates.empty());
+}
+
+TEST_F(DdcLinkChoice, ManualDetectionStopsForSeveralCandidatesEvenWhenTheChoiceFails) {
+  settings_.Write("[DdcLink]\nGFX_DetctType=2\nGFX_GraphicsType=2\nGFX_StopIsp=1\nGFX_MultiMonitorSel=2\n");
+  EXPECT_EQ(InitialDev(), ERR_COMM_MULTI_DEVICE);
+}
+
+TEST_F(DdcLinkChoice, AdjustOptionRunsTheOptionDialogAndAnswersZero) {
+  EXPECT_EQ(AdjustOption(), COMM_OK);
+  EXPECT_EQ(host_.templates, std::vector<UINT>{3000});
+}
+
+}  // namespace

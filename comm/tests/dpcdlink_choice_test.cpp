@@ -1,0 +1,85 @@
+// DpcdLink's device choice where the user is asked, with DpcdLink's frame
+// linked into the test and a scripted UI host answering its dialogs.
+#include <gtest/gtest.h>
+
+#include "comm/comm_app.h"
+#include "comm/isp_log.h"
+#include "comm_test.h"
+#include "scripted_ui_host.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* kSecondInfo = "Monitor Name:KVN Second, DisplayManufacturerName:KVN, Adapter ID:0, DisplayID:1";
+
+class DpcdLinkChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
+    test::LoadMachine(
+        test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})}));
+    SetSettingFilePath(settings_.Path().c_str());
+  }
+  std::string AddressedDisplay() {
+    test::ForgetRecorded();
+    if (I2CWriteByte(0x94, 0, 0) != COMM_OK) return "none";
+    const auto calls = test::Recorded("adl", "ADL_Display_DDCBlockAccess_Get");
+    return calls.empty() ? "none" : calls.back().substr(0, calls.back().find(" option"));
+  }
+
+  test::Settings settings_;
+  ScriptedUiHost host_;
+};
+
+TEST_F(DpcdLinkChoice, TheUsersPickIsTakenRecordedAndRememberedNextTime) {
+  settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
+  host_.answers = {{IDOK, 1}};
+  EXPECT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(host_.templates, std::vector<UINT>{3001});
+  EXPECT_EQ(host_.selections, (std::vector<std::pair<int, int>>{{2, 2}}));
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], kSecondInfo);
+  EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1");
+
+  ReleaseDev();
+  EXPECT_EQ(InitialDev(), COMM_OK);  // no dialog: the remembered device is there
+  EXPECT_EQ(host_.templates.size(), 1u);
+  EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1");
+}
+
+TEST_F(DpcdLinkChoice, CancelOrAnIndexOutsideTheListFailsTheChoice) {
+  settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
+  host_.answers = {{IDCANCEL, 0}, {IDOK, 2}};
+  EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], "");
+}
+
+TEST_F(DpcdLinkChoice, UserSelectModeAsksEvenForOneCandidate) {
+  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Only")})}));
+  settings_.Write("[DpcdLink]\nAUX_MutiMonitorSelect=2\nAUX_RecordSelectDevice=0\n");
+  host_.answers = {{IDOK, 0}};
+  EXPECT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(host_.templates.size(), 1u);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], "");  // not recorded
+}
+
+TEST_F(DpcdLinkChoice, ManualDetectionWithTheStopOptionStopsAfterTheChoice) {
+  settings_.Write("[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=2\nAUX_StopIsp=1\nAUX_MutiKVMonitorSelect=1\n");
+  host_.answers = {{IDOK, 1}, {IDCANCEL, 1}};
+  EXPECT_EQ(InitialDev(), ERR_COMM_MULTI_DEVICE);
+  settings_.Write("[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=2\nAUX_StopIsp=1\nAUX_MutiKVMonitorSelect=1\n");
+  EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+}
+
+TEST_F(DpcdLinkChoice, AdjustOptionRunsTheOptionDialogAndAnswersZero) {
+  EXPECT_EQ(AdjustOption(), COMM_OK);
+  EXPECT_EQ(host_.templates, std::vector<UINT>{3000});
+}
+
+TEST(LogTime, IsTheLocalTimeInBracketsWithABlank) {
+  const SYSTEMTIME time{2024, 5, 3, 1, 9, 5, 3, 0};
+  EXPECT_EQ(std::wstring(FormatLogTime(time)), L"[2024-05-01, 09:05:03] ");
+}
+
+}  // namespace

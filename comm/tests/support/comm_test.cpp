@@ -1,0 +1,131 @@
+#include "comm_test.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sim/world.h"
+
+namespace test {
+
+namespace {
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string Trimmed(std::string text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  const auto last = text.find_last_not_of(" \t\r");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// key=value lines of one section, in file order.
+std::vector<std::pair<std::string, std::string>> ReadSection(const std::wstring& path, const std::string& section) {
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  std::vector<std::pair<std::string, std::string>> keys;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    line = Trimmed(line);
+    if (line.starts_with("[")) {
+      inside = SameIgnoringCase(line, "[" + section + "]");
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (inside && equals != std::string::npos)
+      keys.emplace_back(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+  }
+  return keys;
+}
+
+}  // namespace
+
+nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves) {
+  nlohmann::json i2c = nlohmann::json::array();
+  for (int slave : slaves) i2c.push_back({{"address", slave}});
+  return {{"name", name}, {"manufacturer", "KVN"}, {"connector", "displayport"}, {"sink_oui", kMakerOui},
+          {"i2c", i2c}};
+}
+
+nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
+  return {{"index", index}, {"bus", 3 + index}, {"name", "AMD Radeon RX 7600"}, {"displays", displays}};
+}
+
+// Real time: DdcLink waits by polling the performance counter, which the
+// virtual clock does not move on.
+std::string AmdMachine(std::vector<nlohmann::json> adapters) {
+  return nlohmann::json{{"clock", {{"mode", "real"}}}, {"amd", {{"adapters", adapters}}}}.dump();
+}
+
+std::string MachineWithoutAmd() { return R"({"clock": {"mode": "real"}})"; }
+
+void LoadMachine(const std::string& description) {
+  ASSERT_EQ(sim::World::Get().LoadText(description, "test machine"), "");
+}
+
+Plugin::Plugin(const wchar_t* fileName) : module_(LoadLibraryW(fileName)) {
+  EXPECT_NE(module_, nullptr) << "cannot load the plug-in, error " << GetLastError();
+  if (!module_) return;
+#define COMM_TEST_BIND(name) name = reinterpret_cast<decltype(&::name)>(GetProcAddress(module_, #name));
+  COMM_TEST_EXPORTS(COMM_TEST_BIND)
+#undef COMM_TEST_BIND
+}
+
+Plugin::~Plugin() {
+  if (module_) FreeLibrary(module_);
+}
+
+std::wstring TestFolderName(const wchar_t* prefix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring name = std::wstring(prefix) + L"-" + Widen(info->test_suite_name()) + L"-" + Widen(info->name());
+  for (auto& c : name)
+    if (c == L'/' || c == L'\\') c = L'_';
+  return name;
+}
+
+Settings::Settings() : folder_(TestFolderName(L"comm")), path_(folder_ / L"Setting.ini") {}
+
+bool Settings::Exists() const { return std::filesystem::exists(platform::HostPath(path_)); }
+
+void Settings::Write(const std::string& content) const {
+  std::ofstream(platform::HostPath(path_), std::ios::binary) << content;
+}
+
+std::map<std::string, std::string> Settings::Section(const std::string& section) const {
+  std::map<std::string, std::string> out;
+  for (auto& [key, value] : ReadSection(path_, section)) out[key] = value;
+  return out;
+}
+
+std::vector<std::string> Settings::KeysInOrder(const std::string& section) const {
+  std::vector<std::string> out;
+  for (auto& [key, value] : ReadSection(path_, section)) out.push_back(key);
+  return out;
+}
+
+std::vector<std::string> Recorded(const std::string& device, const std::string& call) {
+  std::vector<std::string> out;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf(device))
+    if (call.empty() || c.call == call) out.push_back(c.detail);
+  return out;
+}
+
+void ForgetRecorded() { sim::World::Get().TheRecorder().Clear(); }
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+  std::string out;
+  char digits[4];
+  for (BYTE b : bytes) {
+    std::snprintf(digits, sizeof digits, "%s%02X", out.empty() ? "" : " ", b);
+    out += digits;
+  }
+  return out;
+}
+
+}  // namespace test

@@ -1,0 +1,82 @@
+// What the plug-in tests share: a host that loads a plug-in by name and binds
+// its exports, simulated AMD machines, a settings file in a folder of the
+// test's own, and the calls the simulated driver and bus recorded.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "comm/plugin_exports.h"
+#include "sim/recorder.h"
+#include "test_paths.h"
+
+namespace test {
+
+// The scaler maker's OUI as DPCD holds it.
+inline constexpr const char* kMakerOui = "4B 56 4E";
+
+// One display of an AMD adapter in a machine description. By default a
+// connected and mapped DisplayPort monitor whose sink OUI is the maker's and
+// whose scaler answers at 0x94.
+nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves = {0x94});
+nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
+// A machine with these AMD adapters (the "amd" section, both library files),
+// on the clock in real time.
+std::string AmdMachine(std::vector<nlohmann::json> adapters);
+// A machine without an AMD driver, in real time.
+std::string MachineWithoutAmd();
+void LoadMachine(const std::string& description);
+
+// A plug-in loaded by its file name, with its exports bound.
+class Plugin {
+ public:
+  explicit Plugin(const wchar_t* fileName);
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  HMODULE Module() const { return module_; }
+  FARPROC Export(const char* name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
+
+#define COMM_TEST_EXPORT(name) decltype(&::name) name = nullptr;
+#define COMM_TEST_EXPORTS(X)                                                                                      \
+  X(InitialDev) X(ReleaseDev) X(GetCommID) X(GetCommName) X(GetI2CPageLength) X(SetI2CPageLength)               \
+  X(GetNativePageLength) X(I2CWrite) X(I2CRead) X(I2CWriteByte) X(I2CCurrentRead) X(I2CWordWrite) X(I2C2SubWrite) \
+  X(I2CWordRead) X(I2C2SubRead) X(NativeWrite) X(NativeRead) X(AdjustOption) X(SetI2CSpeed) X(GetI2CSpeed)       \
+  X(GetWaitingMode) X(SetSettingFilePath) X(SetCmdLine) X(GetDeviceCount) X(GetDisplayCount)                     \
+  X(SelectDisplayByIndex) X(NeedSetMcuDefault)
+  COMM_TEST_EXPORTS(COMM_TEST_EXPORT)
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// A settings file in a scratch folder named after the running test.
+class Settings {
+ public:
+  Settings();
+  const std::wstring& Path() const { return path_; }
+  bool Exists() const;
+  void Write(const std::string& content) const;
+  // The keys of one section, as the file holds them (names as written).
+  std::map<std::string, std::string> Section(const std::string& section) const;
+  std::vector<std::string> KeysInOrder(const std::string& section) const;
+
+ private:
+  ScratchFolder folder_;
+  std::wstring path_;
+};
+
+std::wstring TestFolderName(const wchar_t* prefix);
+
+// The details of the recorded calls of one device and call name, in order.
+std::vector<std::string> Recorded(const std::string& device, const std::string& call = "");
+void ForgetRecorded();
+// Hex text of bytes, as the simulator writes them ("94 23").
+std::string Hex(const std::vector<BYTE>& bytes);
+
+}  // namespace test

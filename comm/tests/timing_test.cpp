@@ -1,0 +1,58 @@
+// The waits of the AMD backends, on the simulated PC's virtual clock.
+#include <gtest/gtest.h>
+
+#include "comm/result_codes.h"
+#include "comm_test.h"
+#include "sim/world.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Timing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+  }
+  std::vector<sim::Clock::Duration> Sleeps() const { return sim::World::Get().TheClock().Sleeps(); }
+  test::Settings settings_;
+};
+
+TEST_F(Timing, DpcdLinkPausesAfterEachSuccessfulWriteAndRead) {
+  settings_.Write("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=5\nAUX_NeedRetry=0\n");
+  test::Plugin dpcd(L"DpcdLink.dll");
+  dpcd.SetSettingFilePath(settings_.Path().c_str());
+  ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
+  BYTE data[10] = {};
+  sim::World::Get().TheClock().ClearSleeps();
+  ASSERT_EQ(dpcd.I2CWrite(0x94, 0x10, 10, data), COMM_OK);
+  EXPECT_EQ(Sleeps(), std::vector<sim::Clock::Duration>{5ms});
+  ASSERT_EQ(dpcd.I2CRead(0x94, 0x10, 10, data), COMM_OK);
+  ASSERT_EQ(dpcd.I2CWordWrite(0x94, 0x10, 2, data), COMM_OK);
+  ASSERT_EQ(dpcd.NativeRead(0x400, 3, data), COMM_OK);
+  EXPECT_EQ(dpcd.I2CWrite(0x50, 0x10, 1, data), ERR_AUX_WRITE);
+  EXPECT_EQ(Sleeps(), (std::vector<sim::Clock::Duration>{5ms, 5ms}));
+}
+
+TEST_F(Timing, ANegativeDelayDoesNotWaitForEver) {
+  settings_.Write("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=-1\n");
+  test::Plugin dpcd(L"DpcdLink.dll");
+  dpcd.SetSettingFilePath(settings_.Path().c_str());
+  BYTE data[1] = {};
+  ASSERT_EQ(dpcd.I2CWrite(0x94, 0x10, 1, data), COMM_OK);
+  EXPECT_TRUE(Sleeps().empty());
+}
+
+TEST_F(Timing, DdcLinkWaitsTwoMillisecondsBetweenTheAddressAndTheData) {
+  test::Plugin ddc(L"DdcLink.dll");
+  ddc.SetSettingFilePath(settings_.Path().c_str());
+  ASSERT_EQ(ddc.InitialDev(), COMM_OK);
+  test::ForgetRecorded();
+  BYTE data[4] = {};
+  ASSERT_EQ(ddc.I2CRead(0x94, 0x10, 4, data), COMM_OK);
+  const auto calls = sim::World::Get().TheRecorder().CallsOf("adl");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_GT(calls[1].at - calls[0].at, 2ms);
+}
+
+}  // namespace
