@@ -10,6 +10,21 @@ namespace writer::domain {
 using core::ErrorCode;
 using core::Fail;
 
+namespace {
+
+// Takes the bytes by value so a file read is moved in, never held twice.
+core::Result<FirmwareData> BinFirmware(std::vector<std::uint8_t> bytes) {
+  if (bytes.empty()) return Fail(ErrorCode::InvalidFileFormat);
+  FirmwareData firmware;
+  firmware.checksum = std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0});
+  firmware.format = FirmwareFormat::Bin;
+  firmware.size = static_cast<std::uint32_t>(bytes.size());
+  firmware.data = std::move(bytes);
+  return firmware;
+}
+
+}  // namespace
+
 core::Result<FirmwareData> BinFirmwareParser::Parse(const std::string& path) {
   auto& log = core::Log();
   log.Info("BinFirmwareParser::Parse() - parsing: " + path);
@@ -35,17 +50,11 @@ core::Result<FirmwareData> BinFirmwareParser::Parse(const std::string& path) {
   auto bytes = ReadFirmwareFile(path, *size, "BinFirmwareParser::Parse()");
   if (!bytes) return Fail(bytes.error());
   log.Info("BinFirmwareParser::Parse() - file read successfully");
-  return ParseFromMemory(*bytes);
+  return BinFirmware(std::move(*bytes));
 }
 
 core::Result<FirmwareData> BinFirmwareParser::ParseFromMemory(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return Fail(ErrorCode::InvalidFileFormat);
-  FirmwareData firmware;
-  firmware.data.assign(bytes.begin(), bytes.end());
-  firmware.checksum = std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0});
-  firmware.format = FirmwareFormat::Bin;
-  firmware.size = static_cast<std::uint32_t>(bytes.size());
-  return firmware;
+  return BinFirmware({bytes.begin(), bytes.end()});
 }
 
 bool BinFirmwareParser::CanParse(const std::string& path) const { return HasExtension(path, ".bin"); }
