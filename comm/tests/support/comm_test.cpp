@@ -57,13 +57,11 @@ nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
   return {{"index", index}, {"bus", 3 + index}, {"name", "AMD Radeon RX 7600"}, {"displays", displays}};
 }
 
-// Real time: DdcLink waits by polling the performance counter, which the
-// virtual clock does not move on.
 std::string AmdMachine(std::vector<nlohmann::json> adapters) {
-  return nlohmann::json{{"clock", {{"mode", "real"}}}, {"amd", {{"adapters", adapters}}}}.dump();
+  return nlohmann::json{{"amd", {{"adapters", adapters}}}}.dump();
 }
 
-std::string MachineWithoutAmd() { return R"({"clock": {"mode": "real"}})"; }
+std::string MachineWithoutAmd() { return "{}"; }
 
 void LoadMachine(const std::string& description) {
   ASSERT_EQ(sim::World::Get().LoadText(description, "test machine"), "");

@@ -24,10 +24,9 @@ inline constexpr const char* kMakerOui = "4B 56 4E";
 // whose scaler answers at 0x94.
 nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves = {0x94});
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
-// A machine with these AMD adapters (the "amd" section, both library files),
-// on the clock in real time.
+// A machine with these AMD adapters (the "amd" section, both library files).
 std::string AmdMachine(std::vector<nlohmann::json> adapters);
-// A machine without an AMD driver, in real time.
+// A machine without an AMD driver.
 std::string MachineWithoutAmd();
 void LoadMachine(const std::string& description);
 

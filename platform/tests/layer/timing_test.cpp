@@ -16,11 +16,11 @@ sim::Clock& Clock() { return sim::World::Get().TheClock(); }
 TEST(VirtualTime, SleepReturnsAtOnceAndAdvancesTheClock) {
   ASSERT_TRUE(Clock().IsVirtual());
   Clock().ClearSleeps();
-  const auto clockBefore = Clock().Now();
-  const DWORD ticksBefore = GetTickCount();
   LARGE_INTEGER counterBefore{}, counterAfter{}, frequency{};
   QueryPerformanceCounter(&counterBefore);
   QueryPerformanceFrequency(&frequency);
+  const auto clockBefore = Clock().Now();
+  const DWORD ticksBefore = GetTickCount();
   const auto hostBefore = std::chrono::steady_clock::now();
 
   Sleep(500);
@@ -29,8 +29,22 @@ TEST(VirtualTime, SleepReturnsAtOnceAndAdvancesTheClock) {
   EXPECT_EQ(Clock().Now() - clockBefore, 500ms);
   EXPECT_EQ(GetTickCount() - ticksBefore, 500u);
   QueryPerformanceCounter(&counterAfter);
-  EXPECT_EQ(counterAfter.QuadPart - counterBefore.QuadPart, frequency.QuadPart / 2);
+  // The first read cost a microsecond of its own.
+  EXPECT_EQ(counterAfter.QuadPart - counterBefore.QuadPart, frequency.QuadPart / 2 + frequency.QuadPart / 1'000'000);
   EXPECT_EQ(Clock().Sleeps(), std::vector<sim::Clock::Duration>{500ms});
+}
+
+TEST(VirtualTime, APollingLoopOnTheCounterEnds) {
+  LARGE_INTEGER frequency{}, start{}, now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  int reads = 0;
+  do {
+    QueryPerformanceCounter(&now);
+    ++reads;
+  } while (now.QuadPart - start.QuadPart < frequency.QuadPart * 2 / 1000);
+  EXPECT_EQ(reads, 2000);  // a microsecond a read
+  EXPECT_TRUE(Clock().Sleeps().empty());
 }
 
 TEST(VirtualTime, TickCountsStartWhereTheClockDoes) {

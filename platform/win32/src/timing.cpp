@@ -16,6 +16,9 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr LONGLONG kCounterFrequency = 10'000'000;  // 100 ns, as on current Windows
+// In virtual time nothing else moves the clock while a program polls the
+// counter, so each read costs a microsecond and a busy-wait on it ends.
+constexpr microseconds kCounterReadCost{1};
 
 sim::Clock& TheClock() { return sim::World::Get().TheClock(); }
 
@@ -73,7 +76,9 @@ extern "C" BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 
 extern "C" BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (!count) return winapi::Fail(ERROR_NOACCESS, FALSE);
-  count->QuadPart = duration_cast<microseconds>(TheClock().Now()).count() * (kCounterFrequency / 1'000'000);
+  sim::Clock& clock = TheClock();
+  count->QuadPart = duration_cast<microseconds>(clock.Now()).count() * (kCounterFrequency / 1'000'000);
+  if (clock.IsVirtual()) clock.Advance(kCounterReadCost);
   return TRUE;
 }
 
