@@ -1,7 +1,7 @@
 // Time on the simulated PC's clock. Tick counts and the performance counter
 // are the clock's reading; the wall clock is the host's time when the process
 // first asked, moved on by what the simulated clock has advanced since, so in
-// virtual time a Sleep moves it too and nothing else does.
+// virtual time a Sleep (or a counter read) moves it too and nothing else does.
 #include <time.h>
 
 #include <chrono>
