@@ -43,4 +43,12 @@ else
 fi
 
 echo "== DisplayKit monitor list"
-(cd "$work" && "$bin/ListMonitors.exe")
+# DisplayKit logs in the Chinese ANSI code page (936), as on the Windows it is
+# made for; the log lines are turned into UTF-8 for this terminal, the list
+# (UTF-8 JSON) is shown as it is.
+(cd "$work" && "$bin/ListMonitors.exe") | while IFS= read -r line; do
+  case "$line" in
+    "["* | "{"*) printf '%s\n' "$line" ;;
+    *) printf '%s\n' "$line" | iconv -f GB18030 -t UTF-8 ;;
+  esac
+done
