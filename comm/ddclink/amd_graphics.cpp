@@ -11,10 +11,6 @@ namespace {
 constexpr int kMessageBuffer = 131;
 constexpr int kReceiveBuffer = 130;
 
-CString NameOf(const char (&field)[ADL_MAX_PATH]) {
-  return CString(field, static_cast<int>(strnlen(field, ADL_MAX_PATH)));
-}
-
 bool IsHdmi(int connector) {
   return connector == ADL_DISPLAY_CONTYPE_HDMI_TYPE_A || connector == ADL_DISPLAY_CONTYPE_HDMI_TYPE_B;
 }
@@ -75,14 +71,7 @@ void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display) {
   for (const auto& row : g_SlaveAddressTable) {
     BYTE answer = 0;
     if (!AmdI2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
-    STRUCT_AMD_GRAPHICS_DEVICE device;
-    device.nAdapterIndex = m_nAdapterIndex;
-    device.nDisplayIndex = m_nDisplayIndex;
-    device.strDisplayName = NameOf(display.strDisplayName);
-    device.strManufacturerName = NameOf(display.strDisplayManufacturerName);
-    device.nDisplayType = display.iDisplayType;
-    device.nDisplayOutputType = display.iDisplayOutputType;
-    device.nDisplayConnector = display.iDisplayConnector;
+    STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
     device.strInfo.Format(L"Monitor Name:%s, Manufacturer Name:%s, Adapter ID:%d, DisplayID:%d",
                           static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
                           device.nAdapterIndex, device.nDisplayIndex);

@@ -52,11 +52,6 @@ void LogAdlNativeAuxResult(bool write, int status, DWORD address, WORD length, B
   LogTransfer(L"Native AUX-CH", write, status, address, length, firstByte);
 }
 
-// A name the driver reported, read no further than its field.
-CString NameOf(const char (&field)[ADL_MAX_PATH]) {
-  return CString(field, static_cast<int>(strnlen(field, ADL_MAX_PATH)));
-}
-
 }  // namespace
 
 bool CAmdGraphics::SelectAUXDisplay() { return ChooseCandidate(*this, GRAPHICS_AMD, INTEL_SDK_IGCL); }
@@ -133,14 +128,7 @@ bool CAmdGraphics::AnswersSlaveProbe() {
 }
 
 void CAmdGraphics::AddCandidate(const ADLDisplayInfo& display) {
-  STRUCT_AMD_GRAPHICS_DEVICE device;
-  device.nAdapterIndex = m_nAdapterIndex;
-  device.nDisplayIndex = m_nDisplayIndex;
-  device.strDisplayName = NameOf(display.strDisplayName);
-  device.strManufacturerName = NameOf(display.strDisplayManufacturerName);
-  device.nDisplayType = display.iDisplayType;
-  device.nDisplayOutputType = display.iDisplayOutputType;
-  device.nDisplayConnector = display.iDisplayConnector;
+  STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
   device.strInfo.Format(L"Monitor Name:%s, DisplayManufacturerName:%s, Adapter ID:%d, DisplayID:%d",
                         static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
                         device.nAdapterIndex, device.nDisplayIndex);

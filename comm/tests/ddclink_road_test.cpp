@@ -15,9 +15,8 @@ using Strings = std::vector<std::string>;
 class DdcLinkRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    nlohmann::json display = test::AmdDisplay("KVN HDMI");
+    nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN HDMI"));
     display["connector"] = "hdmi-a";
-    display["i2c"].push_back({{"address", "0x96"}, {"sub_address_bytes", 2}});
     test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());

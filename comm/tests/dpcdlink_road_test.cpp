@@ -16,8 +16,7 @@ using Strings = std::vector<std::string>;
 class DpcdLinkRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    nlohmann::json display = test::AmdDisplay("KVN Q27");
-    display["i2c"].push_back({{"address", "0x96"}, {"sub_address_bytes", 2}});
+    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
     test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());

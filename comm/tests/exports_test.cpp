@@ -40,8 +40,7 @@ const char* const kDpcdLinkOnly[] = {"SetI2CPageLength", "GetDisplayCount", "Sel
 class Exports : public ::testing::TestWithParam<PluginCase> {
  protected:
   void SetUp() override {
-    nlohmann::json display = test::AmdDisplay("KVN Q27");
-    display["i2c"].push_back({{"address", "0x96"}, {"sub_address_bytes", 2}});
+    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
     test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
@@ -120,8 +119,7 @@ void PrintTo(const BadArguments& b, std::ostream* os) { *os << b.name; }
 class ArgumentChecks : public ::testing::TestWithParam<std::tuple<PluginCase, BadArguments>> {
  protected:
   void SetUp() override {
-    nlohmann::json display = test::AmdDisplay("KVN Q27");
-    display["i2c"].push_back({{"address", "0x96"}, {"sub_address_bytes", 2}});
+    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
     test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());

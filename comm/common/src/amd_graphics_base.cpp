@@ -1,6 +1,7 @@
 #include "comm/amd_graphics_base.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "comm/isp_log.h"
 #include "comm/settings.h"
@@ -19,6 +20,11 @@ bool Bind(HMODULE module, const char* name, Function& function) {
   return function != nullptr;
 }
 
+// A name the driver reported, read no further than its field.
+CString NameOf(const char (&field)[ADL_MAX_PATH]) {
+  return CString(field, static_cast<int>(strnlen(field, ADL_MAX_PATH)));
+}
+
 }  // namespace
 
 CAmdGraphicsBase::CAmdGraphicsBase(LPCWSTR bang, bool freeIncompleteLibrary)
@@ -33,6 +39,18 @@ bool CAmdGraphicsBase::Detect() {
   if (Enumerate() && !m_bChosen) m_bChosen = SelectAUXDisplay();
   ReleaseAdapterTable();
   return m_bChosen;
+}
+
+STRUCT_AMD_GRAPHICS_DEVICE CAmdGraphicsBase::CandidateOf(const ADLDisplayInfo& display) const {
+  STRUCT_AMD_GRAPHICS_DEVICE device;
+  device.nAdapterIndex = m_nAdapterIndex;
+  device.nDisplayIndex = m_nDisplayIndex;
+  device.strDisplayName = NameOf(display.strDisplayName);
+  device.strManufacturerName = NameOf(display.strDisplayManufacturerName);
+  device.nDisplayType = display.iDisplayType;
+  device.nDisplayOutputType = display.iDisplayOutputType;
+  device.nDisplayConnector = display.iDisplayConnector;
+  return device;
 }
 
 int CAmdGraphicsBase::CandidateCount() const { return static_cast<int>(g_listAMDAttachedDevices.GetCount()); }

@@ -53,6 +53,11 @@ nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves) {
           {"i2c", i2c}};
 }
 
+nlohmann::json WithWordAddressedSlave(nlohmann::json display) {
+  display["i2c"].push_back({{"address", "0x96"}, {"sub_address_bytes", 2}});
+  return display;
+}
+
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
   return {{"index", index}, {"bus", 3 + index}, {"name", "AMD Radeon RX 7600"}, {"displays", displays}};
 }

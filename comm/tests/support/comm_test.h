@@ -23,6 +23,9 @@ inline constexpr const char* kMakerOui = "4B 56 4E";
 // connected and mapped DisplayPort monitor whose sink OUI is the maker's and
 // whose scaler answers at 0x94.
 nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves = {0x94});
+// The display with a second slave at 0x96 whose registers take two-byte
+// sub-addresses (the word transfers).
+nlohmann::json WithWordAddressedSlave(nlohmann::json display);
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
 // A machine with these AMD adapters (the "amd" section, both library files).
 std::string AmdMachine(std::vector<nlohmann::json> adapters);

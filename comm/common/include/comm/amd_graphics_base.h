@@ -54,6 +54,9 @@ class CAmdGraphicsBase : public IGraphicsBackend {
   // becomes the one in use, its display table is read and `visit` is called
   // for each display in table order; `visit` answers false to stop.
   void ForEachDisplay(const std::function<bool(int index, const ADLDisplayInfo& display)>& visit);
+  // The candidate record of `display` on the adapter and display in use,
+  // without its info text, which each plug-in words its own way.
+  STRUCT_AMD_GRAPHICS_DEVICE CandidateOf(const ADLDisplayInfo& display) const;
   // The detected-device keys for the list, when it is not empty.
   void WriteDetectedDeviceKeys() const;
   void ReleaseAdapterTable();
