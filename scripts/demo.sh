@@ -10,32 +10,14 @@ bin="$PWD/build/linux/bin"
 work="$(mktemp -d /tmp/suite-demo.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# A 192 KiB BIN image (past the first 64 KiB, where page addressing changes),
-# and a machine whose scaler sits behind NVIDIA graphics with its flash kept
-# in a file, so the result can be checked from outside.
-seq 1 40000 > "$work/numbers.txt"
-head -c 196608 "$work/numbers.txt" > "$work/firmware.bin"
-cat > "$work/machine.json" <<JSON
-{
-  "clock": { "mode": "virtual" },
-  "nvt_scaler": {
-    "links": [ { "platform": "NVIDIA" } ],
-    "flash": { "jedec_id": "EF 40 15", "file": "$work/flash.bin" }
-  },
-  "displays": { "adapters": [
-    { "description": "NVIDIA GeForce RTX 3060", "device_id": "PCI\\\\VEN_10DE&DEV_2504",
-      "outputs": [ { "monitors": [
-        { "device_id": "MONITOR\\\\QLM2701\\\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\\\0001", "name": "QLM 27 Pro",
-          "signal": { "width": 2560, "height": 1440, "refresh": 144 } } ] } ] } ] }
-}
-JSON
-export SIMPC_MACHINE="$work/machine.json"
+scripts/update-scenario.sh "$work"
+export SIMPC_MACHINE=machine.json
 
 echo "== LumoBridge.exe upgrade --firmware firmware.bin"
 status=0
-(cd "$bin" && ./LumoBridge.exe upgrade --firmware "$work/firmware.bin") || status=$?
+(cd "$work" && "$bin/LumoBridge.exe" upgrade --firmware firmware.bin) || status=$?
 echo "exit code: $status"
-if [ "$status" -eq 0 ] && cmp -s -n 196608 "$work/firmware.bin" "$work/flash.bin"; then
+if [ "$status" -eq 0 ] && scripts/update-scenario.sh --check "$work"; then
   echo "the simulated flash holds the image"
 else
   echo "the update failed or the flash does not hold the image" >&2

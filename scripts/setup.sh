@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libspdlog-dev libfmt-dev libeasyloggingpp-dev
   openjdk-17-jdk-headless
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine64 wine32:i386
+  wine wine64 wine32:i386 qemu-user
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows modules (win64 and win32, mingw-w64) and runs their tests
-# under Wine, headless, in a fresh prefix.
+# under Wine, headless, in a fresh prefix; then the win32 build end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -22,3 +22,8 @@ for preset in win64 win32; do
   ctest --preset "$preset" -j 4
 done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+
+# Only after the win32 tests were decided: the emulator that the end-to-end
+# run may register serves that run alone.
+echo "== win32 end to end"
+scripts/e2e-win32.sh

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The win32 build end to end under 32-bit Wine, headless: LumoBridge.exe and
+# Writer.dll with the simulated NvtI2C.dll beside them flash the demo's image,
+# then fail twice. Each run's event lines must equal those in
+# bridge/tests/end_to_end, and its exit code must hold all 32 bits (a Unix
+# exit status keeps only the low 8).
+#
+# Where the kernel runs no 32-bit code, the i386 emulator is registered with
+# binfmt_misc for this run only, and unregistered whatever happens. Emulated,
+# a fresh prefix takes minutes and each 32-bit process about a minute, so the
+# runs share one batch file under the 64-bit cmd, which runs natively and
+# reports every exit code in full.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+bin="$repo/build/win32/bin"
+expected="$repo/bridge/tests/end_to_end"
+binfmt=/proc/sys/fs/binfmt_misc
+emulator=/usr/bin/qemu-i386
+
+# name | exit code | arguments; the success comes first: the flash check reads its result.
+runs=(
+  "success|0|upgrade --firmware firmware.bin"
+  "empty-image|2002|upgrade --firmware empty.bin"
+  "negative-index|7002|upgrade --firmware firmware.bin --requested-index -1"
+)
+
+skip() {
+  echo "win32 end-to-end: skipped, $1"
+  exit 0
+}
+
+runs32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+registered=""
+work=""
+prefix=""
+cleanup() {
+  if [ -n "$prefix" ]; then
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+  fi
+  [ -z "$registered" ] || echo -1 > "$binfmt/qemu-i386" || echo "win32 end-to-end: could not unregister qemu-i386" >&2
+  [ -z "$work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if ! runs32bit; then
+  [ "$(id -u)" -eq 0 ] || skip "32-bit programs do not run here and registering an emulator needs root"
+  [ -x "$emulator" ] || skip "32-bit programs do not run here and $emulator is missing"
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
+    skip "32-bit programs do not run here and binfmt_misc cannot be mounted"
+  # Someone else's entry is theirs to keep.
+  [ ! -e "$binfmt/qemu-i386" ] || skip "32-bit programs do not run here, though an entry qemu-i386 exists"
+  registered=yes
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$emulator"':F' \
+    > "$binfmt/register" 2>/dev/null || { registered=""; skip "the i386 emulator cannot be registered"; }
+  runs32bit || { echo "win32 end-to-end: 32-bit Wine does not start under $emulator" >&2; exit 1; }
+  echo "win32 end-to-end: 32-bit programs run under $emulator for this run"
+fi
+
+# The modules statically link their runtimes: the four files are all they need.
+work="$(mktemp -d /tmp/suite-e2e.XXXXXX)"
+cp "$bin/LumoBridge.exe" "$bin/Writer.dll" "$bin/NvtI2C.dll" "$bin/simpc.dll" "$work"
+scripts/update-scenario.sh "$work"
+: > "$work/empty.bin"
+{
+  printf '@echo off\r\n'
+  for run in "${runs[@]}"; do
+    IFS='|' read -r name _ arguments <<< "$run"
+    printf 'LumoBridge.exe %s >%s.out\r\n>%s.code echo %%ERRORLEVEL%%\r\n' "$arguments" "$name" "$name"
+  done
+} > "$work/runs.cmd"
+
+prefix="$(mktemp -d /tmp/suite-wine32.XXXXXX)"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 SIMPC_MACHINE=machine.json
+started=$SECONDS
+scripts/wine-prefix
+echo "win32 end-to-end: prefix ready in $((SECONDS - started)) s"
+started=$SECONDS
+(cd "$work" && timeout 20m /usr/lib/wine/wine64 cmd /c runs.cmd) || true
+echo "win32 end-to-end: ${#runs[@]} runs in $((SECONDS - started)) s"
+
+failed=0
+for run in "${runs[@]}"; do
+  IFS='|' read -r name code arguments <<< "$run"
+  got="$(tr -d '\r\n' 2>/dev/null < "$work/$name.code" || echo none)"
+  problems=()
+  [ "$got" = "$code" ] || problems+=("exit code $got, expected $code")
+  cmp -s "$work/$name.out" "$expected/$name.jsonl" || problems+=("event lines differ from $name.jsonl")
+  if [ "$name" = success ] && ! scripts/update-scenario.sh --check "$work"; then
+    problems+=("the simulated flash does not hold the image")
+  fi
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "win32 end-to-end: ok   $name: LumoBridge.exe $arguments: exit code $got"
+  else
+    failed=1
+    echo "win32 end-to-end: FAIL $name: LumoBridge.exe $arguments: $(IFS=';'; echo "${problems[*]}")" >&2
+    diff "$expected/$name.jsonl" "$work/$name.out" | head -20 >&2 || true
+  fi
+done
+exit "$failed"
