@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export LANG=C.UTF-8
-export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/suite-wine.XXXXXX)}"
+if [ -z "${WINEPREFIX:-}" ]; then
+  WINEPREFIX="$(mktemp -d /tmp/suite-wine.XXXXXX)"
+  # The fresh prefix goes with the run, its wineserver first.
+  trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+fi
+export WINEPREFIX
 scripts/wine-prefix
 
 # Some kernels run no 32-bit code; there the win32 tests can only be built.
