@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libeasyloggingpp-dev
   openjdk-17-jdk-headless
