@@ -183,6 +183,33 @@ TEST_F(Update, BusTranscriptOfOneUpdate) {
                    }));
 }
 
+// Over AMD a 500-family page goes out in four pieces that all name the page.
+TEST_F(Update, AmdSends500FamilyPagesInFourPiecesToThePagesAddress) {
+  UseScaler({3, false, 0xA310});
+  const std::vector<std::uint8_t> image = TestImage(1000);
+  const std::string path = WriteFile(folder_, L"small.bin", image);
+  sim::World::Get().TheRecorder().Clear();
+  ASSERT_EQ(writer_.UpdateFirmware(0, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+  std::vector<std::string> calls;
+  bool programming = false;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt")) {
+    programming = programming || c.call == "ISPChipErase";
+    if (programming && c.call.starts_with("ISP") && c.call != "ISPChipErase" && c.call != "ISPSPICmd")
+      calls.push_back(c.call + " " + c.detail.substr(0, c.detail.find(" sum=")));
+    if (c.call == "ISPSPICmd" && programming) break;  // locking the flash again
+  }
+  const std::string piece0 = "ISP_500WritePage cmd=0000 addr=000000 timing=15";
+  const std::string piece1 = "ISP_500WritePage cmd=0000 addr=000200 timing=15";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "ISPSetMultiFunc value=20 timing=5",
+                       piece0, piece0, piece0, piece0,
+                       "ISP_500GetChecksum addr=000000 timing=5",
+                       piece1, piece1, piece1, piece1,
+                       "ISP_500GetChecksum addr=000200 timing=5",
+                   }));
+  EXPECT_TRUE(FlashHolds(image));
+}
+
 TEST_F(Update, ASmallerImageLeavesTheRestOfTheFlashErased) {
   UseScaler({});
   ASSERT_EQ(Flash(WriteFile(folder_, L"big.bin", TestImage(300 * 1024, 7))), WRITER_SUCCESS);
