@@ -322,6 +322,8 @@ ErrorCode IspProtocolHandler::WritePage(std::uint32_t address, std::span<const s
   }
   if (code != ErrorCode::Success) {
     Log().Debug("IspProtocolHandler::WritePage() - failed at 0x" + core::Hex(address));
+    // The mode may not have reached the device (its result is not checked): the next write sends it again.
+    pageWriteModeSet_ = false;
     return code;
   }
   return ErrorCode::Success;

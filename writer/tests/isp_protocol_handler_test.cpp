@@ -370,6 +370,19 @@ TEST_F(Handler, AmdPageWriteModeIsSentOncePerIspEntry) {
   EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "MultiFunc:20@5"), 2);
 }
 
+TEST_F(Handler, AFailedPageWriteSendsThePageWriteModeAgainBeforeTheNext) {
+  platform_ = Platform::AMD;
+  const std::vector<std::uint8_t> bytes(512, 0);
+  EXPECT_CALL(*transport_, ISPWritePage(_, _, _, _))
+      .WillOnce(Return(ErrorCode::I2cTimeout))
+      .WillRepeatedly(Return(ErrorCode::Success));
+  Enter(0xA870);
+  EXPECT_EQ(handler_.WritePage(0, bytes), ErrorCode::I2cTimeout);
+  EXPECT_EQ(handler_.WritePage(0, bytes), ErrorCode::Success);
+  EXPECT_EQ(handler_.WritePage(512, bytes), ErrorCode::Success);
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "MultiFunc:20@5"), 2);
+}
+
 TEST_F(Handler, ChecksumCallsNameThePageTheWritesNamed) {
   EXPECT_CALL(*transport_, ISPGetChecksum(0x123, _, 5))
       .WillOnce(DoAll(SetArgPointee<1>(std::uint16_t{0xBEEF}), Return(ErrorCode::Success)));

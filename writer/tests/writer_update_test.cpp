@@ -333,6 +333,22 @@ TEST_F(Update, APhaseThatFailsOnceIsRunAgain) {
   EXPECT_TRUE(FlashHolds(image));
 }
 
+// The page-write mode is sent once per ISP entry and its result is not
+// checked: when it is lost, the failed page write sends it again.
+TEST_F(Update, ALostAmdPageWriteModeIsSentAgain) {
+  for (const std::uint16_t mcu : {0xA870, 0xA310}) {
+    UseScaler({3, false, mcu});
+    sim::World::Get().TheFaults().Clear();
+    sim::World::Get().TheRecorder().Clear();
+    AddFault("nvt.ISPSetMultiFunc", 0, 1);
+    const std::vector<std::uint8_t> image = TestImage(3000, mcu);
+    EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS) << mcu;
+    EXPECT_TRUE(FlashHolds(image)) << mcu;
+    EXPECT_EQ(writer_test::CallsOf("ISPSetMultiFunc"), 2) << mcu;
+    EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 1) << mcu;
+  }
+}
+
 TEST_F(Update, NoDisplay) {
   UseNoDisplay();
   const std::string path = WriteFile(folder_, L"fw.bin", TestImage(100));
