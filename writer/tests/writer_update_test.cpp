@@ -333,6 +333,24 @@ TEST_F(Update, APhaseThatFailsOnceIsRunAgain) {
   EXPECT_TRUE(FlashHolds(image));
 }
 
+// Known once the flash is identified: nothing is erased, nothing retried.
+TEST_F(Update, AnImageLargerThanTheFlashIsRefusedBeforeTheErase) {
+  sim::NvtSetup setup;
+  setup.links = {{2, false, true}};
+  setup.flashContent = TestImage(64 * 1024, 3);  // an older image
+  sim::NvtLibrary::Get().Configure(setup);      // W25Q16, 2 MiB
+  sim::World::Get().TheRecorder().Clear();
+  const std::string path = WriteFile(folder_, L"big.bin", TestImage(3 * 1024 * 1024));
+  EXPECT_EQ(Flash(path), WRITER_ERR_UNKNOWN);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 0);
+  EXPECT_EQ(writer_test::CallsOf("ISPWritePage"), 0);
+  EXPECT_TRUE(FlashHolds(setup.flashContent));
+  int entries = 0;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt")) entries += c.call == "ISPSetISPMode" && c.detail.starts_with("mode=1");
+  EXPECT_EQ(entries, 1);
+  EXPECT_FALSE(sim::NvtLibrary::Get().InIspMode());
+}
+
 // The page-write mode is sent once per ISP entry and its result is not
 // checked: when it is lost, the failed page write sends it again.
 TEST_F(Update, ALostAmdPageWriteModeIsSentAgain) {
