@@ -346,7 +346,8 @@ TEST_F(Update, AnImageLargerThanTheFlashIsRefusedBeforeTheErase) {
   EXPECT_EQ(writer_test::CallsOf("ISPWritePage"), 0);
   EXPECT_TRUE(FlashHolds(setup.flashContent));
   int entries = 0;
-  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt")) entries += c.call == "ISPSetISPMode" && c.detail.starts_with("mode=1");
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt"))
+    entries += c.call == "ISPSetISPMode" && c.detail.starts_with("mode=1");
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(sim::NvtLibrary::Get().InIspMode());
 }

@@ -21,9 +21,7 @@
 #include <vector>
 
 #include "platform/testing/standard_output_capture.h"
-#include "sim/nvt_library.h"
-#include "sim/world.h"
-#include "test_paths.h"
+#include "scaler_machine.h"
 #include "upgrade_command.h"
 
 namespace {
@@ -44,24 +42,8 @@ constexpr Road kAmd500FamilyMcu{"Amd500FamilyMcu", 3, 0xA310};
 // well below.
 constexpr auto kLongestRun = std::chrono::hours(1);
 
-std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(seed >> 24);
-  }
-  return bytes;
-}
-
-const std::vector<std::uint8_t> kImage = Pattern(8 * 1024, 1);
-const std::vector<std::uint8_t> kOlderImage = Pattern(64 * 1024, 2);
-
-bool FlashHoldsTheImage() {
-  const std::vector<std::uint8_t> flash = sim::NvtLibrary::Get().FlashContent();
-  return flash.size() >= kImage.size() && std::equal(kImage.begin(), kImage.end(), flash.begin()) &&
-         std::all_of(flash.begin() + static_cast<std::ptrdiff_t>(kImage.size()), flash.end(),
-                     [](std::uint8_t b) { return b == 0xFF; });
-}
+const std::vector<std::uint8_t> kImage = writer::test::TestImage(8 * 1024, 1);
+const std::vector<std::uint8_t> kOlderImage = writer::test::TestImage(64 * 1024, 2);
 
 std::string Describe(const Faults& faults) {
   std::string text;
@@ -87,7 +69,7 @@ std::string Judge(std::int32_t result, const std::string& printed, sim::Clock::D
   const json& last = lines.back();
   if (last.value("code", INT_MIN) != result || last.value("success", result != 0) != (result == 0))
     return "the run returned " + std::to_string(result) + " and reported " + last.dump();
-  if (result == 0 && !FlashHoldsTheImage()) return "a success with a flash that does not hold the image";
+  if (result == 0 && !writer::test::FlashHolds(kImage)) return "a success with a flash that does not hold the image";
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <span>
+#include <string_view>
 
 #include "sim/world.h"
 
@@ -348,7 +349,9 @@ std::uint8_t NvtLibrary::IspChipErase(int timing, int* error) {
   std::lock_guard lock(mutex_);
   Record("ISPChipErase", "timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPChipErase", true);
-  if (auto early = Gate(bus_, effect, Refuse(true), {0, 0}, std::chrono::milliseconds(timing))) return Answer(*early, error);
+  // The erase waits as long as its caller allows.
+  if (auto early = Gate(bus_, effect, Refuse(true), {0, 0}, std::chrono::milliseconds(timing)))
+    return Answer(*early, error);
   if (!world.TheFaults().Hit("nvt.flash_write")) flash_.EraseChip();
   return Answer(Final(effect), error);
 }
@@ -409,24 +412,21 @@ std::uint8_t NvtLibrary::Isp500WritePage(std::uint16_t cmdAddr, std::uint32_t ad
                                          int timing, int* error, int* error2) {
   World::Get();
   std::lock_guard lock(mutex_);
-  if (connected_ != kAmdPlatform) {
-    Record("ISP_500WritePage", "cmd=" + Hex(cmdAddr, 4) + " addr=" + Hex(address, 6) + " timing=" +
-                                   std::to_string(timing) + " sum=" + Hex(data ? Sum16({data, kPageSize}) : 0, 4));
-    return WriteFlash("ISP_500WritePage", address, data, kPageSize, true, error, error2);
-  }
   // Over AMD one call carries 128 bytes: the four pieces sent to one page's
   // address fill that page in order. A piece to another address, a fifth
   // piece, or a piece after any other call starts the page again.
+  const bool inPieces = connected_ == kAmdPlatform;
+  const std::size_t length = inPieces ? kAmdChunkSize : kPageSize;
   Record("ISP_500WritePage", "cmd=" + Hex(cmdAddr, 4) + " addr=" + Hex(address, 6) + " timing=" +
-                                 std::to_string(timing) + " sum=" + Hex(data ? Sum16({data, kAmdChunkSize}) : 0, 4));
+                                 std::to_string(timing) + " sum=" + Hex(data ? Sum16({data, length}) : 0, 4));
+  if (!inPieces) return WriteFlash("ISP_500WritePage", address, data, length, true, error, error2);
   if (piecesTaken_ == 0 || pieceAddress_ != address || piecesTaken_ == kPageSize / kAmdChunkSize) {
     pieceAddress_ = address;
     piecesTaken_ = 0;
   }
   const auto target = static_cast<std::uint32_t>(address + piecesTaken_ * kAmdChunkSize);
   bool taken = false;
-  const std::uint8_t result =
-      WriteFlash("ISP_500WritePage", target, data, kAmdChunkSize, true, error, error2, &taken);
+  const std::uint8_t result = WriteFlash("ISP_500WritePage", target, data, length, true, error, error2, &taken);
   // A piece the boot code did not take leaves the page to be sent again from its start.
   piecesTaken_ = taken ? piecesTaken_ + 1 : 0;
   return result;
@@ -564,7 +564,9 @@ std::uint8_t NvtLibrary::IspSetIspMode(int mode, std::uint16_t* mcuId, std::uint
   Record("ISPSetISPMode", "mode=" + std::to_string(mode) + " [" + Bytes(buffer, buffer ? bufferLength : 0) +
                               "] delay=" + std::to_string(handshakeDelayMs));
   const Effect effect = Spoil("ISPSetISPMode", true);
-  if (auto early = Gate(bus_, effect, Refuse(false), {1u + (buffer ? bufferLength : 0u), mode == 1 ? 2u : 0u})) return Answer(*early, error);
+  // The mode and the buffer out, the MCU id back on entering.
+  const Wire wire{1u + (buffer ? bufferLength : 0u), mode == 1 ? 2u : 0u};
+  if (auto early = Gate(bus_, effect, Refuse(false), wire)) return Answer(*early, error);
   if (mode != 0 && mode != 1) return Answer(kNoAnswer, error);
   bus_.Wait(std::chrono::milliseconds(handshakeDelayMs));
   inIsp_ = mode == 1;
