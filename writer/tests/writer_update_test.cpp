@@ -2,6 +2,7 @@
 // simulated scaler, as LumoBridge drives it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -366,6 +367,17 @@ TEST_F(Update, ALostAmdPageWriteModeIsSentAgain) {
     EXPECT_EQ(writer_test::CallsOf("ISPSetMultiFunc"), 2) << mcu;
     EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 1) << mcu;
   }
+}
+
+// A page write the library gives up on after its time-out is written again.
+TEST_F(Update, APageWriteThatTimesOutIsWrittenAgain) {
+  UseScaler({});
+  AddFault("nvt.ISPWritePage", 1, 1, "timeout");
+  const std::vector<std::uint8_t> image = TestImage(3000);
+  EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS);
+  EXPECT_TRUE(FlashHolds(image));
+  EXPECT_EQ(writer_test::CallsOf("ISPWritePage"), 7);
+  EXPECT_EQ(sim::NvtLibrary::Get().Bus().timeouts, std::chrono::seconds(1));
 }
 
 TEST_F(Update, NoDisplay) {
