@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <numeric>
 
 #include "comm/result_codes.h"
 #include "comm_test.h"
+#include "platform/testing/export_table.h"
 
 namespace {
 
@@ -53,11 +55,23 @@ class Exports : public ::testing::TestWithParam<PluginCase> {
 };
 
 TEST_P(Exports, ExportsItsNamesAndOnlyThose) {
-  for (const char* name : kSharedExports) EXPECT_NE(plugin_.Export(name), nullptr) << name;
-  for (const char* name : kUnsupportedStubs) EXPECT_NE(plugin_.Export(name), nullptr) << name;
-  for (const char* name : kDpcdLinkOnly) EXPECT_EQ(plugin_.Export(name) != nullptr, GetParam().dpcd) << name;
-  EXPECT_EQ(std::size(kSharedExports) + std::size(kUnsupportedStubs) + (GetParam().dpcd ? 3 : 0),
-            GetParam().dpcd ? 62u : 59u);
+  std::vector<std::string> expected(std::begin(kSharedExports), std::end(kSharedExports));
+  expected.insert(expected.end(), std::begin(kUnsupportedStubs), std::end(kUnsupportedStubs));
+  if (GetParam().dpcd) expected.insert(expected.end(), std::begin(kDpcdLinkOnly), std::end(kDpcdLinkOnly));
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(expected.size(), GetParam().dpcd ? 62u : 59u);
+
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_NE(GetModuleFileNameW(plugin_.Module(), path, MAX_PATH), 0u);
+  const std::vector<std::string> exported = platform::testing::ExportedNames(path);
+  std::vector<std::string> missing;
+  std::vector<std::string> unexpected;
+  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(), std::back_inserter(missing));
+  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
+                      std::back_inserter(unexpected));
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_EQ(unexpected, std::vector<std::string>{});
+  for (const std::string& name : expected) EXPECT_NE(plugin_.Export(name.c_str()), nullptr) << name;
 }
 
 TEST_P(Exports, StubsAndFixedExportsAnswerTheirValues) {
