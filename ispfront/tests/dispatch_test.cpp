@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ispfront/ispfront.h"
+#include "platform/testing/export_table.h"
 #include "sim/isp_libraries.h"
 #include "sim/world.h"
 #include "test_support.h"
@@ -97,6 +98,12 @@ class Exports : public ::testing::Test {
   ispfront::RunIspCommandFn run_ = nullptr;
   ispfront::RunIspCommandExFn runEx_ = nullptr;
 };
+
+TEST_F(Exports, TheModuleExportsItsTwoEntriesOnly) {
+  Install();
+  EXPECT_EQ(platform::testing::ExportedNames(Folder() + L"IspFront.dll"),
+            (std::vector<std::string>{"RunIspCommand", "RunIspCommandEx"}));
+}
 
 TEST_F(Exports, EmptyOrMissingCommandLinePrintsAndLoadsNothing) {
   Install();
