@@ -202,7 +202,10 @@ bool CCommLinkApp::ChooseIntelSdk() {
 
 int CCommLinkApp::ProbeIntelSdk() {
   int count = 0;
-  const bool found = PickIntelSdk([&count](IGraphicsBackend& backend) { return (count = CountFound(&backend)) > 0; });
+  const bool found = PickIntelSdk([&count](IGraphicsBackend& backend) {
+    count = CountFound(&backend);
+    return count > 0;
+  });
   return found ? count : 0;
 }
 

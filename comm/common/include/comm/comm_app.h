@@ -88,7 +88,9 @@ class CCommLinkApp : public CWinApp {
   IGraphicsBackend* BackendOfGraphicsType() const;
 
   Backends m_backends;
-  // Set by each detection to the backend of the vendor it found.
+  // Set by each detection to the backend of the graphics type it leaves (the
+  // vendor it found): what transfers reach while initialised, and what
+  // ReleaseDev releases.
   IGraphicsBackend* m_pBackendInUse = nullptr;
 };
 
