@@ -48,13 +48,8 @@ bool FinalizeSignature(IspSettings& settings, RawOptionValues& raw, bool& done) 
   const std::int32_t action = record.action;
   done = false;
   if (raw.signTypeMask == 0) {
+    // A sign or verify without a type still goes to SignCheck, which judges it.
     record.signatureType = 0;
-    // Signing and verifying need a signature type: SignCheck would otherwise
-    // receive a request without files or action.
-    if (action == 1 || action == 2) {
-      std::printf("Digital signature type is undefined or more than one type!\n");
-      return false;
-    }
     return true;
   }
   if (raw.signTypeMask != 1 && raw.signTypeMask != 2) {

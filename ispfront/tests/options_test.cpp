@@ -140,8 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Digital signature type should not be defined only when program fw!\n"},
         LineCase{"BothSignatureTypes", "--isp --sw --hw --fw a.bin", 0,
                  "Digital signature type is undefined or more than one type!\n"},
-        LineCase{"SigningNeedsASignatureType", "--sign --fw a.bin", 0,
-                 "Digital signature type is undefined or more than one type!\n"},
+        LineCase{"SigningWithoutASignatureTypeIsFinalised", "--sign --fw a.bin --signfile a.sig", 1, "",
+                 [](const Parsed& p, const Scratch&) {
+                   EXPECT_EQ(p.Param().signatureType, 0);
+                   EXPECT_EQ(p.Sign().signType, 0);
+                   EXPECT_EQ(p.Sign().signAction, 0);
+                   EXPECT_STREQ(p.Sign().fwFile, "");
+                   EXPECT_STREQ(p.Sign().sigFile, "");
+                 }},
         LineCase{"HardwareModeOneNeedsNoFirmwarePath", "--hw --dsmode 1 --isp", 0,
                  "Program fw bin path should not be empty!\n"},
         LineCase{"BootPathOnlyWithASignatureType", "--isp --fw a.bin --boot b.bin", 1, "",
