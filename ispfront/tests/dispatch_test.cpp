@@ -313,6 +313,28 @@ TEST_F(Exports, SignatureResultsBecomeCodes) {
   EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "SignCheck.unload"), 0);
 }
 
+// Without --sw or --hw the signature record goes to SignCheck as it was
+// made, without files or action; SignCheck's answer is the result.
+TEST_F(Exports, SignAndVerifyWithoutASignatureTypeLeaveTheVerdictToSignCheck) {
+  Install();
+  Files().Write(L"a.bin", "x");
+  IspLibraries::Get().SetResult("SignFwExport", 0);
+  IspLibraries::Get().SetResult("VerifySignatureExport", 1);
+  EXPECT_EQ(Call(L"tool --sign --fw a.bin").out, "Fail, Error code:0x4002!!\n");
+  EXPECT_EQ(Call(L"tool --verify --fw a.bin --signfile a.sig").out, "Success!\n");
+  const auto sign = CallsNamed("SignFwExport");
+  const auto verify = CallsNamed("VerifySignatureExport");
+  ASSERT_EQ(sign.size(), 1u);
+  ASSERT_EQ(verify.size(), 1u);
+  for (const auto& call : {sign[0], verify[0]}) {
+    const auto record = RecordOf<vendor::SignParamRecord>(call);
+    EXPECT_EQ(record.signType, 0) << call.name;
+    EXPECT_EQ(record.signAction, 0) << call.name;
+    EXPECT_STREQ(record.fwFile, "") << call.name;
+    EXPECT_STREQ(record.sigFile, "") << call.name;
+  }
+}
+
 TEST_F(Exports, KeyFromFlashIsVerifiedBeforeProgramming) {
   Install();
   Files().WriteSized(L"a.bin", 70000);
