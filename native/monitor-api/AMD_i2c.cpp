@@ -298,6 +298,15 @@ bool vGetCapabilitiesCommand(int adapter, int display, std::string& text) {
   return true;
 }
 
+bool HasAmdDriver() {
+  if (!InitADL()) {
+    LOG(ERROR) << kAdlInitFailed;
+    return false;
+  }
+  ReleaseADL();
+  return true;
+}
+
 int amd_i2c_main(MonitorApi& request) {
   g_adl.mapped.fill(0);
   if (!InitADL()) {

@@ -18,6 +18,8 @@ int amd_i2c_main(MonitorApi& request);
 bool InitADL();
 // Frees the adapter and display lists, destroys the control and unloads the library.
 void ReleaseADL();
+// Whether the library sets up; it is released again.
+bool HasAmdDriver();
 
 bool vGetCapabilitiesCommand(int adapter, int display, std::string& text);
 bool vGetVcpCommand(std::uint8_t code, std::uint32_t& maximum, std::uint32_t& current, int adapter, int display);

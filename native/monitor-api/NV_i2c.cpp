@@ -268,6 +268,19 @@ int SetStrCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::uint32_t vcpC
   return 1;
 }
 
+bool HasNvDriver() {
+  HMODULE library = LoadLibraryA("nvapi64.dll");
+  if (!library) library = LoadLibraryA("nvapi.dll");
+  if (!library) {
+    LOG(ERROR) << "LoadLibraryA nvapi64.dll or nvapi.dll failed.";
+    return false;
+  }
+  FreeLibrary(library);
+  if (NvAPI_Initialize() != NVAPI_OK) return false;
+  NvAPI_Unload();
+  return true;
+}
+
 int i2c_main(MonitorApi& request) {
   const NvAPI_Status status = NvAPI_Initialize();
   if (status != NVAPI_OK) {

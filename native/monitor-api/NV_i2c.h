@@ -9,6 +9,8 @@
 class MonitorApi;
 
 int i2c_main(MonitorApi& request);
+// Whether the driver's NVAPI library is there and initialises.
+bool HasNvDriver();
 
 // The I2C work of the request types: 1 when done, 0 on failure.
 int ReadCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::string& text);
