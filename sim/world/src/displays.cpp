@@ -1,6 +1,5 @@
 #include "sim/displays.h"
 
-#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <map>
@@ -160,12 +159,6 @@ const SectionRegistration kSection{{"displays",
                                     [] { Displays::Get().Reset(); }}};
 
 }  // namespace
-
-const Monitor* Output::Reached() const {
-  const auto active = std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.active; });
-  if (active != monitors.end()) return &*active;
-  return monitors.empty() ? nullptr : &monitors.front();
-}
 
 Displays& Displays::Get() {
   World::Get();  // the machine description fills the displays

@@ -69,7 +69,11 @@ struct Output {
 
   // The monitor the graphics driver reaches: the first active one, else the
   // first; null without monitors.
-  const Monitor* Reached() const;
+  const Monitor* Reached() const {
+    for (const auto& m : monitors)
+      if (m.active) return &m;
+    return monitors.empty() ? nullptr : &monitors.front();
+  }
 };
 
 struct PciLocation {
