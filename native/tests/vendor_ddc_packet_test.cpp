@@ -108,7 +108,7 @@ std::array<std::uint8_t, 37> Chunk(const std::string& text) {
   std::array<std::uint8_t, 37> reply{};
   reply[0] = 0x6E;
   reply[2] = 0xE3;
-  std::copy(text.begin(), text.end(), reply.begin() + 5);
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 32), reply.begin() + 5);
   return reply;
 }
 
@@ -117,7 +117,7 @@ TEST(CapabilitiesChunk, CountsUpToAndWithTheFirstZeroOrAllThirtyTwo) {
   EXPECT_EQ(AppendCapabilitiesChunk(text, Chunk(std::string(31, 'a'))), 32u);  // its zero is the 32nd byte
   EXPECT_EQ(AppendCapabilitiesChunk(text, Chunk("bcdefgh")), 8u);
   EXPECT_EQ(text, std::string(31, 'a') + '\0' + "bcdefgh" + '\0');
-  EXPECT_EQ(AppendCapabilitiesChunk(text, Chunk(std::string(40, 'z'))), 32u);
+  EXPECT_EQ(AppendCapabilitiesChunk(text, Chunk(std::string(32, 'z'))), 32u);
   EXPECT_TRUE(IsCapabilitiesReply(Chunk("")));
   auto wrong = Chunk("");
   wrong[2] = 0xE2;

@@ -69,9 +69,10 @@ struct ctl_device_adapter_properties_t {
   char name[100];
   std::uint8_t reserved188[132];
 };
-static_assert(offsetof(ctl_device_adapter_properties_t, pci_vendor_id) == 64);
-static_assert(offsetof(ctl_device_adapter_properties_t, name) == 88);
-static_assert(sizeof(ctl_device_adapter_properties_t) == 320);
+// The layouts of the 64-bit library.
+static_assert(sizeof(void*) != 8 || offsetof(ctl_device_adapter_properties_t, pci_vendor_id) == 64);
+static_assert(sizeof(void*) != 8 || offsetof(ctl_device_adapter_properties_t, name) == 88);
+static_assert(sizeof(void*) != 8 || sizeof(ctl_device_adapter_properties_t) == 320);
 
 // Bits of DisplayConfigFlags.
 constexpr std::uint32_t CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ACTIVE = 1;
@@ -138,7 +139,7 @@ struct ctl_panel_descriptor_access_args_t {
   std::uint32_t DescriptorDataSize;
   std::uint8_t* pDescriptorData;
 };
-static_assert(sizeof(ctl_panel_descriptor_access_args_t) == 32);
+static_assert(sizeof(void*) != 8 || sizeof(ctl_panel_descriptor_access_args_t) == 32);
 
 // The functions, as the library exports them and as our loader forwards them:
 // X(name, parameters, arguments).
