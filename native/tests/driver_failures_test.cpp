@@ -1,5 +1,7 @@
 // The driver paths when the driver is missing, a call of it fails, or its
 // initialisation fails once; and requests that name no monitor of a path.
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +57,9 @@ TEST_P(DriverFailure, IsReportedAsThePathReportsIt) {
   EXPECT_EQ(request.errorText, std::wstring(GetParam().error, GetParam().error + std::strlen(GetParam().error)));
   EXPECT_EQ(request.vcpValue, -1);
   EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
+  // Every failure branch releases the driver's library.
+  for (const wchar_t* library : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll", L"atiadlxy.dll"})
+    EXPECT_EQ(GetModuleHandleW(library), nullptr) << library;
 }
 
 INSTANTIATE_TEST_SUITE_P(
