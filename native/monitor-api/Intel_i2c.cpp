@@ -20,17 +20,12 @@ constexpr char kOutputHandle[] = "\xCF\xD4\xCA\xBE\xC6\xF7\xBE\xE4\xB1\xFA: ";  
 constexpr DWORD kWaitMs = 100;
 constexpr std::size_t kVcpTextReplySize = 128;
 
-struct Hex {
-  unsigned long long value;
-};
-
-std::ostream& operator<<(std::ostream& out, Hex h) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", h.value);
-  return out << text;
+// A result code in lower-case hex, as the log lines give it.
+std::string HexOf(ctl_result_t code) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%x", code);
+  return text;
 }
-
-Hex HexOf(ctl_result_t code) { return {code}; }
 
 // Sizes a list the library asked for; false, with the line on standard
 // output, when the memory is not there.

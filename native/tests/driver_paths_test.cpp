@@ -221,6 +221,19 @@ TEST_P(DriverPath, EdidIsSearchedOnlyInTheBytesTheDriverHandsOut) {
   EXPECT_EQ(request.GetSerial(), "");
 }
 
+TEST_P(DriverPath, AnEdidShorterThanItsBaseBlockIsRefused) {
+  Content shortEdid;
+  shortEdid.edid.resize(127);
+  Load("", shortEdid);
+  MonitorApi request = Request(RequestEdid);
+  EXPECT_EQ(Send(request), Is(kNvidia) ? -10 : Is(kAmd) ? -1 : 0x4000000B);
+  EXPECT_EQ(request.GetModel(), "");
+  EXPECT_EQ(request.preferredWidth, 0);
+  if (Is(kNvidia)) EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains("ERROR EDID data is empty for display: 1"));
+  if (Is(kAmd))
+    EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains("ERROR EDID data size is less than 128 bytes, size: 127"));
+}
+
 struct Spoiled {
   const char* name;
   const char* fault;
