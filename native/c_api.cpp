@@ -27,3 +27,11 @@ extern "C" char* QlmMonitorGetMonitors(void) {
 }
 
 extern "C" void QlmMonitorFreeString(char* text) { std::free(text); }
+
+extern "C" bool QlmMonitorHasDriver(void) {
+  try {
+    return QLMMonitors::HasDriver();
+  } catch (...) {
+    return false;
+  }
+}

@@ -29,3 +29,13 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIE
     return nullptr;
   }
 }
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject) {
+  try {
+    const bool reachable = QLMMonitors::HasDriver();
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, reachable);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -66,7 +66,7 @@ TEST_F(Detection, WithoutAnAmdDriverNoGraphicsIsFound) {
 
 TEST_F(Detection, TheSecondLibraryNameServesWhenTheFirstIsMissing) {
   json machine = json::parse(OneDisplay(test::AmdDisplay("KVN First")));
-  machine["amd"]["libraries"] = {"atiadlxy.dll"};
+  machine["drivers"]["amd"]["libraries"] = {"atiadlxy.dll"};
   Use(machine.dump());
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
   EXPECT_NE(GetModuleHandleW(L"atiadlxy.dll"), nullptr);
@@ -95,11 +95,11 @@ TEST_F(Detection, OneScalerIsTakenAndItsKeysWritten) {
 
 TEST_F(Detection, TheOnlyScalerOnTheSecondAdapterIsFoundPastDiscardedDisplays) {
   json unmapped = test::AmdDisplay("Unmapped");
-  unmapped["mapped"] = false;
+  unmapped["active"] = false;
   json elsewhere = test::AmdDisplay("Elsewhere");
   elsewhere["logical_adapter"] = 5;
   json disconnected = test::AmdDisplay("Disconnected");
-  disconnected["connected"] = false;
+  disconnected["attached"] = false;
   disconnected["index"] = 2;
   Use(test::AmdMachine({test::AmdAdapter(0, {unmapped, elsewhere, disconnected}),
                         test::AmdAdapter(1, {test::AmdDisplay("KVN Scaler")})}));

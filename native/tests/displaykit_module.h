@@ -19,12 +19,13 @@ class DisplayKit {
     init_ = Bind<decltype(&QlmMonitorInit)>("QlmMonitorInit");
     getMonitors_ = Bind<decltype(&QlmMonitorGetMonitors)>("QlmMonitorGetMonitors");
     freeString_ = Bind<decltype(&QlmMonitorFreeString)>("QlmMonitorFreeString");
+    hasDriver_ = Bind<decltype(&QlmMonitorHasDriver)>("QlmMonitorHasDriver");
   }
   ~DisplayKit() { Unload(); }
   DisplayKit(const DisplayKit&) = delete;
   DisplayKit& operator=(const DisplayKit&) = delete;
 
-  bool Loaded() const { return module_ && init_ && getMonitors_ && freeString_; }
+  bool Loaded() const { return module_ && init_ && getMonitors_ && freeString_ && hasDriver_; }
   void Unload() {
     if (module_) FreeLibrary(module_);
     module_ = nullptr;
@@ -40,6 +41,8 @@ class DisplayKit {
     return copy;
   }
   void FreeString(char* text) const { freeString_(text); }
+  bool HasDriver() const { return hasDriver_(); }
+  FARPROC Export(const char* name) const { return GetProcAddress(module_, name); }
 
  private:
   template <typename Function>
@@ -51,6 +54,7 @@ class DisplayKit {
   decltype(&QlmMonitorInit) init_ = nullptr;
   decltype(&QlmMonitorGetMonitors) getMonitors_ = nullptr;
   decltype(&QlmMonitorFreeString) freeString_ = nullptr;
+  decltype(&QlmMonitorHasDriver) hasDriver_ = nullptr;
 };
 
 // A fixture text with the brand id this DisplayKit is built for in place of

@@ -10,6 +10,7 @@ import java.util.List;
 public final class QLM {
     public static native Boolean Init();
     public static native String Monitors();
+    public static native Boolean HasDriver();
 
     private static final List<String> calls = new ArrayList<>();
 
