@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +39,19 @@ class QLMMonitors {
   // kind can be reached. Leaves the last-error text alone.
   static bool HasDriver();
 
+  // Display settings: the distinct resolutions of the monitor's adapter
+  // output ("1280*720,1920*1080"), a resolution change (0, -11, -12 or the
+  // change's result), a turn by quarter turns, and the primary display.
+  std::wstring GetDisplayResolutions(const std::wstring& id);
+  int SetDisplayResolution(const std::wstring& id, const std::wstring& resolution);
+  bool ScreenRotation(const std::wstring& id, std::uint32_t rotation);
+  bool SetMainMonitor(const std::wstring& id);
+
+  // Every present monitor device with the identity of the EDID in its
+  // hardware key, as a JSON list ("null" when none has one; empty when the
+  // device list cannot be made).
+  static std::wstring GetMonitorsEDIDInfo();
+
   void ClearError();
   void SetError(std::wstring text);
   std::wstring LastError() const;
@@ -51,6 +65,10 @@ class QLMMonitors {
   std::unordered_map<std::wstring, int> monitorIds_;  // id -> 1 for a monitor of the brand, else 0
   std::wstring lastError_;
 };
+
+// Reads "<width>*<height>" as the standard string-to-integer conversion
+// reads each number.
+bool ParseResolutionText(const std::wstring& text, int& width, int& height);
 
 extern QLMMonitors JniMonitors;
 extern QLMMonitors CApiMonitors;

@@ -30,6 +30,21 @@ QLM_MONITOR_API void QlmMonitorFreeString(char* text);
    known kind (Intel, AMD, NVIDIA) can be reached. */
 QLM_MONITOR_API bool QlmMonitorHasDriver(void);
 
+/* The resolutions the monitor's display offers, "1280*720,1920*1080" (UTF-8),
+   empty when the monitor is not found. */
+QLM_MONITOR_API char* QlmMonitorGetDisplayResolutions(const wchar_t* monitorId);
+/* Sets "<width>*<height>": 0, -11 for a text that is no resolution, -12 for a
+   monitor not found, else the DISP_CHANGE result. */
+QLM_MONITOR_API int QlmMonitorSetDisplayResolution(const wchar_t* monitorId, const wchar_t* resolution);
+/* Turns the display by 1 to 3 quarter turns, or back upright with 0. */
+QLM_MONITOR_API bool QlmMonitorScreenRotation(const wchar_t* monitorId, int rotation);
+/* Makes the monitor's display the primary one, keeping the layout's shape. */
+QLM_MONITOR_API bool QlmMonitorSetMainMonitor(const wchar_t* monitorId);
+/* Every present monitor device with the identity of its stored EDID, as a
+   UTF-8 JSON list; "null" when none has one, empty when the devices cannot
+   be listed. Prints a summary of each EDID to standard output. */
+QLM_MONITOR_API char* QlmMonitorGetMonitorsEDIDInfo(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -17,4 +17,6 @@
 #include "win32/resources.h"
 #include "win32/crt.h"
 #include "win32/display.h"
+#include "win32/display_settings.h"
+#include "win32/registry.h"
 #include "win32/com.h"

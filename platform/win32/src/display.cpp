@@ -49,16 +49,16 @@ struct DisplayConfig {
   std::vector<DISPLAYCONFIG_MODE_INFO> modes;
 };
 
-DISPLAYCONFIG_MODE_INFO SourceMode(const sim::Adapter& adapter, const sim::Output& output,
-                                   const sim::VideoSignal& signal, LONG x) {
+// The output's place on the desktop, as its display settings left it.
+DISPLAYCONFIG_MODE_INFO SourceMode(const sim::Adapter& adapter, const sim::Output& output) {
   DISPLAYCONFIG_MODE_INFO mode{};
   mode.infoType = DISPLAYCONFIG_MODE_INFO_TYPE_SOURCE;
   mode.id = output.sourceId;
   mode.adapterId = ToLuid(adapter.luid);
-  mode.sourceMode.width = signal.width;
-  mode.sourceMode.height = signal.height;
+  mode.sourceMode.width = output.desktop.width;
+  mode.sourceMode.height = output.desktop.height;
   mode.sourceMode.pixelFormat = DISPLAYCONFIG_PIXELFORMAT_32BPP;
-  mode.sourceMode.position = POINTL{x, 0};
+  mode.sourceMode.position = POINTL{output.desktop.x, output.desktop.y};
   return mode;
 }
 
@@ -75,25 +75,6 @@ DISPLAYCONFIG_MODE_INFO TargetMode(const sim::Adapter& adapter, const sim::Monit
   return mode;
 }
 
-struct SourceInUse {
-  const sim::Adapter* adapter;
-  const sim::Output* output;
-  const sim::Monitor* firstActive;
-};
-
-// Desktops side by side: the primary at the origin, the others to its right.
-std::vector<LONG> DesktopPositions(const std::vector<SourceInUse>& sources) {
-  std::vector<LONG> x(sources.size(), 0);
-  LONG next = 0;
-  for (bool primaryPass : {true, false})
-    for (std::size_t i = 0; i < sources.size(); ++i)
-      if (sources[i].output->primary == primaryPass) {
-        x[i] = next;
-        next += static_cast<LONG>(sources[i].firstActive->signal.width);
-      }
-  return x;
-}
-
 DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& output, const sim::Monitor& monitor,
                              UINT32 sourceMode) {
   DISPLAYCONFIG_PATH_INFO path{};
@@ -106,7 +87,7 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
   path.targetInfo.id = monitor.targetId;
   path.targetInfo.modeInfoIdx = DISPLAYCONFIG_PATH_MODE_IDX_INVALID;
   path.targetInfo.outputTechnology = DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EXTERNAL;
-  path.targetInfo.rotation = DISPLAYCONFIG_ROTATION_IDENTITY;
+  path.targetInfo.rotation = static_cast<DISPLAYCONFIG_ROTATION>(DISPLAYCONFIG_ROTATION_IDENTITY + output.desktop.orientation);
   path.targetInfo.scaling = DISPLAYCONFIG_SCALING_IDENTITY;
   path.targetInfo.refreshRate = {monitor.signal.vsyncNumerator, monitor.signal.vsyncDenominator};
   path.targetInfo.scanLineOrdering = DISPLAYCONFIG_SCANLINE_ORDERING_PROGRESSIVE;
@@ -116,31 +97,22 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
 }
 
 DisplayConfig ActiveConfig() {
-  const auto adapters = sim::Displays::Get().Adapters();
-  std::vector<SourceInUse> sources;
-  for (const auto& adapter : adapters)
-    for (const auto& output : adapter.outputs) {
-      if (!output.attachedToDesktop) continue;
-      const auto active = std::ranges::find_if(output.monitors, &sim::Monitor::active);
-      if (active != output.monitors.end()) sources.push_back({&adapter, &output, &*active});
-    }
-  const std::vector<LONG> positions = DesktopPositions(sources);
-
   DisplayConfig config;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const auto& [adapter, output, firstActive] = sources[i];
-    const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
-    config.modes.push_back(SourceMode(*adapter, *output, firstActive->signal, positions[i]));
-    for (const auto& monitor : output->monitors) {
-      if (!monitor.active) continue;
-      DISPLAYCONFIG_PATH_INFO path = Path(*adapter, *output, monitor, sourceMode);
-      if (monitor.listsTargetMode) {
-        path.targetInfo.modeInfoIdx = static_cast<UINT32>(config.modes.size());
-        config.modes.push_back(TargetMode(*adapter, monitor));
+  for (const auto& adapter : sim::Displays::Get().Adapters())
+    for (const auto& output : adapter.outputs) {
+      if (!output.attachedToDesktop || std::ranges::none_of(output.monitors, &sim::Monitor::active)) continue;
+      const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
+      config.modes.push_back(SourceMode(adapter, output));
+      for (const auto& monitor : output.monitors) {
+        if (!monitor.active) continue;
+        DISPLAYCONFIG_PATH_INFO path = Path(adapter, output, monitor, sourceMode);
+        if (monitor.listsTargetMode) {
+          path.targetInfo.modeInfoIdx = static_cast<UINT32>(config.modes.size());
+          config.modes.push_back(TargetMode(adapter, monitor));
+        }
+        config.paths.push_back(path);
       }
-      config.paths.push_back(path);
     }
-  }
   return config;
 }
 

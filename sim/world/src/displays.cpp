@@ -1,5 +1,6 @@
 #include "sim/displays.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <map>
@@ -49,10 +50,18 @@ int Connector(const Node& node) {
 
 bool CarriesAux(int connector) { return connector == 15 || connector == 16 || connector == 18; }
 
+// MONITOR\<model>\{class}\<instance>: the part after the second backslash.
+std::string DriverKeyOf(const std::string& deviceId) {
+  const auto first = deviceId.find('\\');
+  const auto second = first == std::string::npos ? first : deviceId.find('\\', first + 1);
+  return second == std::string::npos ? std::string() : deviceId.substr(second + 1);
+}
+
 Monitor LoadMonitor(const Node& node) {
   node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
                   "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
-                  "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid"});
+                  "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid", "friendly_name",
+                  "driver_key"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -60,6 +69,9 @@ Monitor LoadMonitor(const Node& node) {
   monitor.attached = node.Bool("attached", monitor.attached);
   if (auto signal = node.Child("signal")) monitor.signal = LoadSignal(*signal);
   monitor.listsTargetMode = node.Bool("target_mode", monitor.listsTargetMode);
+  if (node.Has("friendly_name")) monitor.friendlyName = node.String("friendly_name");
+  monitor.driverKey = node.Has("driver_key") ? node.String("driver_key") : DriverKeyOf(monitor.deviceId);
+  if (monitor.driverKey->empty()) monitor.driverKey.reset();
   monitor.manufacturer = node.String("manufacturer", "");
   monitor.displayIndex = static_cast<int>(node.Int("index", -1));
   monitor.logicalAdapterIndex = static_cast<int>(node.Int("logical_adapter", -1));
@@ -73,8 +85,13 @@ Monitor LoadMonitor(const Node& node) {
   return monitor;
 }
 
+OfferedMode LoadMode(const Node& node) {
+  node.AllowOnly({"width", "height", "refresh"});
+  return {UInt32(node, "width", 0), UInt32(node, "height", 0), UInt32(node, "refresh", 60)};
+}
+
 Output LoadOutput(const Node& node) {
-  node.AllowOnly({"name", "attached", "primary", "adl_index", "monitors"});
+  node.AllowOnly({"name", "attached", "primary", "adl_index", "monitors", "modes"});
   Output output;
   output.adlIndex = static_cast<int>(node.Int("adl_index", -1));
   output.gdiName = node.String("name", "");
@@ -82,6 +99,7 @@ Output LoadOutput(const Node& node) {
   output.primary = node.Bool("primary", false);
   if (output.primary && !output.attachedToDesktop) node.Fail("a primary output must be attached to the desktop");
   node.Each("monitors", [&](const Node& m) { output.monitors.push_back(LoadMonitor(m)); });
+  node.Each("modes", [&](const Node& m) { output.modes.push_back(LoadMode(m)); });
   return output;
 }
 
@@ -120,6 +138,30 @@ int MakerOf(const std::string& gpu) {
   return 0;
 }
 
+const Monitor* FirstActive(const Output& output) {
+  const auto active = std::ranges::find_if(output.monitors, &Monitor::active);
+  return active == output.monitors.end() ? nullptr : &*active;
+}
+
+// Each output offers its first active monitor's signal unless told otherwise;
+// desktops stand side by side, the primary at the origin and the others to
+// its right in enumeration order.
+void AssignDesktops(std::vector<Adapter>& adapters) {
+  std::int32_t next = 0;
+  for (bool primaryPass : {true, false})
+    for (auto& adapter : adapters)
+      for (auto& output : adapter.outputs) {
+        const Monitor* shown = FirstActive(output);
+        const VideoSignal signal = shown ? shown->signal : VideoSignal{};
+        const std::uint32_t refresh = signal.vsyncDenominator ? signal.vsyncNumerator / signal.vsyncDenominator : 0;
+        if (output.modes.empty()) output.modes.push_back({signal.width, signal.height, refresh});
+        if (output.primary != primaryPass || output.desktop.width != 0) continue;
+        output.desktop = {signal.width, signal.height, refresh, next, 0, 0, output.primary};
+        output.stored = output.desktop;
+        if (output.attachedToDesktop && shown) next += static_cast<std::int32_t>(signal.width);
+      }
+}
+
 void AssignDefaults(std::vector<Adapter>& adapters) {
   std::map<std::string, int> outputsOfKind;
   int outputNumber = 0;
@@ -152,6 +194,7 @@ void AssignDefaults(std::vector<Adapter>& adapters) {
     }
   }
   if (!anyPrimary && firstOnDesktop) firstOnDesktop->primary = true;
+  AssignDesktops(adapters);
 }
 
 const SectionRegistration kSection{{"displays",
@@ -177,8 +220,27 @@ void Displays::Set(std::vector<Adapter> adapters) {
   adapters_ = std::move(adapters);
 }
 
+void Output::Show(const DesktopMode& mode) {
+  desktop = mode;
+  primary = mode.primary;
+  const bool turned = mode.orientation % 2 == 1;
+  for (auto& monitor : monitors) {
+    if (!monitor.active) continue;
+    monitor.signal.width = turned ? mode.height : mode.width;
+    monitor.signal.height = turned ? mode.width : mode.height;
+    monitor.signal.vsyncNumerator = mode.frequency;
+    monitor.signal.vsyncDenominator = 1;
+  }
+}
+
+void Displays::Change(const std::function<void(std::vector<Adapter>&)>& change) {
+  std::lock_guard lock(mutex_);
+  change(adapters_);
+  SaveSettings();
+}
+
 void Displays::Load(const Node& section) {
-  section.AllowOnly({"adapters"});
+  section.AllowOnly({"adapters", "settings_file"});
   std::vector<Adapter> adapters;
   section.Each("adapters", [&](const Node& a) { adapters.push_back(LoadAdapter(a)); });
   int primaries = 0;
@@ -186,11 +248,15 @@ void Displays::Load(const Node& section) {
     for (const auto& output : adapter.outputs) primaries += output.primary;
   if (primaries > 1) section.Fail("only one output can be primary");
   Set(std::move(adapters));
+  std::lock_guard lock(mutex_);
+  settingsFile_ = section.String("settings_file", "");
+  LoadSettings();
 }
 
 void Displays::Reset() {
   std::lock_guard lock(mutex_);
   adapters_.clear();
+  settingsFile_.clear();
 }
 
 }  // namespace sim

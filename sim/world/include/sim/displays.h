@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,28 @@ struct VideoSignal {
   std::uint32_t vsyncDenominator = 1;
 };
 
+// One mode an output offers, in its unrotated (landscape) form.
+struct OfferedMode {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t frequency = 0;
+  friend bool operator==(const OfferedMode&, const OfferedMode&) = default;
+};
+
+// An output's place on the desktop: its size as the desktop sees it (the
+// width and height exchanged while it is turned by 90 or 270 degrees), its
+// refresh rate, position and orientation (0 to 3, quarter turns).
+struct DesktopMode {
+  std::uint32_t width = 0;  // 0: unset, assigned from the first active monitor
+  std::uint32_t height = 0;
+  std::uint32_t frequency = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t orientation = 0;
+  bool primary = false;
+  friend bool operator==(const DesktopMode&, const DesktopMode&) = default;
+};
+
 struct Monitor {
   std::string deviceId;  // MONITOR\<PNP id and product>\{class guid}\<instance>
   std::string name = "Generic PnP Monitor";
@@ -46,6 +70,11 @@ struct Monitor {
   // The display configuration lists the target mode of this monitor's path.
   bool listsTargetMode = true;
   std::uint32_t targetId = 0;  // assigned: 0x100 upwards on each adapter
+  // As SetupAPI lists the monitor device: its friendly name (none by
+  // default, as Windows gives monitors) and its driver key (by default the
+  // device id after its second backslash; empty: none).
+  std::optional<std::string> friendlyName;
+  std::optional<std::string> driverKey;
 
   // As the AMD Display Library reports it.
   std::string manufacturer;
@@ -66,6 +95,16 @@ struct Output {
   int driverIndex = 0;  // assigned: the output's position among the outputs of its GPU kind
   int adlIndex = -1;    // AMD: the ADL adapter index; assigned: driverIndex
   std::vector<Monitor> monitors;
+  // The modes it offers; assigned when empty: the first active monitor's signal.
+  std::vector<OfferedMode> modes;
+  // What the desktop shows now (its `primary` follows `primary` above), and
+  // what the registry holds for the next full apply.
+  DesktopMode desktop;
+  DesktopMode stored;
+
+  // Puts `mode` on the desktop: the output becomes primary or not as it says,
+  // and its active monitors receive the unrotated size at its refresh rate.
+  void Show(const DesktopMode& mode);
 
   // The monitor the graphics driver reaches: the first active one, else the
   // first; null without monitors.
@@ -103,13 +142,20 @@ class SIMPC_API Displays {
   // Replaces the whole tree and assigns what was left unset.
   void Set(std::vector<Adapter> adapters);
 
+  // Changes the tree in one step and keeps the outputs' desktop settings in
+  // the settings file, so that the next process sees them.
+  void Change(const std::function<void(std::vector<Adapter>&)>& change);
+
   void Load(const Node& section);
   void Reset();
 
  private:
   Displays() = default;
+  void LoadSettings();
+  void SaveSettings() const;
   mutable std::mutex mutex_;
   std::vector<Adapter> adapters_;
+  std::string settingsFile_;  // host path; empty: settings last as long as the process
 };
 
 }  // namespace sim

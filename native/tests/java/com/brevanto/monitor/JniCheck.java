@@ -30,6 +30,19 @@ public final class JniCheck {
         check(Boolean.TRUE.equals(QLM.HasDriver()), "HasDriver answers Boolean.TRUE: the first adapter's NVIDIA driver is there");
         check(QLM.takeCalls().isEmpty(), "nothing went to PrintLog: no native failed");
 
+        String office = "MONITOR\\ABC3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003";
+        check("1920*1080".equals(QLM.GetDisplayResolutions(office)), "GetDisplayResolutions lists the office display's mode");
+        check(QLM.SetDisplayResolution(office, "1920x1080") == -11, "SetDisplayResolution refuses a text without *");
+        check(QLM.takeCalls().equals("PrintLog SetDisplayResolution parase resolution string failed:1920x1080"),
+              "the reason went to PrintLog");
+        check(Boolean.FALSE.equals(QLM.ScreenRotation(office, -1)), "ScreenRotation refuses -1");
+        check(QLM.takeCalls().equals("PrintLog ScreenRotation invalid rotation value: -1"), "the rotation's reason went to PrintLog");
+        check(Boolean.TRUE.equals(QLM.ScreenRotation(office, 2)), "ScreenRotation turns the office display upside down");
+        check(Boolean.TRUE.equals(QLM.SetMainMonitor(office)), "SetMainMonitor makes the office display primary");
+        check(Boolean.FALSE.equals(QLM.SetMainMonitor(office)), "a second SetMainMonitor finds it primary already");
+        check(QLM.takeCalls().equals("PrintLog SetMainMonitor failed, monitorId is already primary:" + office),
+              "the primary's reason went to PrintLog");
+
         if (failures > 0) {
             System.exit(1);
         }

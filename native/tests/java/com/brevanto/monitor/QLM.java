@@ -11,6 +11,10 @@ public final class QLM {
     public static native Boolean Init();
     public static native String Monitors();
     public static native Boolean HasDriver();
+    public static native String GetDisplayResolutions(String monitorId);
+    public static native int SetDisplayResolution(String monitorId, String resolution);
+    public static native Boolean ScreenRotation(String monitorId, int rotation);
+    public static native Boolean SetMainMonitor(String monitorId);
 
     private static final List<String> calls = new ArrayList<>();
 

@@ -1,0 +1,51 @@
+// The C exports of the display settings and the EDID list. Each serves CApiMonitors and reports
+// failure only through its result; a null text argument gets the failure
+// value, and no exception leaves one.
+#include <string>
+
+#include "c_text.h"
+#include "displaykit/qlm_monitor.h"
+#include "monitors.h"
+#include "text_conversion.h"
+
+extern "C" char* QlmMonitorGetDisplayResolutions(const wchar_t* monitorId) {
+  try {
+    if (!monitorId) return CopyToCText({});
+    return CopyToCText(WStringToUtf8(CApiMonitors.GetDisplayResolutions(monitorId).c_str()));
+  } catch (...) {
+    return CopyToCText({});
+  }
+}
+
+extern "C" int QlmMonitorSetDisplayResolution(const wchar_t* monitorId, const wchar_t* resolution) {
+  try {
+    if (!monitorId || !resolution) return -1;
+    return CApiMonitors.SetDisplayResolution(monitorId, resolution);
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" bool QlmMonitorScreenRotation(const wchar_t* monitorId, int rotation) {
+  try {
+    return monitorId && CApiMonitors.ScreenRotation(monitorId, static_cast<std::uint32_t>(rotation));
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" bool QlmMonitorSetMainMonitor(const wchar_t* monitorId) {
+  try {
+    return monitorId && CApiMonitors.SetMainMonitor(monitorId);
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" char* QlmMonitorGetMonitorsEDIDInfo(void) {
+  try {
+    return CopyToCText(WStringToUtf8(QLMMonitors::GetMonitorsEDIDInfo().c_str()));
+  } catch (...) {
+    return CopyToCText({});
+  }
+}

@@ -1,0 +1,28 @@
+#include "first_device_walk.h"
+
+#include <cwchar>
+
+void WalkFirstDevices(const std::function<bool(const FirstDevice&)>& visit) {
+  for (DWORD i = 0;; ++i) {
+    FirstDevice device{};
+    device.adapter.cb = sizeof(device.adapter);
+    if (!EnumDisplayDevicesW(nullptr, i, &device.adapter, 0)) return;
+    if (!(device.adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
+    DISPLAY_DEVICEW monitor{};
+    monitor.cb = sizeof(monitor);
+    if (EnumDisplayDevicesW(device.adapter.DeviceName, 0, &monitor, 0))
+      device.monitorId.assign(monitor.DeviceID, wcsnlen(monitor.DeviceID, std::size(monitor.DeviceID)));
+    if (!visit(device)) return;
+  }
+}
+
+bool FindFirstDevice(const std::wstring& id, DISPLAY_DEVICEW& adapter) {
+  bool found = false;
+  WalkFirstDevices([&](const FirstDevice& device) {
+    if (device.monitorId != id) return true;
+    adapter = device.adapter;
+    found = true;
+    return false;
+  });
+  return found;
+}

@@ -1,0 +1,64 @@
+// The JNI natives of the display settings. Each serves JniMonitors, hands
+// the last-error text to PrintLog after its operation, and lets no exception
+// out; a null String argument is answered with null.
+#include <jni.h>
+
+#include "jni_callbacks.h"
+#include "jni_text_arguments.h"
+#include "jni_values.h"
+#include "monitors.h"
+#include "text_conversion.h"
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetDisplayResolutions(JNIEnv* env, jobject,
+                                                                                         jstring monitorId) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    if (!id) return nullptr;
+    const std::wstring resolutions = JniMonitors.GetDisplayResolutions(*id);
+    FlushLogToJava(env);
+    return NewJavaString(env, WStringToUtf8(resolutions.c_str()));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_SetDisplayResolution(JNIEnv* env, jobject,
+                                                                                     jstring monitorId,
+                                                                                     jstring resolution) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    const auto text = JavaStringToWide(env, resolution);
+    if (!id || !text) return -1;
+    const int result = JniMonitors.SetDisplayResolution(*id, *text);
+    FlushLogToJava(env);
+    return result;
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_ScreenRotation(JNIEnv* env, jobject,
+                                                                                  jstring monitorId, jint rotation) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    if (!id) return nullptr;
+    const bool turned = JniMonitors.ScreenRotation(*id, static_cast<std::uint32_t>(rotation));
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, turned);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetMainMonitor(JNIEnv* env, jobject,
+                                                                                  jstring monitorId) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    if (!id) return nullptr;
+    const bool made = JniMonitors.SetMainMonitor(*id);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, made);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,14 @@
+// Java String arguments of the natives as DisplayKit's wide texts.
+#pragma once
+
+#include <jni.h>
+
+#include <optional>
+#include <string>
+
+// The String's UTF-16 units as a wide text (a surrogate pair as one
+// character where wide characters are 32 bits); none for a null String.
+std::optional<std::wstring> JavaStringToWide(JNIEnv* env, jstring text);
+// The value of a java.lang.Boolean through its booleanValue(); none when the
+// class or the method cannot be found.
+std::optional<bool> JavaBooleanValue(JNIEnv* env, jobject value);

@@ -1,0 +1,132 @@
+// The display-settings and EDID-list exports as callers reach them: loaded
+// by name in this process, and from a second process whose changes this one
+// sees afterwards.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "displaykit_module.h"
+#include "edid_fixture.h"
+#include "sim/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFirst[] = R"(MONITOR\\AAA0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001)";
+constexpr char kSecond[] = R"(MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002)";
+
+std::string Machine(const std::string& settingsFile, const std::string& secondEdid) {
+  return R"({"displays": {)" + (settingsFile.empty() ? "" : R"("settings_file": ")" + settingsFile + "\", ") +
+         R"("adapters": [{"description": "NVIDIA RTX", "outputs": [
+    {"monitors": [{"device_id": ")" + kFirst + R"(", "friendly_name": "Desk left"}]},
+    {"modes": [{"width": 1920, "height": 1080}, {"width": 1280, "height": 720}],
+     "monitors": [{"device_id": ")" + kSecond + R"(", "edid": ")" + secondEdid + R"("}]}]}]}})";
+}
+
+template <typename Function>
+Function Bind(const test::DisplayKit& displayKit, const char* name) {
+  return reinterpret_cast<Function>(displayKit.Export(name));
+}
+
+std::string TakeText(const test::DisplayKit& displayKit, char* text) {
+  std::string copy = text ? text : "<null>";
+  displayKit.FreeString(text);
+  return copy;
+}
+
+class DisplayExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("display-exports-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(folder_);
+    machine_ = (folder_ / "machine.json").string();
+    std::ofstream(machine_) << Machine((folder_ / "settings.json").string(),
+                                       test::HexText(test::EdidBlock("QLM 27 Pro", "SN0042")));
+    ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // What the program prints, run as a process of its own on this machine.
+  std::string RunSecondProcess(const std::string& arguments) const {
+    const std::string command = "SIMPC_MACHINE='" + machine_ + "' '" TEST_CALL_PROGRAM "' " + arguments;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 256> chunk;
+    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
+    return out;
+  }
+
+  fs::path folder_;
+  std::string machine_;
+};
+
+TEST_F(DisplayExports, AnswerAsTheOperationsDo) {
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  const auto getResolutions = Bind<decltype(&QlmMonitorGetDisplayResolutions)>(displayKit, "QlmMonitorGetDisplayResolutions");
+  const auto setResolution = Bind<decltype(&QlmMonitorSetDisplayResolution)>(displayKit, "QlmMonitorSetDisplayResolution");
+  const auto rotate = Bind<decltype(&QlmMonitorScreenRotation)>(displayKit, "QlmMonitorScreenRotation");
+  const auto makeMain = Bind<decltype(&QlmMonitorSetMainMonitor)>(displayKit, "QlmMonitorSetMainMonitor");
+  ASSERT_TRUE(getResolutions && setResolution && rotate && makeMain);
+
+  const std::wstring second = L"MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
+  EXPECT_EQ(TakeText(displayKit, getResolutions(second.c_str())), "1280*720,1920*1080");
+  EXPECT_EQ(TakeText(displayKit, getResolutions(L"nobody")), "");
+  EXPECT_EQ(setResolution(second.c_str(), L"1920x1080"), -11);
+  EXPECT_EQ(setResolution(L"nobody", L"1280*720"), -12);
+  EXPECT_EQ(setResolution(second.c_str(), L"640*480"), -2);
+  EXPECT_EQ(setResolution(second.c_str(), L"1280*720"), 0);
+  EXPECT_FALSE(rotate(second.c_str(), -1));
+  EXPECT_TRUE(rotate(second.c_str(), 1));
+  EXPECT_TRUE(makeMain(second.c_str()));
+  EXPECT_FALSE(makeMain(second.c_str()));
+  // A null text is answered with the failure value.
+  EXPECT_EQ(TakeText(displayKit, getResolutions(nullptr)), "");
+  EXPECT_EQ(setResolution(nullptr, L"1280*720"), -1);
+  EXPECT_FALSE(rotate(nullptr, 1));
+  EXPECT_FALSE(makeMain(nullptr));
+}
+
+TEST_F(DisplayExports, AChangeByOneProcessIsSeenByTheNext) {
+  const std::string second = R"("MONITOR\BBB0002\{4d36e96e-e325-11ce-bfc1-08002be10318}\0002")";
+  EXPECT_EQ(RunSecondProcess("resolution " + second + " '1280*720'"), "0\n");
+  EXPECT_EQ(RunSecondProcess("rotation " + second + " 1"), "1\n");
+  EXPECT_EQ(RunSecondProcess("main " + second), "1\n");
+
+  ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");  // as the next process finds the machine
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(mode);
+  ASSERT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmPelsWidth, 720u);
+  EXPECT_EQ(mode.dmPelsHeight, 1280u);
+  EXPECT_EQ(mode.dmDisplayOrientation, 1u);
+  EXPECT_EQ(mode.dmPosition.x, 0);
+  ASSERT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY1", ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmPosition.x, -1920);
+  test::DisplayKit displayKit;
+  EXPECT_NE(displayKit.GetMonitors().find(R"("resolution":"1280x720")"), std::string::npos);
+}
+
+// Only the second monitor has an EDID; the summary goes to standard output
+// in code page 936.
+TEST_F(DisplayExports, EdidListPrintsTheSummaryAndAnswersTheList) {
+  EXPECT_EQ(RunSecondProcess("edid"),
+            std::string("=== \xCF\xD4\xCA\xBE\xC6\xF7\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2 ===\n"
+                          "\xD6\xC6\xD4\xEC\xC9\xCC: @@@\n"
+                          "\xB2\xFA\xC6\xB7" "ID: 0x0\n"
+                          "\n"
+                          "=== \xCF\xD4\xCA\xBE\xC6\xF7\xB5\xB1\xC7\xB0\xC4\xA3\xCA\xBD ===\n"
+                          "\xB7\xD6\xB1\xE6\xC2\xCA: 1920 \xA1\xC1 1080\n"
+                          "\xCB\xA2\xD0\xC2\xC2\xCA: 60.00 Hz\n"
+                          R"([{"driver":"{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002","hardware_id":"MONITOR\\BBB0002",)"
+                          R"("id":"MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002","manufacturer_id":"@@@",)"
+                          R"("name":"QLM 27 Pro","product_code":0,"serial":"SN0042"}])"
+                          "\n"));
+}
+
+}  // namespace

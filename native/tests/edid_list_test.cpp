@@ -1,0 +1,84 @@
+// The EDID list against simulated machines: which devices it takes, which
+// properties each carries, and the failures of the device list and keys.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "edid_fixture.h"
+#include "log_capture.h"
+#include "monitors.h"
+#include "sim/world.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string Monitor(const std::string& id, const std::string& more) {
+  return R"({"device_id": ")" + id + "\"" + more + "}";
+}
+
+std::string Machine(const std::string& monitors, const std::string& faults = "") {
+  return R"({)" + faults + R"("displays": {"adapters": [{"description": "NVIDIA RTX", "outputs": [{"monitors": [)" +
+         monitors + "]}]}]}}";
+}
+
+std::string Edid(const std::string& name) {
+  return R"(, "edid": ")" + test::HexText(test::EdidBlock(name, "S1")) + "\"";
+}
+
+struct Case {
+  const char* name;
+  std::string machine;
+  std::wstring list;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class EdidList : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EdidList, ListsThePresentDevicesWithAnEdid) {
+  ASSERT_EQ(sim::World::Get().LoadText(GetParam().machine), "");
+  test::LogCapture::Install();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(QLMMonitors::GetMonitorsEDIDInfo(), GetParam().list);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(test::LogCapture::Lines(), GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, EdidList,
+    ::testing::Values(
+        Case{"NoDeviceHasAnEdid", Machine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "")), L"null", {}},
+        Case{"OnlyConnectedDevicesWithAnEdid",
+             Machine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "") + "," +
+                     Monitor(R"(MONITOR\\BBB0002\\{g}\\2)", Edid("Gone") + R"(, "attached": false)") + "," +
+                     Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "friendly_name": "Left")")),
+             LR"([{"driver":"{g}\\3","friendly_name":"Left","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
+             LR"("manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
+             {}},
+        Case{"NoDriverKeyNoId", Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "driver_key": "")")),
+             LR"([{"hardware_id":"MONITOR\\CCC0003","manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
+             {}},
+        Case{"AShortEdidGivesEmptyFields", Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": "00 FF FF")")),
+             LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
+             LR"("manufacturer_id":"","name":"","product_code":0,"serial":""}])",
+             {}},
+        Case{"AnEdidLongerThanTheBufferIsLeftOut",
+             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": ")" + test::HexText(std::vector<std::uint8_t>(1025)) + "\"")),
+             L"null", {}},
+        Case{"NotUtf8NamesAreReplaced",
+             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk\xFF"))),
+             LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
+             L"\"manufacturer_id\":\"@@@\",\"name\":\"Desk\uFFFD\",\"product_code\":0,\"serial\":\"S1\"}]",
+             {}},
+        Case{"AKeyThatDoesNotOpen",
+             Machine(Monitor(R"(MONITOR\\BBB0002\\{g}\\2)", Edid("One")) + "," + Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Two")),
+                     R"("faults": [{"at": "setupapi.open_key", "times": 1}], )"),
+             LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
+             LR"("manufacturer_id":"@@@","name":"Two","product_code":0,"serial":"S1"}])",
+             {"ERROR GetEDIDInfos SetupDiOpenDevRegKey failed."}},
+        Case{"NoDeviceList",
+             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk")), R"("faults": [{"at": "setupapi.class_devs"}], )"),
+             L"", {"ERROR GetEDIDInfos SetupDiGetClassDevs failed."}}));
+
+}  // namespace

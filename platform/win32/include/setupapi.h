@@ -1,0 +1,45 @@
+// Our stand-in for the Windows SDK's <setupapi.h>: the device lists of the
+// simulated PC's monitors.
+#pragma once
+
+#include <windows.h>
+
+typedef PVOID HDEVINFO;
+
+typedef struct _SP_DEVINFO_DATA {
+  DWORD cbSize;
+  GUID ClassGuid;
+  DWORD DevInst;
+  ULONG_PTR Reserved;
+} SP_DEVINFO_DATA, *PSP_DEVINFO_DATA;
+
+#define DIGCF_DEFAULT 0x00000001
+#define DIGCF_PRESENT 0x00000002
+#define DIGCF_ALLCLASSES 0x00000004
+#define DIGCF_PROFILE 0x00000008
+#define DIGCF_DEVICEINTERFACE 0x00000010
+
+#define SPDRP_DEVICEDESC 0x00000000
+#define SPDRP_HARDWAREID 0x00000001
+#define SPDRP_DRIVER 0x00000009
+#define SPDRP_FRIENDLYNAME 0x0000000C
+
+#define DICS_FLAG_GLOBAL 0x00000001
+#define DIREG_DEV 0x00000001
+#define DIREG_DRV 0x00000002
+
+
+extern "C" {
+HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags);
+BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA data);
+BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO devices, PSP_DEVINFO_DATA data, DWORD property,
+                                              PDWORD valueType, PBYTE buffer, DWORD bufferSize, PDWORD requiredSize);
+HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO devices, PSP_DEVINFO_DATA data, DWORD scope, DWORD profile, DWORD keyType,
+                                 REGSAM access);
+BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO devices);
+}
+
+#ifdef UNICODE
+#define SetupDiGetClassDevs SetupDiGetClassDevsW
+#define SetupDiGetDeviceRegistryProperty SetupDiGetDeviceRegistryPropertyW
+#endif

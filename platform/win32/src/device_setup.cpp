@@ -1,0 +1,193 @@
+// SetupAPI's device lists of the monitor class and the monitors' hardware
+// keys, from the simulated PC's display tree: a monitor is present while it
+// is connected, and its key holds its EDID under "EDID" (REG_BINARY).
+#include <windows.h>
+#include <devguid.h>
+#include <setupapi.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "handle_table.h"
+#include "layer.h"
+#include "sim/displays.h"
+#include "sim/world.h"
+
+namespace {
+
+struct MonitorDevice {
+  std::optional<std::string> hardwareId;
+  std::optional<std::string> friendlyName;
+  std::optional<std::string> driverKey;
+  std::optional<std::vector<std::uint8_t>> edid;
+};
+
+class DeviceList : public winapi::KernelObject {
+ public:
+  std::vector<MonitorDevice> devices;
+};
+
+class MonitorKey : public winapi::KernelObject {
+ public:
+  std::optional<std::vector<std::uint8_t>> edid;
+};
+
+bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+// The error a fault at `point` answers: a decimal number, else ERROR_GEN_FAILURE.
+std::optional<DWORD> InjectedError(std::string_view point) {
+  const auto effect = sim::World::Get().TheFaults().Hit(point);
+  if (!effect) return std::nullopt;
+  DWORD code = 0;
+  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
+  return ec == std::errc() && end == effect->data() + effect->size() ? code : ERROR_GEN_FAILURE;
+}
+
+// MONITOR\<model>: the device id up to its second backslash.
+std::optional<std::string> HardwareIdOf(const std::string& deviceId) {
+  const auto first = deviceId.find('\\');
+  if (first == std::string::npos) return std::nullopt;
+  return deviceId.substr(0, deviceId.find('\\', first + 1));
+}
+
+std::shared_ptr<DeviceList> ListOf(HDEVINFO devices) { return winapi::HandleAs<DeviceList>(devices); }
+
+const MonitorDevice* DeviceOf(const DeviceList& list, const SP_DEVINFO_DATA* data) {
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA) || data->DevInst >= list.devices.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return &list.devices[data->DevInst];
+}
+
+// A property as Windows stores it: wide text with its NUL, a list with a
+// second NUL after its last text.
+std::vector<BYTE> PropertyBytes(const std::string& text, bool list) {
+  std::wstring wide = winapi::Widen(text);
+  wide.push_back(L'\0');
+  if (list) wide.push_back(L'\0');
+  const auto* bytes = reinterpret_cast<const BYTE*>(wide.data());
+  return std::vector<BYTE>(bytes, bytes + wide.size() * sizeof(WCHAR));
+}
+
+}  // namespace
+
+extern "C" HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags) {
+  if (!classGuid || enumerator || parent || (flags & (DIGCF_ALLCLASSES | DIGCF_DEVICEINTERFACE))) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // only the device lists of one class are simulated
+    return INVALID_HANDLE_VALUE;
+  }
+  if (auto error = InjectedError("setupapi.class_devs")) {
+    SetLastError(*error);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto list = std::make_shared<DeviceList>();
+  if (*classGuid == GUID_DEVCLASS_MONITOR)
+    for (const auto& adapter : sim::Displays::Get().Adapters())
+      for (const auto& output : adapter.outputs)
+        for (const auto& monitor : output.monitors) {
+          if ((flags & DIGCF_PRESENT) && !monitor.attached) continue;
+          std::optional<std::vector<std::uint8_t>> edid;
+          if (const sim::DdcMonitor* side = monitor.link ? monitor.link->Monitor() : nullptr; side && !side->Edid().empty())
+            edid = side->Edid();
+          list->devices.push_back({HardwareIdOf(monitor.deviceId), monitor.friendlyName, monitor.driverKey, edid});
+        }
+  return winapi::AddHandle(std::move(list));
+}
+
+extern "C" BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA data) {
+  const auto list = ListOf(devices);
+  if (!list) return FALSE;
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
+    SetLastError(ERROR_INVALID_USER_BUFFER);
+    return FALSE;
+  }
+  if (index >= list->devices.size()) {
+    SetLastError(ERROR_NO_MORE_ITEMS);
+    return FALSE;
+  }
+  data->ClassGuid = GUID_DEVCLASS_MONITOR;
+  data->DevInst = index;
+  data->Reserved = 0;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO devices, PSP_DEVINFO_DATA data, DWORD property,
+                                                         PDWORD valueType, PBYTE buffer, DWORD bufferSize,
+                                                         PDWORD requiredSize) {
+  const auto list = ListOf(devices);
+  if (!list) return FALSE;
+  const MonitorDevice* device = DeviceOf(*list, data);
+  if (!device) return FALSE;
+  const std::optional<std::string>* value = nullptr;
+  if (property == SPDRP_HARDWAREID) value = &device->hardwareId;
+  if (property == SPDRP_FRIENDLYNAME) value = &device->friendlyName;
+  if (property == SPDRP_DRIVER) value = &device->driverKey;
+  if (!value || !*value) {
+    SetLastError(ERROR_INVALID_DATA);  // the device has no such property
+    return FALSE;
+  }
+  const bool list_ = property == SPDRP_HARDWAREID;
+  const std::vector<BYTE> bytes = PropertyBytes(**value, list_);
+  if (valueType) *valueType = list_ ? REG_MULTI_SZ : REG_SZ;
+  if (requiredSize) *requiredSize = static_cast<DWORD>(bytes.size());
+  if (!buffer || bufferSize < bytes.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::ranges::copy(bytes, buffer);
+  return TRUE;
+}
+
+extern "C" HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO devices, PSP_DEVINFO_DATA data, DWORD scope, DWORD, DWORD keyType,
+                                            REGSAM) {
+  const auto list = ListOf(devices);
+  if (!list) return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  const MonitorDevice* device = DeviceOf(*list, data);
+  if (!device) return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  if (scope != DICS_FLAG_GLOBAL || keyType != DIREG_DEV) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // only the hardware key is simulated
+    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  }
+  if (auto error = InjectedError("setupapi.open_key")) {
+    SetLastError(*error);
+    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  }
+  auto key = std::make_shared<MonitorKey>();
+  key->edid = device->edid;
+  return reinterpret_cast<HKEY>(winapi::AddHandle(std::move(key)));
+}
+
+extern "C" BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO devices) {
+  if (!ListOf(devices)) return FALSE;
+  return CloseHandle(devices);
+}
+
+// Registry results are error codes, not GetLastError values.
+extern "C" LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                        LPDWORD dataSize) {
+  const auto opened = winapi::HandleAs<MonitorKey>(reinterpret_cast<HANDLE>(key));
+  if (!opened) return ERROR_INVALID_HANDLE;
+  if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+  if (!valueName || std::wstring_view(valueName) != L"EDID" || !opened->edid) return ERROR_FILE_NOT_FOUND;
+  const auto& edid = *opened->edid;
+  if (type) *type = REG_BINARY;
+  if (!dataSize) return ERROR_SUCCESS;
+  const DWORD room = *dataSize;
+  *dataSize = static_cast<DWORD>(edid.size());
+  if (!data) return ERROR_SUCCESS;
+  if (room < edid.size()) return ERROR_MORE_DATA;
+  std::ranges::copy(edid, data);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LONG WINAPI RegCloseKey(HKEY key) {
+  const auto opened = winapi::HandleAs<MonitorKey>(reinterpret_cast<HANDLE>(key));
+  if (!opened) return ERROR_INVALID_HANDLE;
+  CloseHandle(reinterpret_cast<HANDLE>(key));
+  return ERROR_SUCCESS;
+}

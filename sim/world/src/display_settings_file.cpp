@@ -1,0 +1,63 @@
+// The outputs' desktop settings kept in a host file between processes, as
+// Windows keeps them in the registry: what the desktop shows and what is
+// stored for the next full apply, by the output's GDI name.
+#include <filesystem>
+#include <fstream>
+
+#include "sim/displays.h"
+
+namespace sim {
+
+namespace {
+
+nlohmann::json ToJson(const DesktopMode& mode) {
+  return {{"width", mode.width}, {"height", mode.height}, {"frequency", mode.frequency}, {"x", mode.x},
+          {"y", mode.y},         {"orientation", mode.orientation}, {"primary", mode.primary}};
+}
+
+DesktopMode FromJson(const nlohmann::json& json) {
+  return {json.at("width").get<std::uint32_t>(), json.at("height").get<std::uint32_t>(),
+          json.at("frequency").get<std::uint32_t>(), json.at("x").get<std::int32_t>(),
+          json.at("y").get<std::int32_t>(), json.at("orientation").get<std::uint32_t>(),
+          json.at("primary").get<bool>()};
+}
+
+}  // namespace
+
+void Displays::LoadSettings() {
+  if (settingsFile_.empty()) return;
+  std::ifstream in(settingsFile_, std::ios::binary);
+  if (!in) return;  // nothing changed yet
+  try {
+    const nlohmann::json saved = nlohmann::json::parse(in);
+    for (auto& adapter : adapters_)
+      for (auto& output : adapter.outputs) {
+        const auto entry = saved.find(output.gdiName);
+        if (entry == saved.end()) continue;
+        output.Show(FromJson(entry->at("desktop")));
+        output.stored = FromJson(entry->at("stored"));
+      }
+  } catch (const nlohmann::json::exception& e) {
+    throw DescriptionError(settingsFile_ + ": not a display settings file: " + e.what());
+  }
+}
+
+// Written whole to a file beside it and moved over it, so that a reader in
+// another process never sees half a file.
+void Displays::SaveSettings() const {
+  if (settingsFile_.empty()) return;
+  nlohmann::json saved = nlohmann::json::object();
+  for (const auto& adapter : adapters_)
+    for (const auto& output : adapter.outputs)
+      saved[output.gdiName] = {{"desktop", ToJson(output.desktop)}, {"stored", ToJson(output.stored)}};
+  const std::string written = settingsFile_ + ".new";
+  {
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
+    out << saved.dump();
+    if (!out) return;
+  }
+  std::error_code ignored;
+  std::filesystem::rename(written, settingsFile_, ignored);
+}
+
+}  // namespace sim
