@@ -67,11 +67,11 @@ WRITER_API void __cdecl Writer_GetVersionNumbers(int32_t* major, int32_t* minor,
 
 WRITER_API const char* __cdecl Writer_GetErrorMessage(WriterResult code) { return api::GetErrorMessage(code); }
 
-WRITER_API const char* __cdecl WriterCore_GetVersion(void) __attribute__((alias("Writer_GetVersion")));
+WRITER_API const char* __cdecl WriterCore_GetVersion(void) __attribute__((alias("Writer_GetVersion"), nothrow));
 WRITER_API void __cdecl WriterCore_GetVersionNumbers(int32_t* major, int32_t* minor, int32_t* patch)
-    __attribute__((alias("Writer_GetVersionNumbers")));
+    __attribute__((alias("Writer_GetVersionNumbers"), nothrow));
 WRITER_API const char* __cdecl WriterCore_GetErrorMessage(WriterResult code)
-    __attribute__((alias("Writer_GetErrorMessage")));
+    __attribute__((alias("Writer_GetErrorMessage"), nothrow));
 
 WRITER_API int32_t __cdecl Writer_GetMonitors(WriterMonitorInfo* out, int32_t capacity) {
   return api::Guarded(int32_t{0}, [&] {
