@@ -1,7 +1,8 @@
 // The private-profile (ini) reader of our Win32 layer: the input is the file.
 // Every section, every key of each and every value is read as callers read
 // them, in full and into short buffers; a short answer is the full one cut,
-// NUL-terminated, with the count the rules of the call give.
+// NUL-terminated, with the count the rules of the call give. Then a value is
+// written and must read back.
 #include <windows.h>
 
 #include <cstddef>
@@ -77,6 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    4 * full, fuzz::AnsiFromWide(file).c_str());
       FUZZ_CHECK(std::string(narrow.data(), count) == fuzz::AnsiFromWide(value.text));
     }
+  }
+  // A value written reads back, in a section and under a key the file has
+  // and in a new one.
+  const auto names = Names(sections.text);
+  const std::wstring section = names.empty() ? L"fuzz" : names.front();
+  const auto keys = Names(Read(section.c_str(), nullptr, file, full).text);
+  for (const std::wstring& key : {keys.empty() ? std::wstring(L"fuzz") : keys.front(), std::wstring(L"new key")}) {
+    FUZZ_CHECK(WritePrivateProfileStringW(section.c_str(), key.c_str(), L"written", file.c_str()));
+    FUZZ_CHECK(Read(section.c_str(), key.c_str(), file, 16).text == L"written");
   }
   return 0;
 }
