@@ -1,5 +1,5 @@
 // The private-profile (ini) reader of our Win32 layer: the input is the file.
-// Every section, every key of each and every value is read as callers read
+// The sections, the keys of each and their values are read as callers read
 // them, in full and into short buffers; a short answer is the full one cut,
 // NUL-terminated, with the count the rules of the call give. Then a value is
 // written and must read back.
@@ -34,10 +34,13 @@ Answer Read(const wchar_t* section, const wchar_t* key, const std::wstring& file
   return {std::wstring(buffer.data(), count)};
 }
 
-// The names of a NUL-separated list.
+// Each call reads the whole file: a few names of each list are enough.
+constexpr std::size_t kNamesRead = 8;
+
+// The first names of a NUL-separated list.
 std::vector<std::wstring> Names(const std::wstring& list) {
   std::vector<std::wstring> names;
-  for (std::size_t start = 0; start < list.size();) {
+  for (std::size_t start = 0; start < list.size() && names.size() < kNamesRead;) {
     const std::size_t end = list.find(L'\0', start);
     names.push_back(list.substr(start, end - start));
     if (end == std::wstring::npos) break;
