@@ -1,6 +1,7 @@
 // Firmware files as Writer reads them: the parser chosen by content, then the
 // BIN or IMG parser over the file. Parsing the same bytes from memory must
 // come to the same answer, and an image never claims bytes it does not hold.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto fromFile = FirmwareParserFactory::ParseAuto(path);
   const bool img = writer::domain::HasImgMagic(bytes);
-  const auto fromMemory = img ? ImgFirmwareParser().ParseFromMemory(bytes) : BinFirmwareParser().ParseFromMemory(bytes);
+  const auto fromMemory =
+      img ? ImgFirmwareParser().ParseFromMemory(bytes) : BinFirmwareParser().ParseFromMemory(bytes);
 
   FUZZ_CHECK(fromFile.has_value() == fromMemory.has_value());
   if (!fromFile) {
@@ -39,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(firmware.size <= firmware.data.size());
   // The payload is the input's tail: the whole input for BIN.
   FUZZ_CHECK(firmware.data.size() <= size);
-  FUZZ_CHECK(std::equal(firmware.data.begin(), firmware.data.end(), bytes.end() - static_cast<std::ptrdiff_t>(firmware.data.size())));
+  const auto tail = bytes.last(firmware.data.size());
+  FUZZ_CHECK(std::equal(firmware.data.begin(), firmware.data.end(), tail.begin()));
   if (!img) {
     FUZZ_CHECK(firmware.data.size() == size);
     FUZZ_CHECK(firmware.checksum == std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0}));
