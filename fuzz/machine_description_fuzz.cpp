@@ -1,6 +1,6 @@
-// The simulated PC's machine description: the input is the file's text.
-// Loading it replaces the machine or refuses it with a problem that names
-// the file; nothing else may come of it.
+// The simulated PC's machine description: the input is the file's text,
+// loaded over an empty machine. Loading it replaces the machine, or refuses
+// it with a problem that names the file and leaves the machine empty.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "check.h"
+#include "sim/amd_gpus.h"
+#include "sim/displays.h"
 #include "sim/world.h"
 
 namespace {
@@ -33,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (NamesAFile(nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false))) return 0;
 
-  const std::string problem = sim::World::Get().LoadText(text, "machine.json");
-  FUZZ_CHECK(problem.empty() || problem.starts_with("machine.json"));
+  auto& world = sim::World::Get();
+  FUZZ_CHECK(world.LoadText("{}", "empty.json").empty());
+  const std::string problem = world.LoadText(text, "machine.json");
+  if (problem.empty()) return 0;
+  FUZZ_CHECK(problem.starts_with("machine.json: "));
+  // What the sections took before the one that was wrong is gone again.
+  FUZZ_CHECK(sim::Displays::Get().Adapters().empty());
+  FUZZ_CHECK(sim::AmdGpus::Get().Adapters().empty() && !sim::AmdGpus::Get().LibraryInstalled("atiadlxx.dll"));
   return 0;
 }
