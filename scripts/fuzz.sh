@@ -31,7 +31,6 @@ mkdir -p "$work"
 # The targets rewrite a scratch file for every input; on a disk file system
 # each rewrite is flushed, on a memory one it costs next to nothing.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:allocator_may_return_null=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1"
 # Reports name functions and lines when a symbolizer is at hand.
 symbolizer="$(command -v llvm-symbolizer || true)"
