@@ -246,12 +246,13 @@ TEST_F(DpcdLinkOptionDialog, BadInputInEachFieldIsRefusedWhole) {
         user.Type(c.id, c.text);
       }
       user.Leave();
-      if (c.shown) EXPECT_EQ(user.Text(c.id), c.shown);
+      if (c.shown) {
+        EXPECT_EQ(user.Text(c.id), c.shown);
+      }
       user.Click(D::IDC_OPTION_OK);
     });
     EXPECT_EQ(Saved(c.key), c.saved);
-    if (c.message) EXPECT_EQ(host_.messages, std::vector<std::wstring>{c.message});
-    else EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(host_.messages, c.message ? std::vector<std::wstring>{c.message} : std::vector<std::wstring>{});
   }
 }
 
@@ -286,8 +287,7 @@ TEST_F(DpcdLinkOptionDialog, TheMultiDeviceStopIsTickedOnlyWhenTheChoiceCanStop)
       user.Click(D::IDC_OPTION_OK);
     });
     EXPECT_EQ(Saved("AUX_StopIsp"), c.saved);
-    if (c.message) EXPECT_EQ(host_.messages, std::vector<std::wstring>{c.message});
-    else EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(host_.messages, c.message ? std::vector<std::wstring>{c.message} : std::vector<std::wstring>{});
   }
   settings_.Write("[DpcdLink]\nAUX_StopIsp=1\nAUX_MutiMonitorSelect=0\n");
   Run([](ScriptedDialog& user) {

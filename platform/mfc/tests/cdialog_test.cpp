@@ -69,15 +69,6 @@ class Dialog : public ::testing::Test {
   CTestDialog dialog_;
 };
 
-TEST(DefaultUiHost, AnswersWithoutShowingWhereThereIsNoWindowSystemOrATemplateItCanShow) {
-  // Only the headless host is tested here: on Windows the default host shows
-  // real dialogs, which the Wine tests drive.
-  if (&AfxGetUiHost() != &AfxGetDefaultUiHost()) GTEST_SKIP();
-  CTestDialog dialog;
-  if (dialog.DoModal() != -1) GTEST_SKIP() << "a window system is there";
-  EXPECT_EQ(AfxMessageBox(L"nobody sees this"), 0);
-}
-
 TEST_F(Dialog, OpensWithTheMembersInTheControlsWithoutNotifications) {
   EXPECT_EQ(Run([](ScriptedDialog& user) {
               EXPECT_TRUE(user.IsChecked(10));

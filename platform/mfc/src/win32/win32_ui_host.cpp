@@ -113,6 +113,8 @@ class CWin32Controls : public CDialogControls {
 
 class CWin32UiHost : public CUiHost {
  public:
+  static CWin32UiHost& Self();
+
   INT_PTR RunModal(CDialog& dialog) override {
     const CTemplateBuffer buffer(dialog.GetTemplate());
     CWnd* parent = dialog.GetParent();
@@ -132,8 +134,6 @@ class CWin32UiHost : public CUiHost {
     CDialog* dialog;
     CWin32Controls controls;
   };
-
-  static CWin32UiHost& Self();
 
   // The application's name, else the module's file name without extension.
   static std::wstring Caption() {
