@@ -1,32 +1,14 @@
 // DdcLink's option dialog, run by AdjustOption with a scripted user.
-#include <gtest/gtest.h>
-#include <scripted_ui_host.h>
-
 #include "../ddclink/gfxi2c_adjust_option.h"
-#include "comm/comm_option.h"
-#include "comm/result_codes.h"
-#include "comm_test.h"
+#include "option_dialog_fixture.h"
 
 namespace {
 
 using G = CGFXI2CAdjustOption;
 
-class DdcLinkOptionDialog : public ::testing::Test {
+class DdcLinkOptionDialog : public OptionDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
-    g_CommOption = STRUCT_COMM_OPTION{};
-    SetSettingFilePath(settings_.Path().c_str());
-  }
-  void Run(ScriptedUiHost::Script script) {
-    host_.scripts = {std::move(script)};
-    EXPECT_EQ(AdjustOption(), COMM_OK);
-    EXPECT_TRUE(host_.scripts.empty());
-  }
-  std::string Saved(const std::string& key) { return settings_.Section("DdcLink")[key]; }
-
-  test::Settings settings_;
-  ScriptedUiHost host_;
+  DdcLinkOptionDialog() : OptionDialogTest("DdcLink") {}
 };
 
 TEST_F(DdcLinkOptionDialog, OpensWithTheFile) {

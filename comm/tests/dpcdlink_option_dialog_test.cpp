@@ -2,45 +2,26 @@
 // shows of the settings file, every control's setting, the refusals, the
 // multi-device stop's guard, and what OK saves and every other way of
 // closing leaves alone.
-#include <gtest/gtest.h>
-#include <scripted_ui_host.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../dpcdlink/aux_adjust_option.h"
-#include "comm/comm_option.h"
-#include "comm/result_codes.h"
-#include "comm_test.h"
+#include "option_dialog_fixture.h"
 #include "platform/host_path.h"
 
 namespace {
 
 using D = CAUXAdjustOption;
 
-class DpcdLinkOptionDialog : public ::testing::Test {
+class DpcdLinkOptionDialog : public OptionDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
-    g_CommOption = STRUCT_COMM_OPTION{};
-    SetSettingFilePath(settings_.Path().c_str());
-  }
-  void Run(ScriptedUiHost::Script script) {
-    host_.scripts = {std::move(script)};
-    EXPECT_EQ(AdjustOption(), COMM_OK);
-    EXPECT_TRUE(host_.scripts.empty());
-  }
-  std::string Saved(const std::string& key) { return settings_.Section("DpcdLink")[key]; }
+  DpcdLinkOptionDialog() : OptionDialogTest("DpcdLink") {}
   std::string FileBytes() const {
     std::ifstream file(platform::HostPath(settings_.Path()), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
   }
-
-  test::Settings settings_;
-  ScriptedUiHost host_;
 };
 
 TEST_F(DpcdLinkOptionDialog, OpensWithTheFileNotTheRecordInMemory) {

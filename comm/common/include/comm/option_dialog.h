@@ -91,7 +91,6 @@ class COptionDialog : public CDialog {
   void OnGraphicsAmd() { SetGraphicsType(GRAPHICS_AMD); }
   void OnGraphicsNvidia() { SetGraphicsType(GRAPHICS_NVIDIA); }
   void SetGraphicsType(int type);
-  void OnOptionOk() { OnOK(); }
 
   Layout m_layout;
   STRUCT_COMM_OPTION m_recordBefore;

@@ -77,6 +77,7 @@ class ScriptedDialog : public CDialogControls {
 
   CDialog& m_dialog;
   std::vector<Control> m_controls;  // in template order
+  Control m_missing;                // what a gesture on a control the dialog lacks reaches
   int m_focus = IDC_STATIC;
 };
 

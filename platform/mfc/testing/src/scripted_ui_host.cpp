@@ -26,16 +26,14 @@ ScriptedDialog::ScriptedDialog(CDialog& dialog) : m_dialog(dialog) {
 }
 
 ScriptedDialog::Control& ScriptedDialog::At(int id) {
-  return const_cast<Control&>(static_cast<const ScriptedDialog&>(*this).At(id));
-}
-
-const ScriptedDialog::Control& ScriptedDialog::At(int id) const {
-  static const Control kMissing;
-  for (const auto& control : m_controls)
+  for (auto& control : m_controls)
     if (control.item->id == id && id != IDC_STATIC) return control;
   ADD_FAILURE() << "dialog " << m_dialog.GetTemplateID() << " has no control " << id;
-  return kMissing;
+  m_missing = Control{};
+  return m_missing;
 }
+
+const ScriptedDialog::Control& ScriptedDialog::At(int id) const { return const_cast<ScriptedDialog&>(*this).At(id); }
 
 bool ScriptedDialog::Reachable(int id) {
   if (m_dialog.IsEnded()) {
