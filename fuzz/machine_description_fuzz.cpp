@@ -16,12 +16,12 @@
 
 namespace {
 
-// The call record and the flash are kept in files the description names;
-// those would be written wherever an input says.
+// The call record, the flash and the display settings are kept in files the
+// description names; those would be read and written wherever an input says.
 bool NamesAFile(const nlohmann::json& value) {
   if (value.is_object()) {
     for (const auto& [key, member] : value.items())
-      if (key == "file" || key == "record_file" || NamesAFile(member)) return true;
+      if (key == "file" || key == "record_file" || key == "settings_file" || NamesAFile(member)) return true;
   }
   if (value.is_array()) {
     for (const auto& element : value)
