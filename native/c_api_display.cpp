@@ -1,4 +1,4 @@
-// The C exports of the display settings and the EDID list. Each serves CApiMonitors and reports
+// The C exports of the display settings, the ICC profiles and the EDID list. Each serves CApiMonitors and reports
 // failure only through its result; a null text argument gets the failure
 // value, and no exception leaves one.
 #include <string>
@@ -47,5 +47,21 @@ extern "C" char* QlmMonitorGetMonitorsEDIDInfo(void) {
     return CopyToCText(WStringToUtf8(QLMMonitors::GetMonitorsEDIDInfo().c_str()));
   } catch (...) {
     return CopyToCText({});
+  }
+}
+
+extern "C" bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int use) {
+  try {
+    return monitorId && CApiMonitors.SetUseICCProfile(monitorId, use);
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName) {
+  try {
+    return monitorId && profileName && CApiMonitors.UseICCProfile(monitorId, profileName);
+  } catch (...) {
+    return false;
   }
 }

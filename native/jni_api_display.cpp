@@ -1,4 +1,4 @@
-// The JNI natives of the display settings. Each serves JniMonitors, hands
+// The JNI natives of the display settings and the ICC profiles. Each serves JniMonitors, hands
 // the last-error text to PrintLog after its operation, and lets no exception
 // out; a null String argument is answered with null.
 #include <jni.h>
@@ -58,6 +58,34 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetMainMonito
     const bool made = JniMonitors.SetMainMonitor(*id);
     FlushLogToJava(env);
     return NewJavaBoolean(env, made);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetUseICCProfile(JNIEnv* env, jobject,
+                                                                                    jstring monitorId, jint use) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    if (!id) return nullptr;
+    const bool stored = JniMonitors.SetUseICCProfile(*id, use);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, stored);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_UseICCProfile(JNIEnv* env, jobject,
+                                                                                 jstring monitorId,
+                                                                                 jstring profileName) {
+  try {
+    const auto id = JavaStringToWide(env, monitorId);
+    const auto profile = JavaStringToWide(env, profileName);
+    if (!id || !profile) return nullptr;
+    const bool applied = JniMonitors.UseICCProfile(*id, *profile);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, applied);
   } catch (...) {
     return nullptr;
   }

@@ -47,6 +47,11 @@ class QLMMonitors {
   bool ScreenRotation(const std::wstring& id, std::uint32_t rotation);
   bool SetMainMonitor(const std::wstring& id);
 
+  // Whether an ICC profile is applied to the monitor, kept in config.json;
+  // applying the profile to its display when config.json says so.
+  bool SetUseICCProfile(const std::wstring& id, int value);
+  bool UseICCProfile(const std::wstring& id, const std::wstring& profileName);
+
   // Every present monitor device with the identity of the EDID in its
   // hardware key, as a JSON list ("null" when none has one; empty when the
   // device list cannot be made).

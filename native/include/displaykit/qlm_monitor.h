@@ -40,6 +40,12 @@ QLM_MONITOR_API int QlmMonitorSetDisplayResolution(const wchar_t* monitorId, con
 QLM_MONITOR_API bool QlmMonitorScreenRotation(const wchar_t* monitorId, int rotation);
 /* Makes the monitor's display the primary one, keeping the layout's shape. */
 QLM_MONITOR_API bool QlmMonitorSetMainMonitor(const wchar_t* monitorId);
+/* Records in config.json whether an ICC profile is applied to the monitor
+   (1: yes); true when the file was written. */
+QLM_MONITOR_API bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int use);
+/* Makes the profile (a full path, or a file beside DisplayKit) the default of
+   the monitor's display when config.json asks for it. */
+QLM_MONITOR_API bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName);
 /* Every present monitor device with the identity of its stored EDID, as a
    UTF-8 JSON list; "null" when none has one, empty when the devices cannot
    be listed. Prints a summary of each EDID to standard output. */

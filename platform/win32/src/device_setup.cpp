@@ -6,13 +6,13 @@
 #include <setupapi.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "handle_table.h"
+#include "injected_fault.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -38,14 +38,7 @@ class MonitorKey : public winapi::KernelObject {
 
 bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
-// The error a fault at `point` answers: a decimal number, else ERROR_GEN_FAILURE.
-std::optional<DWORD> InjectedError(std::string_view point) {
-  const auto effect = sim::World::Get().TheFaults().Hit(point);
-  if (!effect) return std::nullopt;
-  DWORD code = 0;
-  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
-  return ec == std::errc() && end == effect->data() + effect->size() ? code : ERROR_GEN_FAILURE;
-}
+std::optional<DWORD> InjectedError(std::string_view point) { return winapi::InjectedCode<DWORD>(point, ERROR_GEN_FAILURE); }
 
 // MONITOR\<model>: the device id up to its second backslash.
 std::optional<std::string> HardwareIdOf(const std::string& deviceId) {

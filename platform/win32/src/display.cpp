@@ -5,12 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "injected_fault.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -29,16 +29,7 @@ bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
-// A fault at `point` answers its effect as an error code: a decimal number,
-// or ERROR_GEN_FAILURE for any other effect.
-std::optional<LONG> InjectedError(std::string_view point) {
-  const auto effect = sim::World::Get().TheFaults().Hit(point);
-  if (!effect) return std::nullopt;
-  LONG code = 0;
-  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
-  if (ec == std::errc() && end == effect->data() + effect->size()) return code;
-  return ERROR_GEN_FAILURE;
-}
+std::optional<LONG> InjectedError(std::string_view point) { return winapi::InjectedCode<LONG>(point, ERROR_GEN_FAILURE); }
 
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
 

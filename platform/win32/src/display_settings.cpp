@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cwctype>
 #include <optional>
 #include <string>
 
+#include "injected_fault.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -49,16 +49,6 @@ void Fill(DEVMODEW& record, const std::string& name, DWORD width, DWORD height, 
   record.dmPelsHeight = height;
   record.dmDisplayFrequency = frequency;
   record.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
-}
-
-// A fault at display.change_settings answers its effect: a decimal number as
-// the result, any other effect DISP_CHANGE_FAILED.
-std::optional<LONG> InjectedChangeResult() {
-  const auto effect = sim::World::Get().TheFaults().Hit("display.change_settings");
-  if (!effect) return std::nullopt;
-  LONG code = 0;
-  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
-  return ec == std::errc() && end == effect->data() + effect->size() ? code : DISP_CHANGE_FAILED;
 }
 
 // The record's marked fields over the output's current settings; the size
@@ -157,7 +147,7 @@ extern "C" LONG WINAPI ChangeDisplaySettingsExW(LPCWSTR deviceName, DEVMODEW* de
                                                 LPVOID param) {
   if (hwnd || param) return DISP_CHANGE_BADPARAM;
   if ((flags & ~kKnownFlags) || ((flags & CDS_NORESET) && !(flags & CDS_UPDATEREGISTRY))) return DISP_CHANGE_BADFLAGS;
-  if (auto injected = InjectedChangeResult()) return *injected;
+  if (auto injected = winapi::InjectedCode<LONG>("display.change_settings", DISP_CHANGE_FAILED)) return *injected;
   LONG result = DISP_CHANGE_SUCCESSFUL;
   sim::Displays::Get().Change([&](std::vector<sim::Adapter>& adapters) {
     result = Change(adapters, deviceName, devMode, flags);

@@ -1,6 +1,6 @@
 // The outputs' desktop settings kept in a host file between processes, as
-// Windows keeps them in the registry: what the desktop shows and what is
-// stored for the next full apply, by the output's GDI name.
+// Windows keeps them in the registry: what the desktop shows, what is stored
+// for the next full apply, and the colour profiles, by the output's GDI name.
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +36,8 @@ void Displays::LoadSettings() {
         if (entry == saved.end()) continue;
         output.Show(FromJson(entry->at("desktop")));
         output.stored = FromJson(entry->at("stored"));
+        output.colorProfiles = entry->at("color_profiles").get<std::vector<std::string>>();
+        output.defaultColorProfile = entry->at("default_color_profile").get<std::string>();
       }
   } catch (const nlohmann::json::exception& e) {
     throw DescriptionError(settingsFile_ + ": not a display settings file: " + e.what());
@@ -49,7 +51,10 @@ void Displays::SaveSettings() const {
   nlohmann::json saved = nlohmann::json::object();
   for (const auto& adapter : adapters_)
     for (const auto& output : adapter.outputs)
-      saved[output.gdiName] = {{"desktop", ToJson(output.desktop)}, {"stored", ToJson(output.stored)}};
+      saved[output.gdiName] = {{"desktop", ToJson(output.desktop)},
+                               {"stored", ToJson(output.stored)},
+                               {"color_profiles", output.colorProfiles},
+                               {"default_color_profile", output.defaultColorProfile}};
   const std::string written = settingsFile_ + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);

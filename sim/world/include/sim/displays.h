@@ -101,6 +101,10 @@ struct Output {
   // what the registry holds for the next full apply.
   DesktopMode desktop;
   DesktopMode stored;
+  // Colour profiles associated with it (installed file names) and its
+  // default one (empty: none).
+  std::vector<std::string> colorProfiles;
+  std::string defaultColorProfile;
 
   // Puts `mode` on the desktop: the output becomes primary or not as it says,
   // and its active monitors receive the unrotated size at its refresh rate.
@@ -139,6 +143,8 @@ class SIMPC_API Displays {
   static Displays& Get();
 
   std::vector<Adapter> Adapters() const;
+  // The colour profiles installed on the machine, by file name.
+  std::vector<std::string> InstalledColorProfiles() const;
   // Replaces the whole tree and assigns what was left unset.
   void Set(std::vector<Adapter> adapters);
 
@@ -155,6 +161,7 @@ class SIMPC_API Displays {
   void SaveSettings() const;
   mutable std::mutex mutex_;
   std::vector<Adapter> adapters_;
+  std::vector<std::string> installedColorProfiles_;
   std::string settingsFile_;  // host path; empty: settings last as long as the process
 };
 

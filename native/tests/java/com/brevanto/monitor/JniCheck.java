@@ -42,6 +42,9 @@ public final class JniCheck {
         check(Boolean.FALSE.equals(QLM.SetMainMonitor(office)), "a second SetMainMonitor finds it primary already");
         check(QLM.takeCalls().equals("PrintLog SetMainMonitor failed, monitorId is already primary:" + office),
               "the primary's reason went to PrintLog");
+        check(Boolean.FALSE.equals(QLM.UseICCProfile("nobody", "panel.icm")), "UseICCProfile needs the monitor in config.json");
+        check(QLM.takeCalls().equals("PrintLog UseICCProfile monitorId not found in config: nobody"),
+              "the profile's reason went to PrintLog");
 
         if (failures > 0) {
             System.exit(1);

@@ -15,6 +15,8 @@ public final class QLM {
     public static native int SetDisplayResolution(String monitorId, String resolution);
     public static native Boolean ScreenRotation(String monitorId, int rotation);
     public static native Boolean SetMainMonitor(String monitorId);
+    public static native Boolean SetUseICCProfile(String monitorId, int use);
+    public static native Boolean UseICCProfile(String monitorId, String profileName);
 
     private static final List<String> calls = new ArrayList<>();
 

@@ -1,0 +1,137 @@
+// ICC profiles: the choice kept in config.json beside DisplayKit (here: this
+// program's folder) and the profile applied through the Windows Color System
+// of a simulated machine.
+#include <windows.h>
+#include <icm.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "module_directory.h"
+#include "monitors.h"
+#include "platform/host_path.h"
+#include "sim/displays.h"
+#include "sim/world.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kId[] = L"MONITOR\\AAA0001\\{g}\\1";
+constexpr char kMachine[] = R"({"displays": {"color_profiles": ["panel.icm", "sRGB.icm"], "adapters": [
+  {"description": "NVIDIA RTX", "outputs": [{"monitors": [{"device_id": "MONITOR\\AAA0001\\{g}\\1"}]},
+                                            {"monitors": [{"device_id": "MONITOR\\BBB0002\\{g}\\2"}]}]}]}})";
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class IccProfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DllMain(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH, nullptr);
+    folder_ = platform::HostPath(GetModuleDirectory());
+    config_ = folder_ / "config.json";
+    fs::remove(config_);
+    std::ofstream(folder_ / "panel.icm") << "profile";
+    ASSERT_EQ(sim::World::Get().LoadText(kMachine), "");
+  }
+  void TearDown() override {
+    fs::remove(config_);
+    fs::remove(folder_ / "panel.icm");
+  }
+
+  static sim::Output FirstOutput() { return sim::Displays::Get().Adapters()[0].outputs[0]; }
+
+  fs::path folder_;
+  fs::path config_;
+  QLMMonitors monitors_;
+};
+
+TEST_F(IccProfile, BeforeInitTheChoiceIsRefused) {
+  EXPECT_FALSE(monitors_.SetUseICCProfile(kId, 1));
+  EXPECT_EQ(monitors_.LastError(), L"SetUseICCProfile open config file failed: " + GetModuleDirectory() + L"\\config.json");
+  EXPECT_FALSE(fs::exists(config_));
+}
+
+TEST_F(IccProfile, TheChoiceIsKeptWithEveryOtherMember) {
+  std::ofstream(config_) << R"({"WinConfig":{"app":"x"},"other":[1,2]})";
+  ASSERT_TRUE(monitors_.Init());
+  EXPECT_TRUE(monitors_.SetUseICCProfile(kId, 1));
+  EXPECT_TRUE(monitors_.SetUseICCProfile(kId, 0));
+  EXPECT_TRUE(monitors_.SetUseICCProfile(L"B", 7));
+  EXPECT_EQ(Read(config_), R"({"WinConfig":{"app":"x"},"monitors":{"B":{"use_icc_profile":7},)"
+                           R"("MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":0}},"other":[1,2]})");
+  EXPECT_EQ(monitors_.LastError(), L"");
+}
+
+TEST_F(IccProfile, AMonitorsMemberOfAnotherTypeGivesWay) {
+  std::ofstream(config_) << R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":5}})";
+  ASSERT_TRUE(monitors_.Init());
+  EXPECT_TRUE(monitors_.SetUseICCProfile(kId, 1));
+  EXPECT_EQ(Read(config_), R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":1}}})");
+}
+
+struct UseCase {
+  const char* name;
+  std::string config;
+  std::wstring profile;
+  bool applied;
+  std::wstring error;
+  std::string defaultProfile;
+};
+
+void PrintTo(const UseCase& c, std::ostream* os) { *os << c.name; }
+
+class IccProfileUse : public IccProfile, public ::testing::WithParamInterface<UseCase> {};
+
+TEST_P(IccProfileUse, AppliesTheProfileOnlyWhenAskedTo) {
+  const UseCase& c = GetParam();
+  std::ofstream(config_) << c.config;
+  ASSERT_TRUE(monitors_.Init());
+  monitors_.SetError(L"earlier");
+  std::wstring profile = c.profile;
+  if (profile.starts_with(L"<folder>")) profile.replace(0, 8, GetModuleDirectory());
+  EXPECT_EQ(monitors_.UseICCProfile(kId, profile), c.applied);
+  std::wstring error = c.error;
+  if (const auto at = error.find(L"<folder>"); at != std::wstring::npos) error.replace(at, 8, GetModuleDirectory());
+  EXPECT_EQ(monitors_.LastError(), error);
+  EXPECT_EQ(FirstOutput().defaultColorProfile, c.defaultProfile);
+}
+
+const std::string kWanted = R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":1}}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, IccProfileUse,
+    ::testing::Values(
+        UseCase{"IdNotInConfig", R"({"monitors":{}})", L"panel.icm", false,
+                L"UseICCProfile monitorId not found in config: MONITOR\\AAA0001\\{g}\\1", ""},
+        UseCase{"NotWanted", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":0}}})", L"missing.icm", true, L"", ""},
+        UseCase{"NotANumber", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":"1"}}})", L"panel.icm", true, L"", ""},
+        UseCase{"BesideTheLibrary", kWanted, L"panel.icm", true, L"", "panel.icm"},
+        UseCase{"NotBesideTheLibrary", kWanted, L"missing.icm", false,
+                L"UseICCProfile icc source file not found: <folder>\\missing.icm", ""},
+        UseCase{"FullPath", kWanted, L"<folder>\\panel.icm", true, L"", "panel.icm"},
+        UseCase{"FullPathMissing", kWanted, L"Z:\\nowhere\\panel.icm", false,
+                L"UseICCProfile icc file not found: Z:\\nowhere\\panel.icm", ""},
+        UseCase{"ProfileNotInstalled", kWanted, L"<folder>\\DisplayKit.dll", false, L"", ""}));
+
+TEST_F(IccProfile, AProfileAlreadyAssociatedBecomesTheDefaultDirectly) {
+  std::ofstream(config_) << kWanted;
+  ASSERT_TRUE(monitors_.Init());
+  ASSERT_TRUE(AssociateColorProfileWithDeviceW(nullptr, L"panel.icm", L"\\\\.\\DISPLAY1"));
+  ASSERT_TRUE(AssociateColorProfileWithDeviceW(nullptr, L"sRGB.icm", L"\\\\.\\DISPLAY1"));
+  EXPECT_TRUE(monitors_.UseICCProfile(kId, L"panel.icm"));
+  EXPECT_EQ(FirstOutput().defaultColorProfile, "panel.icm");
+  EXPECT_EQ(FirstOutput().colorProfiles, (std::vector<std::string>{"panel.icm", "sRGB.icm"}));
+}
+
+}  // namespace

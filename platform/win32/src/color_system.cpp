@@ -1,0 +1,122 @@
+// The Windows Color System over the simulated outputs: a profile installed
+// on the machine (by file name) is associated with a display device, the
+// last one associated becoming its default; a default can be set only to a
+// profile associated with the device.
+#include <windows.h>
+#include <icm.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <functional>
+#include <string>
+
+#include "injected_fault.h"
+#include "layer.h"
+#include "sim/displays.h"
+
+namespace {
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+}
+
+// A profile is named by its file name or by a path to it.
+std::wstring FileNameOf(std::wstring_view profile) {
+  const auto slash = profile.find_last_of(L"\\/");
+  return std::wstring(slash == std::wstring_view::npos ? profile : profile.substr(slash + 1));
+}
+
+std::optional<std::string> InstalledName(std::wstring_view profile) {
+  const std::wstring name = FileNameOf(profile);
+  for (const auto& installed : sim::Displays::Get().InstalledColorProfiles())
+    if (SameIgnoringCase(name, winapi::Widen(installed))) return installed;
+  return std::nullopt;
+}
+
+sim::Output* OutputNamed(std::vector<sim::Adapter>& adapters, PCWSTR device) {
+  for (auto& adapter : adapters)
+    for (auto& output : adapter.outputs)
+      if (SameIgnoringCase(device, winapi::Widen(output.gdiName))) return &output;
+  return nullptr;
+}
+
+// Runs `change` on the named output's profiles; FALSE with `error` when the
+// change answers an error, ERROR_INVALID_PARAMETER for an unknown device.
+BOOL ChangeProfiles(PCWSTR device, const std::function<DWORD(sim::Output&)>& change) {
+  DWORD error = ERROR_SUCCESS;
+  sim::Displays::Get().Change([&](std::vector<sim::Adapter>& adapters) {
+    sim::Output* output = OutputNamed(adapters, device);
+    error = output ? change(*output) : ERROR_INVALID_PARAMETER;
+  });
+  if (error == ERROR_SUCCESS) return TRUE;
+  SetLastError(error);
+  return FALSE;
+}
+
+bool Holds(const sim::Output& output, const std::string& name) {
+  return std::ranges::find(output.colorProfiles, name) != output.colorProfiles.end();
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE scope, PCWSTR deviceName,
+                                                 COLORPROFILETYPE profileType, COLORPROFILESUBTYPE, DWORD,
+                                                 LPCWSTR profileName) {
+  if (!deviceName || !profileName || profileType != CPT_ICC ||
+      (scope != WCS_PROFILE_MANAGEMENT_SCOPE_SYSTEM_WIDE && scope != WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (auto error = winapi::InjectedCode<DWORD>("mscms.set_default", ERROR_GEN_FAILURE)) {
+    SetLastError(*error);
+    return FALSE;
+  }
+  const auto name = InstalledName(profileName);
+  return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
+    if (!name || !Holds(output, *name)) return ERROR_NOT_FOUND;
+    output.defaultColorProfile = *name;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" BOOL WINAPI AssociateColorProfileWithDeviceW(PCWSTR machineName, PCWSTR profileName, PCWSTR deviceName) {
+  if (machineName) {  // only the local machine
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  if (!profileName || !deviceName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (auto error = winapi::InjectedCode<DWORD>("mscms.associate", ERROR_GEN_FAILURE)) {
+    SetLastError(*error);
+    return FALSE;
+  }
+  const auto name = InstalledName(profileName);
+  return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
+    if (!name) return ERROR_FILE_NOT_FOUND;
+    if (!Holds(output, *name)) output.colorProfiles.push_back(*name);
+    output.defaultColorProfile = *name;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" BOOL WINAPI DisassociateColorProfileFromDeviceW(PCWSTR machineName, PCWSTR profileName,
+                                                           PCWSTR deviceName) {
+  if (machineName) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  if (!profileName || !deviceName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto name = InstalledName(profileName);
+  return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
+    if (!name || !Holds(output, *name)) return ERROR_NOT_FOUND;
+    std::erase(output.colorProfiles, *name);
+    if (output.defaultColorProfile == *name)
+      output.defaultColorProfile = output.colorProfiles.empty() ? "" : output.colorProfiles.back();
+    return ERROR_SUCCESS;
+  });
+}

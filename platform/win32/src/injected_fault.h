@@ -1,0 +1,22 @@
+// Faults of the simulated PC at the layer's calls: an effect that is a
+// decimal number is the code the call answers, any other word `otherwise`.
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "sim/world.h"
+
+namespace winapi {
+
+template <typename Code>
+std::optional<Code> InjectedCode(std::string_view point, Code otherwise) {
+  const auto effect = sim::World::Get().TheFaults().Hit(point);
+  if (!effect) return std::nullopt;
+  Code code{};
+  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
+  return ec == std::errc() && end == effect->data() + effect->size() ? code : otherwise;
+}
+
+}  // namespace winapi
