@@ -16,6 +16,9 @@
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetDisplayResolutions(JNIEnv* env, jobject, jstring);
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_SetDisplayResolution(JNIEnv* env, jobject, jstring,
+                                                                                     jstring);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -120,6 +123,16 @@ TEST_F(Jni, MonitorsAnswersTheListAsAString) {
   jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Utf8(list).substr(0, 9), "[{\"gpu\":\"");  // the default machine has a monitor
+}
+
+TEST_F(Jni, DisplayNativesTakeTheirStringsAsUtf16AndRefuseNull) {
+  const jchar units[] = {'i', 'd', 0xD83D, 0xDDA5};  // "id" and a character beyond the Basic Multilingual Plane
+  jstring id = env_->NewString(units, 4);
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_SetDisplayResolution(env_, qlm_, id, env_->NewStringUTF("1280*720")), -12);
+  EXPECT_EQ(TakeCalls(), "PrintLog SetDisplayResolution can not find montiroId:id\xED\xA0\xBD\xED\xB6\xA5");
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetDisplayResolutions(env_, qlm_, nullptr), nullptr);
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_SetDisplayResolution(env_, qlm_, nullptr, nullptr), -1);
+  EXPECT_EQ(TakeCalls(), "");
 }
 
 TEST_F(Jni, BridgesAttachTheirThreadForEachCallAndDetachItAgain) {
