@@ -1,7 +1,5 @@
 #include "jni_text_arguments.h"
 
-#include "jni_values.h"
-
 std::optional<std::wstring> JavaStringToWide(JNIEnv* env, jstring text) {
   if (!text) return std::nullopt;
   const jsize length = env->GetStringLength(text);
@@ -22,19 +20,4 @@ std::optional<std::wstring> JavaStringToWide(JNIEnv* env, jstring text) {
   }
   env->ReleaseStringChars(text, units);
   return wide;
-}
-
-std::optional<bool> JavaBooleanValue(JNIEnv* env, jobject value) {
-  jclass booleanClass = env->FindClass("java/lang/Boolean");
-  if (!booleanClass) {
-    ClearJavaException(env);
-    return std::nullopt;
-  }
-  const jmethodID booleanValue = env->GetMethodID(booleanClass, "booleanValue", "()Z");
-  env->DeleteLocalRef(booleanClass);
-  if (!booleanValue || !value) {
-    ClearJavaException(env);
-    return std::nullopt;
-  }
-  return env->CallBooleanMethod(value, booleanValue) == 1;
 }

@@ -9,6 +9,3 @@
 // The String's UTF-16 units as a wide text (a surrogate pair as one
 // character where wide characters are 32 bits); none for a null String.
 std::optional<std::wstring> JavaStringToWide(JNIEnv* env, jstring text);
-// The value of a java.lang.Boolean through its booleanValue(); none when the
-// class or the method cannot be found.
-std::optional<bool> JavaBooleanValue(JNIEnv* env, jobject value);
