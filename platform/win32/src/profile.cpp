@@ -31,9 +31,10 @@ struct ProfileFile {
 
 // The file's content, or nullopt with the last error set.
 std::optional<ProfileFile> Load(const std::string& host) {
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting, and only a file: a FIFO would block the read.
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     SetLastError(fd < 0 ? winapi::ErrorFromErrno(errno, host) : ERROR_ACCESS_DENIED);
     if (fd >= 0) close(fd);
     return std::nullopt;

@@ -1,25 +1,43 @@
 // The one door through which the suite's C and C++ runtime file opens pass
 // (std::fstream, fopen): a Windows path in, the path to hand to the runtime out.
-// On Windows that is the path itself; on Linux the host file the Windows path
-// names in our layer.
+// On Windows that is the path itself, in wide form; on Linux the host file the
+// Windows path names in our layer.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
+
+// The code page a narrow path is in: the system's ANSI code page, or the
+// calling thread's where the caller converted the path with that one.
+enum class NarrowPage { Ansi, ThreadAnsi };
 
 #ifdef _WIN32
 inline std::filesystem::path HostPath(std::wstring_view windowsPath) {
   return std::filesystem::path(windowsPath);
 }
-// A narrow path is in the ANSI code page, as the Windows runtime reads it.
-inline std::filesystem::path HostPath(std::string_view ansiPath) {
-  return std::filesystem::path(std::string(ansiPath));
+// Widened by Windows itself: the runtime's own narrow-to-path conversion is
+// not the ANSI code page (mingw's reads UTF-8), so a name outside ASCII
+// would miss its file.
+inline std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage page = NarrowPage::Ansi) {
+  if (narrowPath.empty()) return {};
+  const UINT codePage = page == NarrowPage::Ansi ? CP_ACP : CP_THREAD_ACP;
+  const int size = static_cast<int>(narrowPath.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, narrowPath.data(), size, nullptr, 0)),
+                    L'\0');
+  if (!wide.empty()) MultiByteToWideChar(codePage, 0, narrowPath.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return std::filesystem::path(wide);
 }
 #else
 std::filesystem::path HostPath(std::wstring_view windowsPath);
-std::filesystem::path HostPath(std::string_view ansiPath);
+// The ANSI code pages are one here (UTF-8 for valid text).
+std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage page = NarrowPage::Ansi);
 #endif
 
 }  // namespace platform
