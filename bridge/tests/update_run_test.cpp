@@ -20,7 +20,7 @@ TEST(UpdateRun, CompletesWhenTheReaderOfItsOutputHasGone) {
   const auto outcome = folder.RunWithClosedOutput({L"upgrade", L"--firmware", L"firmware.bin"});
 
   EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardError;
-  EXPECT_EQ(folder.FlashHead(image.size()), image);
+  EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
 }
 
 // Names whose bytes are not UTF-8 on Linux (þ and ÿ in code page 1252): each
@@ -35,7 +35,7 @@ TEST(UpdateRun, NeighbourNamesOutsideUtf8EachFlashTheirOwnFile) {
   for (const auto& [name, image] : {std::pair{firstName, first}, std::pair{secondName, second}, std::pair{firstName, first}}) {
     const auto outcome = folder.Run({L"upgrade", L"--firmware", name});
     EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardOutput;
-    EXPECT_EQ(folder.FlashHead(image.size()), image);
+    EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
   }
   const auto missing = folder.Run({L"upgrade", L"--firmware", FromAnsi("fw\xFD.bin")});
   EXPECT_EQ(missing.exitStatus, ExitStatusOf(2001));
@@ -53,7 +53,7 @@ TEST(UpdateRun, FindsTheFirmwareUnderAFolderNamedOutsideAscii) {
   const auto outcome = folder.Run({L"upgrade", L"--firmware", L"f\u20AC\\firmware.bin"});
 
   EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardOutput;
-  EXPECT_EQ(folder.FlashHead(image.size()), image);
+  EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
 }
 
 }  // namespace
