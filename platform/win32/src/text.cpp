@@ -76,6 +76,10 @@ std::wstring Widen(std::string_view ansi) {
   std::wstring out;
   out.reserve(ansi.size());
   for (std::size_t i = 0; i < ansi.size();) {
+    if (static_cast<unsigned char>(ansi[i]) < 0x80) {  // ASCII, the bulk of any text, first
+      out += static_cast<wchar_t>(ansi[i++]);
+      continue;
+    }
     const std::size_t start = i;
     if (const auto cp = DecodeUtf8(ansi, i)) {
       out += static_cast<wchar_t>(*cp);
@@ -90,7 +94,9 @@ std::string Narrow(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size());
   for (wchar_t c : wide) {
-    if (const auto byte = UnescapedByte(c))
+    if (c >= 0 && c < 0x80) {  // ASCII, the bulk of any text, first
+      out += static_cast<char>(c);
+    } else if (const auto byte = UnescapedByte(c))
       out += *byte;
     else
       AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
