@@ -34,10 +34,14 @@ inline std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage pa
   if (!wide.empty()) MultiByteToWideChar(codePage, 0, narrowPath.data(), size, wide.data(), static_cast<int>(wide.size()));
   return std::filesystem::path(wide);
 }
+// For a library that opens a narrow name itself with the C runtime's fopen,
+// which reads the ANSI code page on Windows.
+inline std::string HostNarrowPath(std::string_view ansiPath) { return std::string(ansiPath); }
 #else
 std::filesystem::path HostPath(std::wstring_view windowsPath);
 // The ANSI code pages are one here (UTF-8 for valid text).
 std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage page = NarrowPage::Ansi);
+inline std::string HostNarrowPath(std::string_view ansiPath) { return HostPath(ansiPath).string(); }
 #endif
 
 }  // namespace platform
