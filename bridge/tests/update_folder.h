@@ -1,6 +1,7 @@
 // A scratch folder where LumoBridge updates a simulated monitor through the
 // real Writer.dll and the simulated NvtI2C.dll beside it: the machine of
-// scripts/update-scenario.sh, its flash kept in the folder's flash.bin.
+// scripts/update-scenario.sh (end_to_end/machine.json, copied beside the
+// tests), its flash kept in the folder's flash.bin.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,19 +20,6 @@
 #include "test_paths.h"
 
 namespace bridge_test {
-
-constexpr const char* kNvidiaScaler = R"~({
-  "clock": { "mode": "virtual" },
-  "nvt_scaler": {
-    "links": [ { "platform": "NVIDIA" } ],
-    "flash": { "jedec_id": "EF 40 15", "file": "flash.bin" }
-  },
-  "displays": { "adapters": [
-    { "description": "NVIDIA GeForce RTX 3060", "device_id": "PCI\\VEN_10DE&DEV_2504",
-      "outputs": [ { "monitors": [
-        { "device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001", "name": "QLM 27 Pro",
-          "signal": { "width": 2560, "height": 1440, "refresh": 144 } } ] } ] } ] }
-})~";
 
 // Bytes that differ from page to page and from seed to seed.
 inline std::string FirmwareImage(std::size_t size, std::uint32_t seed) {
@@ -60,7 +47,8 @@ class UpdateFolder {
       // The Linux build keeps the simulated PC in a shared library found by its own path.
       if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(folder_ / leaf));
     }
-    Write(L"machine.json", kNvidiaScaler);
+    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\update-machine.json"),
+                               platform::HostPath(folder_ / L"machine.json"));
   }
 
   std::wstring operator/(const std::wstring& leaf) const { return folder_ / leaf; }
