@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bridge_folder.h"
+#include "platform/code_page_text.h"
 #include "platform/host_path.h"
 #include "platform/testing/child_process.h"
 #include "test_paths.h"
@@ -32,12 +33,7 @@ inline std::string FirmwareImage(std::size_t size, std::uint32_t seed) {
 }
 
 // Wide text of a narrow name in the ANSI code page, as a program sees it.
-inline std::wstring FromAnsi(const std::string& narrow) {
-  std::wstring wide(narrow.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
-                                                           wide.data(), static_cast<int>(wide.size()))));
-  return wide;
-}
+inline std::wstring FromAnsi(const std::string& narrow) { return platform::ToWide(narrow, CP_ACP); }
 
 class UpdateFolder {
  public:

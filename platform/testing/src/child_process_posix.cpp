@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/code_page_text.h"
 #include "platform/host_path.h"
 
 namespace platform::testing {
@@ -21,13 +22,7 @@ namespace {
 
 // Arguments reach a Linux program in the ANSI code page (UTF-8 for valid
 // text, any bytes otherwise), which our wmain widens again.
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  std::string ansi(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
-  return ansi;
-}
+std::string Ansi(const std::wstring& text) { return platform::ToNarrow(text, CP_ACP); }
 
 std::string ReadAndRemove(const std::filesystem::path& path) {
   std::stringstream bytes;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/code_page_text.h"
 #endif
 
 namespace platform {
@@ -26,13 +26,7 @@ inline std::filesystem::path HostPath(std::wstring_view windowsPath) {
 // not the ANSI code page (mingw's reads UTF-8), so a name outside ASCII
 // would miss its file.
 inline std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage page = NarrowPage::Ansi) {
-  if (narrowPath.empty()) return {};
-  const UINT codePage = page == NarrowPage::Ansi ? CP_ACP : CP_THREAD_ACP;
-  const int size = static_cast<int>(narrowPath.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, narrowPath.data(), size, nullptr, 0)),
-                    L'\0');
-  if (!wide.empty()) MultiByteToWideChar(codePage, 0, narrowPath.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return std::filesystem::path(wide);
+  return std::filesystem::path(ToWide(narrowPath, page == NarrowPage::Ansi ? CP_ACP : CP_THREAD_ACP));
 }
 // For a library that opens a narrow name itself with the C runtime's fopen,
 // which reads the ANSI code page on Windows.
