@@ -16,20 +16,24 @@ std::string FromWide(UINT codePage, std::wstring_view wide) {
   return narrow;
 }
 
-}  // namespace
-
-std::wstring Utf8ToWString(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+std::wstring ToWide(UINT codePage, std::string_view narrow) {
+  if (narrow.empty() || narrow.size() > INT_MAX) return {};
+  const int length = static_cast<int>(narrow.size());
+  const int size = MultiByteToWideChar(codePage, 0, narrow.data(), length, nullptr, 0);
   if (size <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  MultiByteToWideChar(codePage, 0, narrow.data(), length, wide.data(), size);
   return wide;
 }
+
+}  // namespace
+
+std::wstring Utf8ToWString(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
 
 std::string WStringToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
 
 std::string WStringToUtf8(const wchar_t* wide) { return FromWide(CP_UTF8, wide ? std::wstring_view(wide) : std::wstring_view()); }
 
 std::string WStringToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
+
+std::wstring AnsiToWString(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
