@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@ struct Output {
   std::string gdiName;  // assigned when empty: \\.\DISPLAYn, n counting all outputs from 1
   bool attachedToDesktop = true;
   bool primary = false;  // assigned to the first output on the desktop when none is
+  // Top-left corner of its desktop area; unset: the primary at the origin,
+  // the others to its right in enumeration order.
+  std::optional<std::pair<std::int32_t, std::int32_t>> position;
   std::uint32_t sourceId = 0;  // assigned: the output's position on its adapter
   std::vector<Monitor> monitors;
 };
