@@ -36,6 +36,21 @@ class QLMMonitors {
   // Size and refresh rate of the signal that the adapter output sends.
   static bool GetActiveSignalResolution(const std::wstring& adapterName, int& width, int& height, int& refreshRate);
 
+  // The programs of the visible, titled top-level windows as a compact JSON
+  // array of their distinct names ("null" when there is none).
+  std::wstring GetWinList();
+  // The area of the monitor with this device id, the visible recorded
+  // windows and the foreground window, as a compact JSON object.
+  std::wstring GetSnap(const std::wstring& monitorId);
+  // Stores the text under the program's name in "WinConfig" and rewrites
+  // config.json; neither empties nor sets the last-error text.
+  void SetWinConfig(const std::wstring& appName, const std::wstring& text);
+  // The stored text, empty when there is none; empties the last-error text.
+  std::wstring GetWinConfig(const std::wstring& appName);
+  // The same read without touching the last-error text (the hook thread's
+  // foreground event).
+  std::wstring ReadWinConfig(const std::wstring& appName);
+
   void ClearError();
   void SetError(std::wstring text);
   std::wstring LastError() const;

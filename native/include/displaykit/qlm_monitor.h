@@ -27,6 +27,21 @@ QLM_MONITOR_API char* QlmMonitorGetMonitors(void);
 /* Releases a text from DisplayKit; a null pointer is ignored. */
 QLM_MONITOR_API void QlmMonitorFreeString(char* text);
 
+/* The programs of the visible, titled windows: a JSON array of their
+   distinct names, "null" when there is none. */
+QLM_MONITOR_API char* QlmMonitorGetWinList(void);
+/* Stores a text under a program's name in config.json. */
+QLM_MONITOR_API void QlmMonitorSetWinConfig(const wchar_t* appName, const wchar_t* text);
+/* The text stored under a program's name; empty when there is none. */
+QLM_MONITOR_API char* QlmMonitorGetWinConfig(const wchar_t* appName);
+/* The monitor's screen and work area with the visible windows and the
+   foreground window, as a JSON object; without the area when no monitor has
+   the id. */
+QLM_MONITOR_API char* QlmMonitorGetScreenAndWinInfo(const wchar_t* monitorId);
+/* Moves and sizes the window with this handle value, restoring it first when
+   it is minimised or maximised; true when it was placed. */
+QLM_MONITOR_API bool QlmMonitorSetWinPosAndSize(int x, int y, int width, int height, int window);
+
 #ifdef __cplusplus
 }
 #endif
