@@ -2,8 +2,10 @@
 // its result; no exception leaves one.
 #include <cstdlib>
 
+#include "c_callbacks.h"
 #include "c_text.h"
 #include "displaykit/qlm_monitor.h"
+#include "hook_thread.h"
 #include "monitors.h"
 #include "text_conversion.h"
 #include "window_placement.h"
@@ -70,5 +72,34 @@ extern "C" bool QlmMonitorSetWinPosAndSize(int x, int y, int width, int height, 
     return SetWinPosAndSize(x, y, width, height, window);
   } catch (...) {
     return false;
+  }
+}
+
+extern "C" void QlmMonitoSetLogCallback(void*) {}
+
+extern "C" void QlmMonitoSetWindowChangeCallback(CWindowChangeCallback callback) {
+  SetCWindowChangeCallback(callback);
+}
+
+extern "C" void QlmMonitoSetMonitorChangeCallback(CMonitorChangeCallback callback) {
+  SetCMonitorChangeCallback(callback);
+}
+
+extern "C" void QlmMonitoSetMonitorAttrChangeCallback(CMonitorAttrChangeCallback callback) {
+  SetCMonitorAttrChangeCallback(callback);
+}
+
+extern "C" void QlmMonitorSetWinHook(void) {
+  try {
+    StartHookThread(CApiMonitors, CHookThreadProc);
+  } catch (...) {
+  }
+}
+
+// One and the same stop for both sides.
+extern "C" void QlmMonitorUnsetWinHook(void) {
+  try {
+    StopHookThread();
+  } catch (...) {
   }
 }

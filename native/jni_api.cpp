@@ -3,6 +3,7 @@
 // out.
 #include <jni.h>
 
+#include "hook_thread.h"
 #include "jni_callbacks.h"
 #include "jni_environment.h"
 #include "jni_values.h"
@@ -79,5 +80,20 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWinPosAndS
     return NewJavaBoolean(env, SetWinPosAndSize(x, y, width, height, window));
   } catch (...) {
     return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinHook(JNIEnv*, jobject) {
+  try {
+    StartHookThread(JniMonitors, JniHookThreadProc);
+  } catch (...) {
+  }
+}
+
+// The C side's stop: one function serves both.
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNIEnv*, jobject) {
+  try {
+    StopHookThread();
+  } catch (...) {
   }
 }

@@ -19,6 +19,8 @@ using MonitorNumChangeCallback = void (*)(int delta);
 class QLMMonitors {
  public:
   QLMMonitors() = default;
+  // Stops a hook thread that serves this object.
+  ~QLMMonitors();
   QLMMonitors(const QLMMonitors&) = delete;
   QLMMonitors& operator=(const QLMMonitors&) = delete;
 
@@ -51,6 +53,15 @@ class QLMMonitors {
   // foreground event).
   std::wstring ReadWinConfig(const std::wstring& appName);
 
+  // The body of the hook thread: stores the window-change callback, watches
+  // until the thread is stopped.
+  void SetWinHook(WindowChangeCallback callback);
+  // The hook thread's start routines install these.
+  void SetMonitorCallbacks(MonitorAttrChangeCallback attrChange, MonitorNumChangeCallback numChange);
+  WindowChangeCallback WindowChange() const;
+  MonitorAttrChangeCallback MonitorAttrChange() const;
+  MonitorNumChangeCallback MonitorNumChange() const;
+
   void ClearError();
   void SetError(std::wstring text);
   std::wstring LastError() const;
@@ -61,6 +72,9 @@ class QLMMonitors {
   mutable std::recursive_mutex mutex_;
   nlohmann::json config_;
   std::string configPath_;  // ANSI code page
+  WindowChangeCallback windowChange_ = nullptr;
+  MonitorAttrChangeCallback monitorAttrChange_ = nullptr;
+  MonitorNumChangeCallback monitorNumChange_ = nullptr;
   std::unordered_map<std::wstring, int> monitorIds_;  // id -> 1 for a monitor of the brand, else 0
   std::wstring lastError_;
 };

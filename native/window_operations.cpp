@@ -1,8 +1,6 @@
 // The window list and the screen-and-window snapshot documents.
 #include <windows.h>
 
-#include <sstream>
-
 #include "com_scope.h"
 #include "config_file.h"
 #include "logging.h"
@@ -14,14 +12,6 @@ namespace {
 
 // The marker a shortcut of a program run as administrator carries.
 constexpr wchar_t kAdministratorMarker[] = L" [\u7BA1\u7406\u5458]";  // " [管理员]"
-
-// The listings go on without COM; only the shortcut search needs it.
-void LogComFailure(const ComScope& com) {
-  if (SUCCEEDED(com.Result())) return;
-  std::ostringstream message;
-  message << "COM initialization failed, hr=" << std::hex << static_cast<DWORD>(com.Result());
-  LOG(ERROR) << message.str();
-}
 
 struct ScreenSnapshotContext {
   std::wstring wantedId;

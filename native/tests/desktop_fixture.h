@@ -50,7 +50,7 @@ constexpr char kDesktopMachine[] = R"({
 class SimulatedDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sim::World::Get().LoadText(kDesktopMachine), "");
+    ASSERT_EQ(sim::World::Get().LoadText(Branded(kDesktopMachine)), "");
     std::filesystem::create_directories(platform::HostPath(user_ + L"\\Accessories"));
     std::filesystem::create_directories(platform::HostPath(common_));
     sim::Desktop::Get().SetStartMenus(Narrow(user_), Narrow(common_));

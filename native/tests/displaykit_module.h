@@ -24,6 +24,14 @@ class DisplayKit {
     getWinConfig_ = Bind<decltype(&QlmMonitorGetWinConfig)>("QlmMonitorGetWinConfig");
     getScreenAndWinInfo_ = Bind<decltype(&QlmMonitorGetScreenAndWinInfo)>("QlmMonitorGetScreenAndWinInfo");
     setWinPosAndSize_ = Bind<decltype(&QlmMonitorSetWinPosAndSize)>("QlmMonitorSetWinPosAndSize");
+    setLogCallback_ = Bind<decltype(&QlmMonitoSetLogCallback)>("QlmMonitoSetLogCallback");
+    setWindowChangeCallback_ = Bind<decltype(&QlmMonitoSetWindowChangeCallback)>("QlmMonitoSetWindowChangeCallback");
+    setMonitorChangeCallback_ =
+        Bind<decltype(&QlmMonitoSetMonitorChangeCallback)>("QlmMonitoSetMonitorChangeCallback");
+    setMonitorAttrChangeCallback_ =
+        Bind<decltype(&QlmMonitoSetMonitorAttrChangeCallback)>("QlmMonitoSetMonitorAttrChangeCallback");
+    setWinHook_ = Bind<decltype(&QlmMonitorSetWinHook)>("QlmMonitorSetWinHook");
+    unsetWinHook_ = Bind<decltype(&QlmMonitorUnsetWinHook)>("QlmMonitorUnsetWinHook");
   }
   ~DisplayKit() { Unload(); }
   DisplayKit(const DisplayKit&) = delete;
@@ -31,7 +39,8 @@ class DisplayKit {
 
   bool Loaded() const {
     return module_ && init_ && getMonitors_ && freeString_ && getWinList_ && setWinConfig_ && getWinConfig_ &&
-           getScreenAndWinInfo_ && setWinPosAndSize_;
+           getScreenAndWinInfo_ && setWinPosAndSize_ && setLogCallback_ && setWindowChangeCallback_ &&
+           setMonitorChangeCallback_ && setMonitorAttrChangeCallback_ && setWinHook_ && unsetWinHook_;
   }
   void Unload() {
     if (module_) FreeLibrary(module_);
@@ -53,6 +62,14 @@ class DisplayKit {
     return setWinPosAndSize_(x, y, width, height, window);
   }
   void FreeString(char* text) const { freeString_(text); }
+  void SetLogCallback(void* callback) const { setLogCallback_(callback); }
+  void SetWindowChangeCallback(CWindowChangeCallback callback) const { setWindowChangeCallback_(callback); }
+  void SetMonitorChangeCallback(CMonitorChangeCallback callback) const { setMonitorChangeCallback_(callback); }
+  void SetMonitorAttrChangeCallback(CMonitorAttrChangeCallback callback) const {
+    setMonitorAttrChangeCallback_(callback);
+  }
+  void SetWinHook() const { setWinHook_(); }
+  void UnsetWinHook() const { unsetWinHook_(); }
 
  private:
   // A text result, released again as the caller must.
@@ -76,6 +93,12 @@ class DisplayKit {
   decltype(&QlmMonitorGetWinConfig) getWinConfig_ = nullptr;
   decltype(&QlmMonitorGetScreenAndWinInfo) getScreenAndWinInfo_ = nullptr;
   decltype(&QlmMonitorSetWinPosAndSize) setWinPosAndSize_ = nullptr;
+  decltype(&QlmMonitoSetLogCallback) setLogCallback_ = nullptr;
+  decltype(&QlmMonitoSetWindowChangeCallback) setWindowChangeCallback_ = nullptr;
+  decltype(&QlmMonitoSetMonitorChangeCallback) setMonitorChangeCallback_ = nullptr;
+  decltype(&QlmMonitoSetMonitorAttrChangeCallback) setMonitorAttrChangeCallback_ = nullptr;
+  decltype(&QlmMonitorSetWinHook) setWinHook_ = nullptr;
+  decltype(&QlmMonitorUnsetWinHook) unsetWinHook_ = nullptr;
 };
 
 // A fixture text with the brand id this DisplayKit is built for in place of

@@ -42,6 +42,30 @@ QLM_MONITOR_API char* QlmMonitorGetScreenAndWinInfo(const wchar_t* monitorId);
    it is minimised or maximised; true when it was placed. */
 QLM_MONITOR_API bool QlmMonitorSetWinPosAndSize(int x, int y, int width, int height, int window);
 
+/* The callbacks of the hook thread; they run on that thread. Texts are
+   UTF-8 copies that the receiver releases with QlmMonitorFreeString. */
+typedef void (*CWindowChangeCallback)(char* appName, char* windowSetting);
+typedef void (*CMonitorChangeCallback)(int delta);
+typedef void (*CMonitorAttrChangeCallback)(char* monitorId, int width, int height, int refreshRate);
+
+/* Accepted and not kept: DisplayKit logs to its own file. */
+QLM_MONITOR_API void QlmMonitoSetLogCallback(void* callback);
+/* The program that came to the front and its window setting (empty when
+   none). Null removes the callback; any of them may change at any time. */
+QLM_MONITOR_API void QlmMonitoSetWindowChangeCallback(CWindowChangeCallback callback);
+/* +1 when monitor devices were added, -1 when some were removed, 500 ms
+   after the last device change of a burst. */
+QLM_MONITOR_API void QlmMonitoSetMonitorChangeCallback(CMonitorChangeCallback callback);
+/* One call per monitor of the brand, 500 ms after the last display change
+   of a burst at 32 bits per pixel. */
+QLM_MONITOR_API void QlmMonitoSetMonitorAttrChangeCallback(CMonitorAttrChangeCallback callback);
+/* Starts the hook thread and returns at once; a running one (of either
+   side) is stopped first. */
+QLM_MONITOR_API void QlmMonitorSetWinHook(void);
+/* Stops the hook thread and waits for it to end: no callback runs once
+   this returns (called from a callback, it does not wait). */
+QLM_MONITOR_API void QlmMonitorUnsetWinHook(void);
+
 #ifdef __cplusplus
 }
 #endif
