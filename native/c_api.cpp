@@ -103,3 +103,11 @@ extern "C" void QlmMonitorUnsetWinHook(void) {
   } catch (...) {
   }
 }
+
+extern "C" bool QlmMonitorHasDriver(void) {
+  try {
+    return QLMMonitors::HasDriver();
+  } catch (...) {
+    return false;
+  }
+}

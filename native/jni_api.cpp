@@ -97,3 +97,13 @@ extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNI
   } catch (...) {
   }
 }
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject) {
+  try {
+    const bool reachable = QLMMonitors::HasDriver();
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, reachable);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -1,5 +1,6 @@
 // The monitor list and the monitor-id table behind the driver requests.
 #include "config_file.h"
+#include "monitor_edid_details.h"
 #include "monitors.h"
 #include "text_conversion.h"
 
@@ -52,6 +53,7 @@ std::wstring QLMMonitors::GetMonitors() {
     entry["gpu"] = WStringToUtf8(GpuVendorNames.at(at.gpuKind));
     entry["gputype"] = WStringToUtf8(at.adapterDescription);
     entry["sn"] = MakeSerialText(at.monitorId);
+    AddEdidDetails(entry, at);
     list.push_back(std::move(entry));
     return true;
   });

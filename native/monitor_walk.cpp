@@ -15,9 +15,13 @@ std::wstring FieldText(const WCHAR (&field)[N]) {
 
 }  // namespace
 
+std::wstring LowerCase(std::wstring text) {
+  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
 GpuKind GetGpuKind(const std::wstring& adapterDescription) {
-  std::wstring lower = adapterDescription;
-  for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  const std::wstring lower = LowerCase(adapterDescription);
   if (lower.find(L"intel") != std::wstring::npos) return L"intel";
   if (lower.find(L"amd") != std::wstring::npos) return L"amd";
   if (lower.find(L"nvidia") != std::wstring::npos) return L"nvidia";

@@ -9,6 +9,8 @@
 using GpuKind = std::wstring;
 
 GpuKind GetGpuKind(const std::wstring& adapterDescription);
+// Every character through towlower.
+std::wstring LowerCase(std::wstring text);
 
 struct MonitorLocation {
   std::wstring adapterName;         // GDI device name, \\.\DISPLAYn

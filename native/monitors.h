@@ -37,6 +37,9 @@ class QLMMonitors {
   std::optional<MonitorLocation> FindMonitorById(const std::wstring& id) const;
   // Size and refresh rate of the signal that the adapter output sends.
   static bool GetActiveSignalResolution(const std::wstring& adapterName, int& width, int& height, int& refreshRate);
+  // Whether the graphics driver of the first attached adapter of a known
+  // kind can be reached. Leaves the last-error text alone.
+  static bool HasDriver();
 
   // The programs of the visible, titled top-level windows as a compact JSON
   // array of their distinct names ("null" when there is none).

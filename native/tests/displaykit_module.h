@@ -32,6 +32,7 @@ class DisplayKit {
         Bind<decltype(&QlmMonitoSetMonitorAttrChangeCallback)>("QlmMonitoSetMonitorAttrChangeCallback");
     setWinHook_ = Bind<decltype(&QlmMonitorSetWinHook)>("QlmMonitorSetWinHook");
     unsetWinHook_ = Bind<decltype(&QlmMonitorUnsetWinHook)>("QlmMonitorUnsetWinHook");
+    hasDriver_ = Bind<decltype(&QlmMonitorHasDriver)>("QlmMonitorHasDriver");
   }
   ~DisplayKit() { Unload(); }
   DisplayKit(const DisplayKit&) = delete;
@@ -40,7 +41,7 @@ class DisplayKit {
   bool Loaded() const {
     return module_ && init_ && getMonitors_ && freeString_ && getWinList_ && setWinConfig_ && getWinConfig_ &&
            getScreenAndWinInfo_ && setWinPosAndSize_ && setLogCallback_ && setWindowChangeCallback_ &&
-           setMonitorChangeCallback_ && setMonitorAttrChangeCallback_ && setWinHook_ && unsetWinHook_;
+           setMonitorChangeCallback_ && setMonitorAttrChangeCallback_ && setWinHook_ && unsetWinHook_ && hasDriver_;
   }
   void Unload() {
     if (module_) FreeLibrary(module_);
@@ -62,6 +63,8 @@ class DisplayKit {
     return setWinPosAndSize_(x, y, width, height, window);
   }
   void FreeString(char* text) const { freeString_(text); }
+  bool HasDriver() const { return hasDriver_(); }
+  FARPROC Export(const char* name) const { return GetProcAddress(module_, name); }
   void SetLogCallback(void* callback) const { setLogCallback_(callback); }
   void SetWindowChangeCallback(CWindowChangeCallback callback) const { setWindowChangeCallback_(callback); }
   void SetMonitorChangeCallback(CMonitorChangeCallback callback) const { setMonitorChangeCallback_(callback); }
@@ -99,6 +102,7 @@ class DisplayKit {
   decltype(&QlmMonitoSetMonitorAttrChangeCallback) setMonitorAttrChangeCallback_ = nullptr;
   decltype(&QlmMonitorSetWinHook) setWinHook_ = nullptr;
   decltype(&QlmMonitorUnsetWinHook) unsetWinHook_ = nullptr;
+  decltype(&QlmMonitorHasDriver) hasDriver_ = nullptr;
 };
 
 // A fixture text with the brand id this DisplayKit is built for in place of

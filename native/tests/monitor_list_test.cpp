@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "displaykit_module.h"
+#include "edid_fixture.h"
 #include "sim/world.h"
 
 namespace {
@@ -58,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         Machine{"AdapterWithoutActiveMonitor",
                 Displays(Adapter("Intel(R) UHD Graphics 770",
                                  Output(Monitor(MonitorId("ABC1234", "0001"), "Office", R"(, "active": false)")))),
-                R"([{"gpu":"Intel","gputype":"Intel(R) UHD Graphics 770","id":"","isqlm":0,"model":"","refreshrate":0,)"
-                R"("resolution":"0x0","sensitive":0,"sn":"00000001","specifications":"Intel(R) UHD Graphics 770"}])"},
+                R"([{"active_refreshrate":0,"active_resolution":"0x0","gpu":"Intel","gputype":"Intel(R) UHD Graphics 770",)"
+                R"("height":0,"id":"","isqlm":0,"model":"","refreshrate":0,)"
+                R"("resolution":"0x0","sensitive":0,"sn":"00000001","specifications":"Intel(R) UHD Graphics 770","width":0}])"},
         // The walk skips detached adapters, takes the first active monitor of
         // each attached one, and lists adapters in enumeration order.
         Machine{"SeveralAdapters",
@@ -69,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                                             Monitor(MonitorId("DEF5678", "0002"), "Desk",
                                                     R"(, "signal": {"width": 1280, "height": 1024, "vsync": {"numerator": 59940, "denominator": 1000}})"))) +
                          "," + Adapter("AMD Radeon RX 6600", Output(kBrandMonitor))),
-                R"([{"gpu":"Intel","gputype":"Intel(R) UHD Graphics 770","id":"MONITOR\\DEF5678\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002",)"
-                R"("isqlm":0,"model":"DEF5678","refreshrate":60,"resolution":"1280x1024","sensitive":0,"sn":"00000002","specifications":"Desk"},)"
+                R"([{"active_refreshrate":0,"active_resolution":"0x0","gpu":"Intel","gputype":"Intel(R) UHD Graphics 770","height":0,)"
+                R"("id":"MONITOR\\DEF5678\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002",)"
+                R"("isqlm":0,"model":"DEF5678","refreshrate":60,"resolution":"1280x1024","sensitive":0,"sn":"00000002","specifications":"Desk","width":0},)"
                 R"({"gpu":"AMD","gputype":"AMD Radeon RX 6600","id":"MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",)"
                 R"("isqlm":1,"model":"QLM2701","refreshrate":144,"resolution":"2560x1440","sensitive":0,"sn":"00000001","specifications":"QLM 27 Pro"}])"},
         // The brand id in the id's model segment marks a monitor whose name
@@ -85,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"gpu":"NVIDIA","gputype":"NVIDIA GeForce GTX 1650","id":"MONITOR\\ABC1234\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\QLM1",)"
                 R"("isqlm":0,"model":"ABC1234","refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"0000QLM1","specifications":"Generic PnP Monitor"}])"},
         // The GPU kind goes by the first of "intel", "amd", "nvidia" that the
-        // description holds, in any case.
+        // description holds, in any case. An Intel request whose monitor index
+        // (adapter index + monitor index) names no output of the adapter
+        // counts as carried out: its entry gets the EDID keys with zeros.
         Machine{"MixedGpuDescriptions",
                 Displays(Adapter("AMD/NVIDIA Hybrid", Output(Monitor("A\\\\B", "One"))) + "," +
                          Adapter("Microsoft Basic Display Adapter", Output(Monitor("NOBACKSLASH", "Two"))) + "," +
@@ -94,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("resolution":"1920x1080","sensitive":0,"sn":"0000000B","specifications":"One"},)"
                 R"({"gpu":"Unknown","gputype":"Microsoft Basic Display Adapter","id":"NOBACKSLASH","isqlm":0,"model":"NOBACKSLASH",)"
                 R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"00000001","specifications":"Two"},)"
-                R"({"gpu":"Intel","gputype":"nvidia quadro intel bridge","id":"X\\Y\\ABCDEFGHIJ","isqlm":0,"model":"Y",)"
-                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"CDEFGHIJ","specifications":"Three"}])"},
+                R"({"active_refreshrate":0,"active_resolution":"0x0","gpu":"Intel","gputype":"nvidia quadro intel bridge","height":0,)"
+                R"("id":"X\\Y\\ABCDEFGHIJ","isqlm":0,"model":"Y",)"
+                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"CDEFGHIJ","specifications":"Three","width":0}])"},
         // A monitor without a listed target mode does not end the search for
         // the signal: the next path of the same output gives it.
         Machine{"SignalFromTheNextPath",
@@ -129,6 +135,48 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("isqlm":1,"model":"QLM2701","refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"00000001","specifications":"M"}])"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string WithEdid(const std::vector<std::uint8_t>& edid) { return R"(, "edid": ")" + test::HexText(edid) + "\""; }
+
+// 2560 x 1440 at 144 Hz: 580.07 MHz over 2720 x 1481.
+constexpr test::Timing kQhd144{2560, 1440, 160, 41, 58007};
+
+// A monitor on each GPU kind, each read through its own driver, and one
+// whose driver finds no EDID.
+TEST(MonitorListEdid, EachEntryCarriesWhatItsDriverReadsFromTheEdid) {
+  const std::string displays = Displays(
+      Adapter("Intel(R) UHD Graphics 770",
+              Output(Monitor(MonitorId("QLM2701", "0001"), "QLM 27 Pro", WithEdid(test::EdidBlock("Studio 27", "SN-0042 A"))))) +
+      "," +
+      Adapter("NVIDIA GeForce RTX 3060",
+              Output(Monitor(MonitorId("ABC3201", "0002"), "Office",
+                             WithEdid(test::EdidBlock("\xE9t\xE9", " -/ ", 0, 0, test::kFullHd60))))) +
+      "," +
+      Adapter("AMD Radeon RX 7600",
+              Output(Monitor(MonitorId("QLM2702", "0003"), "QLM 27 Max",
+                             R"(, "signal": {"width": 2560, "height": 1440, "refresh": 144})" +
+                                 WithEdid(test::EdidBlock("Studio 27 Max", "77AB", 70, 39, kQhd144))))) +
+      "," + Adapter("NVIDIA GeForce RTX 4070", Output(Monitor(MonitorId("ABC0004", "0004"), "No EDID"))));
+  ASSERT_EQ(sim::World::Get().LoadText(test::Branded(R"({"displays": )" + displays + "}")), "");
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  // The name of the second monitor is no UTF-8: its bytes become U+FFFD; its
+  // serial of blanks and punctuation keeps no character.
+  EXPECT_EQ(displayKit.GetMonitors(),
+            test::Branded(
+                R"([{"active_refreshrate":60,"active_resolution":"1920x1080","gpu":"Intel","gputype":"Intel(R) UHD Graphics 770",)"
+                R"("height":34,"id":"MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001","isqlm":1,"model":"Studio 27\n   ",)"
+                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"SN0042A","specifications":"QLM 27 Pro","width":60},)"
+                R"({"active_refreshrate":60,"active_resolution":"1920x1080","gpu":"NVIDIA","gputype":"NVIDIA GeForce RTX 3060",)"
+                R"("height":0,"id":"MONITOR\\ABC3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002","isqlm":0,)"
+                "\"model\":\"\uFFFDt\uFFFD\\n         \","
+                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"","specifications":"Office","width":0},)"
+                R"({"active_refreshrate":144,"active_resolution":"2560x1440","gpu":"AMD","gputype":"AMD Radeon RX 7600",)"
+                R"("height":39,"id":"MONITOR\\QLM2702\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003","isqlm":1,"model":"Studio 27 Max",)"
+                R"("refreshrate":144,"resolution":"2560x1440","sensitive":0,"sn":"77AB","specifications":"QLM 27 Max","width":70},)"
+                R"({"gpu":"NVIDIA","gputype":"NVIDIA GeForce RTX 4070","id":"MONITOR\\ABC0004\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004",)"
+                R"("isqlm":0,"model":"ABC0004","refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"00000004","specifications":"No EDID"}])"));
+}
+
 TEST(MonitorListFailure, FailedDisplayConfigurationGivesNoSignal) {
   ASSERT_EQ(sim::World::Get().LoadText(test::Branded(
                 R"({"faults": [{"at": "display.query_config"}], "displays": )" +
@@ -148,6 +196,16 @@ TEST(CExports, InitBeforeTheListAndFreeingNothing) {
   EXPECT_TRUE(displayKit.Init());  // reads the file again
   EXPECT_NE(displayKit.GetMonitors(), "null");  // the default machine has a monitor
   displayKit.FreeString(nullptr);
+}
+
+TEST(CExports, TheDriverProbeAndTheControlLibraryFunctions) {
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  EXPECT_TRUE(displayKit.HasDriver());  // the default machine's NVIDIA driver
+  for (const char* name : {"ctlInit", "ctlClose", "ctlEnumerateDevices", "ctlGetDeviceProperties",
+                           "ctlEnumerateDisplayOutputs", "ctlGetDisplayProperties", "ctlAUXAccess", "ctlI2CAccess",
+                           "ctlPanelDescriptorAccess"})
+    EXPECT_NE(displayKit.Export(name), nullptr) << name;
 }
 
 }  // namespace

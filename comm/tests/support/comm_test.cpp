@@ -49,8 +49,10 @@ std::vector<std::pair<std::string, std::string>> ReadSection(const std::wstring&
 nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves) {
   nlohmann::json i2c = nlohmann::json::array();
   for (int slave : slaves) i2c.push_back({{"address", slave}});
-  return {{"name", name}, {"manufacturer", "KVN"}, {"connector", "displayport"}, {"sink_oui", kMakerOui},
-          {"i2c", i2c}};
+  // The scaler alone answers on the bus: the monitor's own DDC/CI side is off.
+  return {{"device_id", "MONITOR\\KVN2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\" + name},
+          {"name", name}, {"manufacturer", "KVN"}, {"connector", "displayport"}, {"sink_oui", kMakerOui},
+          {"i2c", i2c}, {"ddcci", false}};
 }
 
 nlohmann::json WithWordAddressedSlave(nlohmann::json display) {
@@ -59,11 +61,13 @@ nlohmann::json WithWordAddressedSlave(nlohmann::json display) {
 }
 
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
-  return {{"index", index}, {"bus", 3 + index}, {"name", "AMD Radeon RX 7600"}, {"displays", displays}};
+  return {{"description", "AMD Radeon RX 7600"},
+          {"pci", {{"bus", 3 + index}}},
+          {"outputs", {{{"adl_index", index}, {"monitors", displays}}}}};
 }
 
 std::string AmdMachine(std::vector<nlohmann::json> adapters) {
-  return nlohmann::json{{"amd", {{"adapters", adapters}}}}.dump();
+  return nlohmann::json{{"displays", {{"adapters", adapters}}}}.dump();
 }
 
 std::string MachineWithoutAmd() { return "{}"; }

@@ -26,6 +26,9 @@ QLM_MONITOR_API bool QlmMonitorInit(void);
 QLM_MONITOR_API char* QlmMonitorGetMonitors(void);
 /* Releases a text from DisplayKit; a null pointer is ignored. */
 QLM_MONITOR_API void QlmMonitorFreeString(char* text);
+/* Whether the graphics driver of the first attached display adapter of a
+   known kind (Intel, AMD, NVIDIA) can be reached. */
+QLM_MONITOR_API bool QlmMonitorHasDriver(void);
 
 /* The programs of the visible, titled windows: a JSON array of their
    distinct names, "null" when there is none. */

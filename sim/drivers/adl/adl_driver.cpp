@@ -1,10 +1,11 @@
-// The AMD Display Library, simulated: adapters and displays from the machine
-// description's "amd" section, DDC block access and native AUX access to the
-// devices behind each display (sim::DisplayLink).
+// The AMD Display Library, simulated: adapters and displays from the AMD
+// outputs and monitors of the display tree (sim/amd_gpus.h), DDC block
+// access and native AUX access to the devices behind each display
+// (sim::DisplayLink), and the monitors' EDID.
 //
 // Every call is recorded (device "adl", call = the entry point's name). Fault
 // points: "amd.create", "amd.adapter_count", "amd.adapter_info",
-// "amd.display_info", "amd.ddc", "amd.native"; the effect "fail" answers
+// "amd.display_info", "amd.ddc", "amd.native", "amd.edid"; the effect "fail" answers
 // ADL_ERR, an effect that is a number answers that status.
 #include <windows.h>
 
@@ -17,78 +18,51 @@
 #include <string>
 
 #include "sim/amd_gpus.h"
-#include "sim/world.h"
+#include "sim_driver/driver_module.h"
 #include "vendor/adl.h"
 
 namespace {
 
+using sim_driver::Hex;
+using sim_driver::Printf;
+
 ADL_MAIN_MALLOC_CALLBACK g_alloc = nullptr;
 
-std::optional<int> Spoiled(const char* point) {
-  const auto effect = sim::World::Get().TheFaults().Hit(point);
-  if (!effect) return std::nullopt;
-  char* end = nullptr;
-  const long status = std::strtol(effect->c_str(), &end, 10);
-  return end && *end == '\0' && end != effect->c_str() ? static_cast<int>(status) : ADL_ERR;
-}
+std::optional<int> Spoiled(const char* point) { return sim_driver::Spoiled(point, ADL_ERR); }
 
 void Record(const char* call, const std::string& detail) {
   sim::World::Get().TheRecorder().Record("adl", call, detail);
-}
-
-std::string Hex(const void* data, int size) {
-  std::string out;
-  char digits[4];
-  for (int i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, " %02X", static_cast<const unsigned char*>(data)[i]);
-    out += digits;
-  }
-  return out;
-}
-
-std::string Printf(const char* format, auto... args) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
 }
 
 void CopyName(char (&to)[ADL_MAX_PATH], const std::string& from) {
   std::snprintf(to, sizeof to, "%s", from.c_str());
 }
 
-bool AdapterExists(int adapterIndex) {
-  for (const auto& a : sim::AmdGpus::Get().Adapters())
-    if (a.index == adapterIndex) return true;
-  return false;
+std::optional<sim::AmdAdapter> FindAdapter(int adapterIndex) {
+  for (auto& a : sim::AmdAdapters())
+    if (a.index == adapterIndex) return a;
+  return std::nullopt;
 }
 
 // The display a call addresses, or the status that refuses it.
-int Find(int adapterIndex, int displayIndex, sim::AmdDisplay*& display) {
+int Find(int adapterIndex, int displayIndex, sim::AmdDisplay& display) {
   if (!g_alloc) return ADL_ERR_NOT_INIT;
-  if (!AdapterExists(adapterIndex)) return ADL_ERR_INVALID_ADL_IDX;
-  display = sim::AmdGpus::Get().Display(adapterIndex, displayIndex);
-  return display ? ADL_OK : ADL_ERR_INVALID_DISPLAY_IDX;
-}
-
-std::string FileNameOf(HINSTANCE module) {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-  std::string name;
-  for (DWORD i = n; i > 0 && path[i - 1] != L'\\' && path[i - 1] != L'/'; --i)
-    name.insert(name.begin(), static_cast<char>(path[i - 1]));
-  return name;
+  const auto adapter = FindAdapter(adapterIndex);
+  if (!adapter) return ADL_ERR_INVALID_ADL_IDX;
+  for (const auto& d : adapter->displays)
+    if (d.logicalIndex == displayIndex) {
+      display = d;
+      return ADL_OK;
+    }
+  return ADL_ERR_INVALID_DISPLAY_IDX;
 }
 
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
-  try {
-    // The library is there only when the machine's AMD driver installed it.
-    return sim::AmdGpus::Get().LibraryInstalled(FileNameOf(self)) ? TRUE : FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  // The library is there only when the machine's AMD driver installed it.
+  return sim_driver::AttachWhenInstalled("amd", self);
 }
 
 extern "C" __declspec(dllexport) int __stdcall ADL_Main_Control_Create(ADL_MAIN_MALLOC_CALLBACK callback,
@@ -111,7 +85,7 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Adapter_NumberOfAdapters_Get(
   if (!g_alloc) return ADL_ERR_NOT_INIT;
   if (!lpNumAdapters) return ADL_ERR_NULL_POINTER;
   if (auto status = Spoiled("amd.adapter_count")) return *status;
-  *lpNumAdapters = static_cast<int>(sim::AmdGpus::Get().Adapters().size());
+  *lpNumAdapters = static_cast<int>(sim::AmdAdapters().size());
   return ADL_OK;
 }
 
@@ -120,7 +94,7 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Adapter_AdapterInfo_Get(Adapt
   if (!g_alloc) return ADL_ERR_NOT_INIT;
   if (!lpInfo) return ADL_ERR_NULL_POINTER;
   if (auto status = Spoiled("amd.adapter_info")) return *status;
-  const auto& adapters = sim::AmdGpus::Get().Adapters();
+  const auto adapters = sim::AmdAdapters();
   const std::size_t room = iInputSize < 0 ? 0 : static_cast<std::size_t>(iInputSize) / sizeof(AdapterInfo);
   for (std::size_t i = 0; i < adapters.size() && i < room; ++i) {
     AdapterInfo& info = lpInfo[i];
@@ -137,7 +111,7 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Adapter_AdapterInfo_Get(Adapt
     CopyName(info.strAdapterName, adapters[i].name);
     CopyName(info.strUDID, Printf("PCI_VEN_%04X&BUS_%d&DEV_%d&FN_%d", adapters[i].vendorId, adapters[i].bus,
                                   adapters[i].device, adapters[i].function));
-    CopyName(info.strDisplayName, Printf("\\\\.\\DISPLAY%d", static_cast<int>(i) + 1));
+    CopyName(info.strDisplayName, adapters[i].displayName);
   }
   return room >= adapters.size() ? ADL_OK : ADL_ERR_INVALID_PARAM_SIZE;
 }
@@ -148,11 +122,9 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_DisplayInfo_Get(int i
   Record("ADL_Display_DisplayInfo_Get", Printf("adapter %d force %d", iAdapterIndex, iForceDetect));
   if (!g_alloc) return ADL_ERR_NOT_INIT;
   if (!lpNumDisplays || !lppInfo) return ADL_ERR_NULL_POINTER;
-  if (!AdapterExists(iAdapterIndex)) return ADL_ERR_INVALID_ADL_IDX;
+  const auto adapter = FindAdapter(iAdapterIndex);
+  if (!adapter) return ADL_ERR_INVALID_ADL_IDX;
   if (auto status = Spoiled("amd.display_info")) return *status;
-  const sim::AmdAdapter* adapter = nullptr;
-  for (const auto& a : sim::AmdGpus::Get().Adapters())
-    if (a.index == iAdapterIndex) adapter = &a;
   const int count = static_cast<int>(adapter->displays.size());
   *lpNumDisplays = count;
   *lppInfo = nullptr;
@@ -191,18 +163,20 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_DDCBlockAccess_Get(in
                 iCommandIndex) +
              Hex(lpucSendMsgBuf, lpucSendMsgBuf && iSendMsgLen > 0 ? iSendMsgLen : 0) +
              Printf(" receive %d", receive));
-  sim::AmdDisplay* display = nullptr;
+  sim::AmdDisplay display;
   if (int status = Find(iAdapterIndex, iDisplayIndex, display)) return status;
   if (!lpucSendMsgBuf || iSendMsgLen < 1) return ADL_ERR_INVALID_PARAM;
   if (receive < 0) return ADL_ERR_INVALID_PARAM;
   if (receive > 0 && !lpucRecvMsgBuf) return ADL_ERR_NULL_POINTER;
   if (auto status = Spoiled("amd.ddc")) return *status;
-  if (!(display->infoValue & ADL_DISPLAY_DISPLAYINFO_DISPLAYCONNECTED)) return ADL_ERR;
+  if (!(display.infoValue & ADL_DISPLAY_DISPLAYINFO_DISPLAYCONNECTED)) return ADL_ERR;
   const auto* send = reinterpret_cast<const std::uint8_t*>(lpucSendMsgBuf);
-  const bool acked = display->link.I2c(
+  const int sent = display.link->Transfer(
       send[0], std::span(send + 1, static_cast<std::size_t>(iSendMsgLen - 1)),
       std::span(reinterpret_cast<std::uint8_t*>(lpucRecvMsgBuf), static_cast<std::size_t>(receive)));
-  return acked ? ADL_OK : ADL_ERR;
+  if (sent < 0) return ADL_ERR;
+  if (lpulRecvMsgLen) *lpulRecvMsgLen = sent;
+  return ADL_OK;
 }
 
 extern "C" __declspec(dllexport) int __stdcall ADL_Display_NativeAUXChannel_Access(
@@ -217,17 +191,38 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_NativeAUXChannel_Acce
          Printf("adapter %d display %d size %d command %d address 0x%05X count %d", iAdapterIndex, iDisplayIndex,
                 lpData->iSize, lpData->iCommand, static_cast<unsigned>(lpData->iAddress), lpData->iDataSize) +
              (write ? " data" + Hex(lpData->cData, shown) : std::string()));
-  sim::AmdDisplay* display = nullptr;
+  sim::AmdDisplay display;
   if (int status = Find(iAdapterIndex, iDisplayIndex, display)) return status;
   if (lpData->iSize != static_cast<int>(sizeof *lpData)) return ADL_ERR_INVALID_PARAM_SIZE;
   if (lpData->iCommand < ADL_NATIVE_AUX_READ || lpData->iCommand > ADL_NATIVE_AUX_WRITE_IMMEDIATE)
     return ADL_ERR_INVALID_PARAM;
   if (lpData->iDataSize < 1 || lpData->iDataSize > 16) return ADL_ERR_INVALID_PARAM;
   if (auto status = Spoiled("amd.native")) return *status;
-  if (display->link.GetWire() != sim::DisplayLink::Wire::DisplayPort) return ADL_ERR_NOT_SUPPORTED;
+  if (display.link->GetWire() != sim::DisplayLink::Wire::DisplayPort) return ADL_ERR_NOT_SUPPORTED;
   const std::size_t count = static_cast<std::size_t>(lpData->iDataSize);
   const auto address = static_cast<std::uint32_t>(lpData->iAddress);
-  const bool done = write ? display->link.NativeWrite(address, std::span(lpData->cData, count))
-                          : display->link.NativeRead(address, std::span(lpData->cData, count));
+  const bool done = write ? display.link->NativeWrite(address, std::span(lpData->cData, count))
+                          : display.link->NativeRead(address, std::span(lpData->cData, count));
   return done ? ADL_OK : ADL_ERR;
+}
+
+// Block n is the 128 bytes of the EDID from n * 128 on; the call hands out up
+// to the 256 bytes of the record from there.
+extern "C" __declspec(dllexport) int __stdcall ADL_Display_EdidData_Get(int iAdapterIndex, int iDisplayIndex,
+                                                                        ADLDisplayEDIDData* lpEDIDData) {
+  Record("ADL_Display_EdidData_Get",
+         Printf("adapter %d display %d size %d block %d", iAdapterIndex, iDisplayIndex,
+                lpEDIDData ? lpEDIDData->iSize : 0, lpEDIDData ? lpEDIDData->iBlockIndex : 0));
+  if (!lpEDIDData) return ADL_ERR_NULL_POINTER;
+  sim::AmdDisplay display;
+  if (int status = Find(iAdapterIndex, iDisplayIndex, display)) return status;
+  if (lpEDIDData->iSize != static_cast<int>(sizeof *lpEDIDData)) return ADL_ERR_INVALID_PARAM_SIZE;
+  if (auto status = Spoiled("amd.edid")) return *status;
+  const sim::DdcMonitor* monitor = display.link->Monitor();
+  const std::size_t at = static_cast<std::size_t>(std::max(lpEDIDData->iBlockIndex, 0)) * 128;
+  if (!monitor || monitor->Edid().size() <= at) return ADL_ERR;
+  const std::size_t n = std::min(monitor->Edid().size() - at, sizeof lpEDIDData->cEDIDData);
+  std::memcpy(lpEDIDData->cEDIDData, monitor->Edid().data() + at, n);
+  lpEDIDData->iEDIDSize = static_cast<int>(n);
+  return ADL_OK;
 }

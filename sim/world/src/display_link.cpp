@@ -9,6 +9,8 @@ namespace sim {
 
 namespace {
 
+constexpr std::uint8_t kDdcCiAddress = 0x6E;
+
 std::string Hex(std::span<const std::uint8_t> bytes) {
   std::string out;
   char digits[4];
@@ -99,6 +101,8 @@ void DisplayLink::Load(const Node& node) {
     if (at < 0 || at + static_cast<std::int64_t>(bytes.size()) > 0x100000) entry.Fail("DPCD addresses end at 0xFFFFF");
     put(static_cast<std::uint32_t>(at), bytes);
   });
+  answersDdcCi_ = node.Bool("ddcci", true);
+  monitor_.Load(node);
   node.Each("i2c", [&](const Node& entry) {
     entry.AllowOnly({"address", "sub_address_bytes", "registers"});
     const auto address = NumberOrHexText(entry, "address");
@@ -147,13 +151,27 @@ void DisplayLink::RecordPieces(const char* call, std::uint8_t address7, std::spa
 }
 
 bool DisplayLink::I2c(std::uint8_t address8, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+  return Transfer(address8, write, read) >= 0;
+}
+
+int DisplayLink::Transfer(std::uint8_t address8, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
   const std::uint8_t address7 = address8 >> 1;
-  I2cSlave* slave = Slave(address8);
-  if (!slave) {
+  const auto nack = [&] {
     Record(wire_ == Wire::DisplayPort ? "aux" : "ddc", write.empty() && !read.empty() ? "i2c-read" : "i2c-write",
            name_ + AddressText(" 0x%02X", address7) + " NACK");
-    return false;
+    return -1;
+  };
+  if ((address8 & 0xFE) == kDdcCiAddress && Monitor()) {
+    if ((!write.empty() || read.empty()) && !monitor_.Write(name_, write)) return nack();
+    if (!write.empty() || read.empty()) RecordPieces("i2c-write", address7, write, !read.empty());
+    if (read.empty()) return 0;
+    const int sent = monitor_.Read(name_, read);
+    if (sent < 0) return nack();
+    RecordPieces("i2c-read", address7, read.first(static_cast<std::size_t>(sent)), false);
+    return sent;
   }
+  I2cSlave* slave = Slave(address8);
+  if (!slave) return nack();
   if (!write.empty() || read.empty()) {
     slave->Write(write);
     RecordPieces("i2c-write", address7, write, !read.empty());
@@ -162,7 +180,7 @@ bool DisplayLink::I2c(std::uint8_t address8, std::span<const std::uint8_t> write
     slave->Read(read);
     RecordPieces("i2c-read", address7, read, false);
   }
-  return true;
+  return static_cast<int>(read.size());
 }
 
 bool DisplayLink::NativeRead(std::uint32_t address, std::span<std::uint8_t> out) {

@@ -1,6 +1,8 @@
 #include "sim/displays.h"
 
+#include <cctype>
 #include <limits>
+#include <map>
 
 #include "sim/world.h"
 
@@ -30,8 +32,27 @@ VideoSignal LoadSignal(const Node& node) {
   return signal;
 }
 
+// The display connector types as the AMD Display Library numbers them.
+constexpr std::pair<std::string_view, int> kConnectors[] = {
+    {"unknown", 0}, {"vga", 1},          {"dvi-d", 2}, {"dvi-i", 3}, {"hdmi-a", 10},
+    {"hdmi-b", 11}, {"displayport", 15}, {"edp", 16},  {"usb-c", 18},
+};
+
+int Connector(const Node& node) {
+  if (!node.Has("connector")) return 15;
+  if (node.Json()["connector"].is_number_integer()) return static_cast<int>(node.Int("connector"));
+  const std::string name = node.String("connector");
+  for (const auto& [known, value] : kConnectors)
+    if (known == name) return value;
+  node.Fail("connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, or a number");
+}
+
+bool CarriesAux(int connector) { return connector == 15 || connector == 16 || connector == 18; }
+
 Monitor LoadMonitor(const Node& node) {
-  node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode"});
+  node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
+                  "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
+                  "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -39,12 +60,23 @@ Monitor LoadMonitor(const Node& node) {
   monitor.attached = node.Bool("attached", monitor.attached);
   if (auto signal = node.Child("signal")) monitor.signal = LoadSignal(*signal);
   monitor.listsTargetMode = node.Bool("target_mode", monitor.listsTargetMode);
+  monitor.manufacturer = node.String("manufacturer", "");
+  monitor.displayIndex = static_cast<int>(node.Int("index", -1));
+  monitor.logicalAdapterIndex = static_cast<int>(node.Int("logical_adapter", -1));
+  monitor.type = static_cast<int>(node.Int("type", 0));
+  monitor.outputType = static_cast<int>(node.Int("output_type", 0));
+  monitor.connector = Connector(node);
+  monitor.infoMask = static_cast<int>(node.Int("info_mask", 3));
+  monitor.link = std::make_shared<DisplayLink>(
+      "", CarriesAux(monitor.connector) ? DisplayLink::Wire::DisplayPort : DisplayLink::Wire::Ddc);
+  monitor.link->Load(node);
   return monitor;
 }
 
 Output LoadOutput(const Node& node) {
-  node.AllowOnly({"name", "attached", "primary", "position", "monitors"});
+  node.AllowOnly({"name", "attached", "primary", "position", "adl_index", "monitors"});
   Output output;
+  output.adlIndex = static_cast<int>(node.Int("adl_index", -1));
   output.gdiName = node.String("name", "");
   output.attachedToDesktop = node.Bool("attached", output.attachedToDesktop);
   output.primary = node.Bool("primary", false);
@@ -58,22 +90,50 @@ Output LoadOutput(const Node& node) {
 }
 
 Adapter LoadAdapter(const Node& node) {
-  node.AllowOnly({"description", "device_id", "luid", "outputs"});
+  node.AllowOnly({"description", "device_id", "luid", "gpu", "pci", "outputs"});
   Adapter adapter;
   adapter.description = node.String("description");
   adapter.deviceId = node.String("device_id", "");
   adapter.luid.low = UInt32(node, "luid", 0);
+  adapter.gpu = node.String("gpu", "");
+  if (!adapter.gpu.empty() && adapter.gpu != "nvidia" && adapter.gpu != "intel" && adapter.gpu != "amd" &&
+      adapter.gpu != "none")
+    node.Fail("gpu: one of nvidia, intel, amd, none");
+  if (auto pci = node.Child("pci")) {
+    pci->AllowOnly({"bus", "device", "function", "vendor_id"});
+    adapter.pci = {static_cast<int>(pci->Int("bus", 0)), static_cast<int>(pci->Int("device", 0)),
+                   static_cast<int>(pci->Int("function", 0)), static_cast<int>(NumberOrHexText(*pci, "vendor_id", 0))};
+  }
   node.Each("outputs", [&](const Node& o) { adapter.outputs.push_back(LoadOutput(o)); });
   return adapter;
 }
 
+// By the first maker the description names, as a user reads it.
+std::string GpuOf(const std::string& description) {
+  std::string lower = description;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* kind : {"intel", "amd", "nvidia"})
+    if (lower.find(kind) != std::string::npos) return kind;
+  return "none";
+}
+
+int MakerOf(const std::string& gpu) {
+  if (gpu == "nvidia") return 0x10DE;
+  if (gpu == "intel") return 0x8086;
+  if (gpu == "amd") return 0x1002;
+  return 0;
+}
+
 void AssignDefaults(std::vector<Adapter>& adapters) {
+  std::map<std::string, int> outputsOfKind;
   int outputNumber = 0;
   Output* firstOnDesktop = nullptr;
   bool anyPrimary = false;
   for (std::size_t a = 0; a < adapters.size(); ++a) {
     Adapter& adapter = adapters[a];
     if (adapter.luid == Luid{}) adapter.luid.low = 0x1000 + static_cast<std::uint32_t>(a);
+    if (adapter.gpu.empty()) adapter.gpu = GpuOf(adapter.description);
+    if (adapter.pci.vendorId == 0) adapter.pci.vendorId = MakerOf(adapter.gpu);
     std::uint32_t targetId = 0x100;
     for (std::size_t o = 0; o < adapter.outputs.size(); ++o) {
       Output& output = adapter.outputs[o];
@@ -82,7 +142,17 @@ void AssignDefaults(std::vector<Adapter>& adapters) {
       output.sourceId = static_cast<std::uint32_t>(o);
       if (output.attachedToDesktop && !firstOnDesktop) firstOnDesktop = &output;
       anyPrimary = anyPrimary || output.primary;
-      for (auto& monitor : output.monitors) monitor.targetId = targetId++;
+      output.driverIndex = outputsOfKind[adapter.gpu]++;
+      if (output.adlIndex < 0) output.adlIndex = output.driverIndex;
+      const int linkAdapter = adapter.gpu == "amd" ? output.adlIndex : output.driverIndex;
+      for (std::size_t m = 0; m < output.monitors.size(); ++m) {
+        Monitor& monitor = output.monitors[m];
+        monitor.targetId = targetId++;
+        if (monitor.displayIndex < 0) monitor.displayIndex = static_cast<int>(m);
+        if (monitor.logicalAdapterIndex < 0) monitor.logicalAdapterIndex = output.adlIndex;
+        if (!monitor.link) monitor.link = std::make_shared<DisplayLink>("", DisplayLink::Wire::DisplayPort);
+        monitor.link->Rename(adapter.gpu + "/" + std::to_string(linkAdapter) + "/" + std::to_string(monitor.displayIndex));
+      }
     }
   }
   if (!anyPrimary && firstOnDesktop) firstOnDesktop->primary = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/amd_gpus.h"
+#include "sim/drivers.h"
 #include "sim/world.h"
 
 namespace {
@@ -13,31 +14,62 @@ Strings Details(const std::string& device) {
   return out;
 }
 
-TEST(AmdGpus, WithoutTheSectionNoLibraryIsInstalled) {
-  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
-  EXPECT_FALSE(sim::AmdGpus::Get().LibraryInstalled("atiadlxx.dll"));
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"amd": {"libraries": ["atiadlxy.dll"]}})"), "");
-  EXPECT_FALSE(sim::AmdGpus::Get().LibraryInstalled("atiadlxx.dll"));
-  EXPECT_TRUE(sim::AmdGpus::Get().LibraryInstalled("ATIADLXY.DLL"));
+// A machine with one AMD adapter whose outputs hold these monitors, one each.
+std::string AmdMachine(const std::string& monitors, const std::string& more = "") {
+  return R"({"displays": {"adapters": [{"description": "AMD Radeon RX 7600", "outputs": [)" + monitors + "]}]}" + more +
+         "}";
 }
 
-TEST(AmdGpus, DisplaysAreAddressedByAdapterAndLogicalIndex) {
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"amd": {"adapters": [
-      {"index": 4, "displays": [{"name": "a"}, {"name": "b", "index": 7, "connector": "hdmi-a"}]}]}})"), "");
-  auto& gpus = sim::AmdGpus::Get();
-  ASSERT_NE(gpus.Display(4, 7), nullptr);
-  EXPECT_EQ(gpus.Display(4, 7)->name, "b");
-  EXPECT_EQ(gpus.Display(4, 7)->connector, 10);
-  EXPECT_EQ(gpus.Display(4, 7)->link.GetWire(), sim::DisplayLink::Wire::Ddc);
-  EXPECT_EQ(gpus.Display(4, 0)->link.GetWire(), sim::DisplayLink::Wire::DisplayPort);
-  EXPECT_EQ(gpus.Display(4, 0)->logicalAdapterIndex, 4);
-  EXPECT_EQ(gpus.Display(0, 0), nullptr);
+TEST(Drivers, AKindsDriverIsInstalledWithItsAdaptersUnlessTheSectionSaysOtherwise) {
+  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
+  EXPECT_FALSE(sim::DriverLibraryInstalled("amd", "atiadlxx.dll"));
+  ASSERT_EQ(sim::World::Get().LoadText(AmdMachine("")), "");
+  EXPECT_TRUE(sim::DriverLibraryInstalled("amd", "ATIADLXX.DLL"));
+  EXPECT_TRUE(sim::DriverLibraryInstalled("amd", "atiadlxy.dll"));
+  EXPECT_FALSE(sim::DriverLibraryInstalled("nvidia", "nvapi64.dll"));
+  ASSERT_EQ(sim::World::Get().LoadText(AmdMachine("", R"(, "drivers": {"amd": {"libraries": ["atiadlxy.dll"]},
+                                                                      "intel": {}})")),
+            "");
+  EXPECT_FALSE(sim::DriverLibraryInstalled("amd", "atiadlxx.dll"));
+  EXPECT_TRUE(sim::DriverLibraryInstalled("amd", "atiadlxy.dll"));
+  EXPECT_TRUE(sim::DriverLibraryInstalled("intel", "ControlLib.dll"));  // named without an adapter
+}
+
+TEST(AmdGpus, EachOutputIsAnAdapterAndEachOfItsMonitorsADisplay) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
+      {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{"device_id": "N"}]}]},
+      {"description": "AMD Radeon RX 7600", "pci": {"bus": 3}, "outputs": [
+        {"monitors": [{"device_id": "A", "name": "a"}]},
+        {"adl_index": 4, "monitors": [{"device_id": "B", "name": "b", "connector": "hdmi-a", "active": false},
+                                      {"device_id": "C", "index": 7, "logical_adapter": 5, "attached": false}]}]}]}})"),
+            "");
+  const auto adapters = sim::AmdAdapters();
+  ASSERT_EQ(adapters.size(), 2u);
+  EXPECT_EQ(adapters[0].index, 0);
+  EXPECT_EQ(adapters[0].displayName, "\\\\.\\DISPLAY2");
+  EXPECT_EQ(adapters[0].name, "AMD Radeon RX 7600");
+  EXPECT_EQ(adapters[0].bus, 3);
+  EXPECT_EQ(adapters[0].vendorId, 0x1002);
+  EXPECT_EQ(adapters[0].displays[0].link->Name(), "amd/0/0");
+  EXPECT_EQ(adapters[0].displays[0].link->GetWire(), sim::DisplayLink::Wire::DisplayPort);
+  EXPECT_EQ(adapters[1].index, 4);
+  const auto& b = adapters[1].displays[0];
+  EXPECT_EQ(b.name, "b");
+  EXPECT_EQ(b.connector, 10);
+  EXPECT_EQ(b.link->GetWire(), sim::DisplayLink::Wire::Ddc);
+  EXPECT_EQ(b.infoValue, 1);  // connected, not mapped
+  EXPECT_EQ(b.logicalAdapterIndex, 4);
+  const auto& c = adapters[1].displays[1];
+  EXPECT_EQ(c.logicalIndex, 7);
+  EXPECT_EQ(c.logicalAdapterIndex, 5);
+  EXPECT_EQ(c.infoValue, 2);
+  EXPECT_EQ(c.link->Name(), "amd/4/7");
 }
 
 TEST(DisplayLink, CarriesI2cOverAuxInSixteenBytePiecesWithMot) {
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"amd": {"adapters": [{"displays": [
-      {"i2c": [{"address": "0x94", "registers": [{"at": "0x10", "bytes": "AA BB"}]}]}]}]}})"), "");
-  sim::DisplayLink& link = sim::AmdGpus::Get().Display(0, 0)->link;
+  ASSERT_EQ(sim::World::Get().LoadText(AmdMachine(R"({"monitors": [{"device_id": "A",
+      "i2c": [{"address": "0x94", "registers": [{"at": "0x10", "bytes": "AA BB"}]}]}]})")), "");
+  sim::DisplayLink& link = *sim::AmdAdapters()[0].displays[0].link;
   std::vector<std::uint8_t> write(18, 0x01);
   write[0] = 0x20;
   ASSERT_TRUE(link.I2c(0x94, write, {}));
@@ -53,44 +85,47 @@ TEST(DisplayLink, CarriesI2cOverAuxInSixteenBytePiecesWithMot) {
 }
 
 TEST(DisplayLink, NativeAccessIsDisplayPortOnlyAndAtMostSixteenBytes) {
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"amd": {"adapters": [{"displays": [
-      {"sink_oui": "4B 56 4E"}, {"connector": "dvi-d"}]}]}})"), "");
-  sim::DisplayLink& dp = sim::AmdGpus::Get().Display(0, 0)->link;
+  ASSERT_EQ(sim::World::Get().LoadText(AmdMachine(R"({"monitors": [{"device_id": "A", "sink_oui": "4B 56 4E"},
+                                                                    {"device_id": "B", "connector": "dvi-d"}]})")),
+            "");
+  const auto displays = sim::AmdAdapters()[0].displays;
   std::uint8_t oui[3] = {};
-  ASSERT_TRUE(dp.NativeRead(0x400, oui));
+  ASSERT_TRUE(displays[0].link->NativeRead(0x400, oui));
   EXPECT_EQ(oui[0], 0x4B);
   std::uint8_t big[17] = {};
-  EXPECT_FALSE(dp.NativeRead(0, big));
-  EXPECT_FALSE(dp.NativeRead(0, std::span(big, 0)));
-  EXPECT_FALSE(sim::AmdGpus::Get().Display(0, 1)->link.NativeRead(0x400, oui));
+  EXPECT_FALSE(displays[0].link->NativeRead(0, big));
+  EXPECT_FALSE(displays[0].link->NativeRead(0, std::span(big, 0)));
+  EXPECT_FALSE(displays[1].link->NativeRead(0x400, oui));
 }
 
 struct Bad {
   const char* name;
-  const char* json;
+  const char* monitor;
   const char* problem;
 };
 
 void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
 
-class BadAmdSections : public ::testing::TestWithParam<Bad> {};
+class BadAmdMonitors : public ::testing::TestWithParam<Bad> {};
 
-TEST_P(BadAmdSections, AreRefusedWithTheMemberNamed) {
-  EXPECT_EQ(sim::World::Get().LoadText(GetParam().json, "m.json"), GetParam().problem);
+TEST_P(BadAmdMonitors, AreRefusedWithTheMemberNamed) {
+  EXPECT_EQ(sim::World::Get().LoadText(AmdMachine(std::string(R"({"monitors": [)") + GetParam().monitor + "]}"), "m.json"),
+            GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AmdGpus, BadAmdSections,
+    AmdGpus, BadAmdMonitors,
     ::testing::Values(
-        Bad{"UnknownConnector", R"({"amd": {"adapters": [{"displays": [{"connector": "scart"}]}]}})",
-            "m.json: amd.adapters[0].displays[0]: connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, "
-            "displayport, edp, usb-c, or a number"},
-        Bad{"ShortOui", R"({"amd": {"adapters": [{"displays": [{"sink_oui": "4B 56"}]}]}})",
-            "m.json: amd.adapters[0].displays[0]: sink_oui: an OUI is three bytes"},
-        Bad{"OddSlaveAddress", R"({"amd": {"adapters": [{"displays": [{"i2c": [{"address": "0x95"}]}]}]}})",
-            "m.json: amd.adapters[0].displays[0].i2c[0]: address: an 8-bit write address (even, below 0x100)"},
-        Bad{"UnknownDisplayMember", R"({"amd": {"adapters": [{"displays": [{"edid": "00"}]}]}})",
-            "m.json: amd.adapters[0].displays[0].edid: unknown member"}),
+        Bad{"UnknownConnector", R"({"device_id": "A", "connector": "scart"})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0]: connector: one of unknown, vga, dvi-d, dvi-i, "
+            "hdmi-a, hdmi-b, displayport, edp, usb-c, or a number"},
+        Bad{"ShortOui", R"({"device_id": "A", "sink_oui": "4B 56"})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0]: sink_oui: an OUI is three bytes"},
+        Bad{"OddSlaveAddress", R"({"device_id": "A", "i2c": [{"address": "0x95"}]})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0].i2c[0]: address: an 8-bit write address (even, below "
+            "0x100)"},
+        Bad{"UnknownMonitorMember", R"({"device_id": "A", "scaler": "00"})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0].scaler: unknown member"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

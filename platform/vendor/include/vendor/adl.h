@@ -107,6 +107,18 @@ constexpr int ADL_NATIVE_AUX_WRITE = 1;
 constexpr int ADL_NATIVE_AUX_READ_IMMEDIATE = 2;  // from the first device on the link
 constexpr int ADL_NATIVE_AUX_WRITE_IMMEDIATE = 3;
 
+// The EDID record of ADL_Display_EdidData_Get: the caller sets iSize (288)
+// and the block index; the driver fills iEDIDSize bytes of cEDIDData.
+struct ADLDisplayEDIDData {
+  int iSize;
+  int iFlag;
+  int iEDIDSize;
+  int iBlockIndex;
+  char cEDIDData[256];
+  int iReserved[4];
+};
+static_assert(sizeof(ADLDisplayEDIDData) == 288);
+
 typedef void*(__stdcall* ADL_MAIN_MALLOC_CALLBACK)(int size);
 
 typedef int(__stdcall* ADL_MAIN_CONTROL_CREATE)(ADL_MAIN_MALLOC_CALLBACK callback, int iEnumConnectedAdapters);
@@ -123,3 +135,4 @@ typedef int(__stdcall* ADL_DISPLAY_DDCBLOCKACCESS_GET)(int iAdapterIndex, int iD
                                                        int* lpulRecvMsgLen, char* lpucRecvMsgBuf);
 typedef int(__stdcall* ADL_DISPLAY_NATIVEAUXCHANNEL_ACCESS)(int iAdapterIndex, int iDisplayIndex,
                                                             ADLDisplayNativeAUXChannelData* lpData);
+typedef int(__stdcall* ADL_DISPLAY_EDIDDATA_GET)(int iAdapterIndex, int iDisplayIndex, ADLDisplayEDIDData* lpEDIDData);

@@ -1,14 +1,12 @@
-// The AMD graphics of the simulated PC, as the AMD Display Library reports
-// them: which of the library's files the driver installed, the adapters, and
-// each adapter's displays with the devices behind them (a DisplayLink). The
-// simulated library in sim/drivers/adl answers from here.
-//
-// This model is self-contained for now; the shared display tree of the
-// simulated PC is to take it over as its AMD adapters and outputs.
+// The AMD graphics of the simulated PC as the AMD Display Library reports
+// them, read off the display tree: one ADL adapter for each output of an AMD
+// adapter (its display name the output's GDI name), and one ADL display for
+// each monitor of that output, with the monitor's link. The simulated
+// library in sim/drivers/adl answers from here.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "sim/display_link.h"
@@ -25,8 +23,8 @@ struct AmdDisplay {
   int outputType = 0;
   int connector = 0;
   int infoMask = 3;
-  int infoValue = 3;
-  DisplayLink link{"", DisplayLink::Wire::DisplayPort};
+  int infoValue = 3;  // bit 0: connected (the monitor is attached), bit 1: mapped (it is active)
+  std::shared_ptr<DisplayLink> link;
 };
 
 struct AmdAdapter {
@@ -35,30 +33,12 @@ struct AmdAdapter {
   int device = 0;
   int function = 0;
   int vendorId = 0x1002;
-  std::string name;
+  std::string name;         // the adapter's description
+  std::string displayName;  // the output's GDI name
   std::vector<AmdDisplay> displays;
 };
 
-class SIMPC_API AmdGpus {
- public:
-  static AmdGpus& Get();
-
-  // The section "amd" of the machine description.
-  void Load(const Node& node);
-  void Reset();
-
-  // Whether the driver installed the library file of this name (compared
-  // without regard to case). A machine without the section has no AMD driver;
-  // with it, the driver installs both names unless "libraries" says which.
-  bool LibraryInstalled(std::string_view fileName) const;
-  std::vector<AmdAdapter>& Adapters() { return adapters_; }
-  // The display an adapter index and a logical display index address.
-  AmdDisplay* Display(int adapterIndex, int displayIndex);
-
- private:
-  bool present_ = false;
-  std::vector<std::string> libraries_;
-  std::vector<AmdAdapter> adapters_;
-};
+// In the order the library lists them: the outputs in tree order.
+SIMPC_API std::vector<AmdAdapter> AmdAdapters();
 
 }  // namespace sim

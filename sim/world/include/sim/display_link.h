@@ -14,8 +14,8 @@
 //   ddc i2c-write / i2c-read "<link> 0x4A 23 01"
 // A slave that is not there leaves "NACK" in place of the bytes.
 //
-// This model is self-contained for now; the shared display tree of the
-// simulated PC is to take it over as the devices behind a monitor.
+// The monitor itself answers DDC/CI at 0x6E (sim/ddc_monitor.h) unless its
+// description says "ddcci": false.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ddc_monitor.h"
 #include "sim/description.h"
 #include "sim/export.h"
 
@@ -60,12 +61,13 @@ class SIMPC_API DisplayLink {
   DisplayLink(std::string name, Wire wire);
 
   // Members of a description: "sink_oui", "branch_oui" (three bytes),
-  // "dpcd" ([{"at": "0x300", "bytes": "12 34"}]) and "i2c" ([{"address":
+  // "dpcd" ([{"at": "0x300", "bytes": "12 34"}]), "i2c" ([{"address":
   // "0x94", "sub_address_bytes": 1, "registers": [{"at": "0x23", "bytes":
-  // "5A"}]}]).
+  // "5A"}]}]), "ddcci" and the monitor's own members of DdcMonitor::Load.
   void Load(const Node& node);
 
   const std::string& Name() const { return name_; }
+  void Rename(std::string name) { name_ = std::move(name); }
   Wire GetWire() const { return wire_; }
   I2cSlave* Slave(std::uint8_t address8);
   std::uint8_t DpcdByte(std::uint32_t address) const;
@@ -74,6 +76,11 @@ class SIMPC_API DisplayLink {
   // write-then-read is one transaction with a repeated start). False, after
   // the address, when no slave answers.
   bool I2c(std::uint8_t address8, std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+  // The same, answering how many bytes the slave sent (it may send fewer
+  // than asked), or -1 when it does not acknowledge.
+  int Transfer(std::uint8_t address8, std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+  // The monitor's DDC/CI side; null when it has none.
+  DdcMonitor* Monitor() { return answersDdcCi_ ? &monitor_ : nullptr; }
   // One native AUX transfer of 1 to 16 bytes; false on other links or sizes.
   bool NativeRead(std::uint32_t address, std::span<std::uint8_t> out);
   bool NativeWrite(std::uint32_t address, std::span<const std::uint8_t> bytes);
@@ -84,6 +91,8 @@ class SIMPC_API DisplayLink {
   Wire wire_;
   std::vector<I2cSlave> slaves_;
   std::map<std::uint32_t, std::uint8_t> dpcd_;
+  bool answersDdcCi_ = true;
+  DdcMonitor monitor_;
 };
 
 // A member that is a whole number or a text of one ("0x94", "148").

@@ -3,11 +3,15 @@
 // monitors behind each output. The display-configuration paths follow from
 // the tree: one per active monitor on an output that is on the desktop.
 //
-// Later parts of the simulator hang their devices on these nodes (a monitor's
-// EDID and DDC/CI responder, the bus behind an output, the adapter's driver).
+// Each adapter is one GPU of a kind ("nvidia", "intel", "amd" or "none"),
+// whose driver reaches the monitors of its outputs. A monitor's far end (its
+// DDC/CI side, EDID, the I2C slaves and DPCD behind it) is a DisplayLink that
+// every copy of the tree shares, so the Windows display calls, the simulated
+// drivers and the plug-ins all reach one monitor.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "sim/description.h"
+#include "sim/display_link.h"
 #include "sim/export.h"
 
 namespace sim {
@@ -43,6 +48,16 @@ struct Monitor {
   // The display configuration lists the target mode of this monitor's path.
   bool listsTargetMode = true;
   std::uint32_t targetId = 0;  // assigned: 0x100 upwards on each adapter
+
+  // As the AMD Display Library reports it.
+  std::string manufacturer;
+  int displayIndex = -1;         // assigned: the monitor's position on its output
+  int logicalAdapterIndex = -1;  // assigned: the output's ADL adapter index
+  int type = 0;
+  int outputType = 0;
+  int connector = 15;            // the library's connector number; DisplayPort by default
+  int infoMask = 3;
+  std::shared_ptr<DisplayLink> link;  // assigned when null
 };
 
 struct Output {
@@ -53,15 +68,37 @@ struct Output {
   // the others to its right in enumeration order.
   std::optional<std::pair<std::int32_t, std::int32_t>> position;
   std::uint32_t sourceId = 0;  // assigned: the output's position on its adapter
+  int driverIndex = 0;  // assigned: the output's position among the outputs of its GPU kind
+  int adlIndex = -1;    // AMD: the ADL adapter index; assigned: driverIndex
   std::vector<Monitor> monitors;
+
+  // The monitor the graphics driver reaches: the first active one, else the
+  // first; null without monitors.
+  const Monitor* Reached() const {
+    for (const auto& m : monitors)
+      if (m.active) return &m;
+    return monitors.empty() ? nullptr : &monitors.front();
+  }
+};
+
+struct PciLocation {
+  int bus = 0;
+  int device = 0;
+  int function = 0;
+  int vendorId = 0;  // assigned when 0: the GPU kind's maker
 };
 
 struct Adapter {
   std::string description;
   std::string deviceId;  // PCI\VEN_xxxx&DEV_xxxx...
   Luid luid;             // assigned when zero: 0x1000 + the adapter's position
+  std::string gpu;       // assigned when empty: by the maker the description names
+  PciLocation pci;
   std::vector<Output> outputs;
 };
+
+// A monitor's link is named "<gpu>/<adapter>/<display>": the output's
+// driverIndex (on AMD its ADL adapter index) and the monitor's displayIndex.
 
 class SIMPC_API Displays {
  public:

@@ -27,6 +27,7 @@ public final class JniCheck {
         check(Boolean.TRUE.equals(QLM.Init()), "a second Init reads config.json again");
         String list = QLM.Monitors();
         check(expected.equals(list), "Monitors answers the monitor list\n  got:      " + list + "\n  expected: " + expected);
+        check(Boolean.TRUE.equals(QLM.HasDriver()), "HasDriver answers Boolean.TRUE: the first adapter's NVIDIA driver is there");
         check(QLM.takeCalls().isEmpty(), "nothing went to PrintLog: no native failed");
 
         check("null".equals(QLM.GetWinList()), "GetWinList answers null on a desktop without windows");

@@ -17,6 +17,7 @@ public final class QLM {
     public static native Boolean SetWinPosAndSize(int x, int y, int width, int height, int window);
     public static native void SetWinHook();
     public static native void UnsetWinHook();
+    public static native Boolean HasDriver();
 
     private static final List<String> calls = new ArrayList<>();
 

@@ -1,0 +1,44 @@
+// One monitor request through a graphics driver: the caller fills the
+// record, sends it, and reads the result fields when SendRequest answers 0
+// (errorText when it does not). The GPU type chooses the driver path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum MonitorRequestType : std::int32_t {
+  RequestCapabilities = 1,
+  RequestGetVcp = 2,
+  RequestSetVcp = 3,
+  RequestEdid = 4,
+  RequestGetVcpString = 5,
+  RequestSetVcpString = 6,
+};
+
+class MonitorApi {
+ public:
+  // 0 when the request was carried out; the path's failure value otherwise.
+  int SendRequest();
+
+  std::string GetModel() const { return modelText; }
+  std::string GetSerial() const { return serialText; }
+  void SetError(std::wstring text) { errorText = std::move(text); }
+
+  // The caller's defaults are those of a request without a VCP code.
+  std::string serialText;
+  std::string modelText;
+  std::string adapterName;  // UTF-8 GDI name of the adapter output
+  std::wstring gpuType;     // "nvidia", "intel" or "amd"
+  std::string capabilities;
+  std::string vcpText;
+  std::uint32_t vcpCode = 0xFFFFFFFF;
+  std::int32_t vcpValue = -1;
+  std::int32_t monitorIndex = 0;  // adapter index + monitor index; the Intel path's output position
+  std::int32_t requestType = 0;
+  std::wstring errorText;
+  std::int32_t imageWidthCm = 0;
+  std::int32_t imageHeightCm = 0;
+  std::int32_t preferredWidth = 0;
+  std::int32_t preferredHeight = 0;
+  std::int32_t refreshRate = 0;
+};

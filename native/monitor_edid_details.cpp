@@ -1,0 +1,34 @@
+#include "monitor_edid_details.h"
+
+#include "monitor_api.h"
+#include "text_conversion.h"
+
+namespace {
+
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A monitor's name is its own bytes, which need not be UTF-8: an ill-formed
+// sequence becomes U+FFFD, so the document always holds valid text.
+std::string AsUtf8(const std::string& bytes) { return WStringToUtf8(Utf8ToWString(bytes)); }
+
+}  // namespace
+
+void KeepAlnum(std::string& text) { std::erase_if(text, [](char c) { return !IsAsciiAlnum(c); }); }
+
+void AddEdidDetails(nlohmann::json& entry, const MonitorLocation& at) {
+  MonitorApi request;
+  request.adapterName = WStringToUtf8(at.adapterName);
+  request.gpuType = at.gpuKind;
+  request.monitorIndex = at.adapterIndex + at.monitorIndex;
+  request.requestType = RequestEdid;
+  if (request.SendRequest() != 0) return;
+  if (const std::string model = request.GetModel(); !model.empty()) entry["model"] = AsUtf8(model);
+  if (std::string serial = request.GetSerial(); !serial.empty()) {
+    KeepAlnum(serial);
+    entry["sn"] = serial;
+  }
+  entry["active_resolution"] = std::to_string(request.preferredWidth) + "x" + std::to_string(request.preferredHeight);
+  entry["active_refreshrate"] = request.refreshRate;
+  entry["width"] = request.imageWidthCm;
+  entry["height"] = request.imageHeightCm;
+}

@@ -1,0 +1,193 @@
+// The driver paths when the driver is missing, a call of it fails, or its
+// initialisation fails once; and requests that name no monitor of a path.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "log_capture.h"
+#include "monitor_api.h"
+#include "sim/world.h"
+
+namespace {
+
+using ::testing::Contains;
+
+constexpr char kAdapters[] = R"({"adapters": [
+    {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [{"device_id": "I", "vcp": [{"code": 16, "value": 7}]}]}]},
+    {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{"device_id": "N", "vcp": [{"code": 16, "value": 7}]}]}]},
+    {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]}]})";
+
+void Load(const std::string& more) {
+  ASSERT_EQ(sim::World::Get().LoadText(std::string(R"({"displays": )") + kAdapters + more + "}"), "");
+  test::LogCapture::Install();
+}
+
+MonitorApi GetVcp(const wchar_t* gpu, const char* adapterName = nullptr, int monitorIndex = -1) {
+  MonitorApi request;
+  request.gpuType = gpu;
+  const std::wstring kind = gpu;
+  request.adapterName = adapterName ? adapterName
+                        : kind == L"intel" ? "\\\\.\\DISPLAY1"
+                        : kind == L"nvidia" ? "\\\\.\\DISPLAY2"
+                                            : "\\\\.\\DISPLAY3";
+  request.monitorIndex = monitorIndex >= 0 ? monitorIndex : kind == L"intel" ? 0 : kind == L"nvidia" ? 1 : 2;
+  request.requestType = RequestGetVcp;
+  request.vcpCode = 0x10;
+  return request;
+}
+
+struct Failure {
+  const char* name;
+  const wchar_t* gpu;
+  const char* more;  // members of the machine
+  int result;
+  const char* error;  // errorText
+  const char* log;    // one of the lines logged
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class DriverFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(DriverFailure, IsReportedAsThePathReportsIt) {
+  Load(GetParam().more);
+  MonitorApi request = GetVcp(GetParam().gpu);
+  EXPECT_EQ(request.SendRequest(), GetParam().result);
+  EXPECT_EQ(request.errorText, std::wstring(GetParam().error, GetParam().error + std::strlen(GetParam().error)));
+  EXPECT_EQ(request.vcpValue, -1);
+  EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
+  // Every failure branch releases the driver's library.
+  for (const wchar_t* library : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll", L"atiadlxy.dll"})
+    EXPECT_EQ(GetModuleHandleW(library), nullptr) << library;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DriverFailure,
+    ::testing::Values(
+        Failure{"NvidiaLibraryMissing", L"nvidia", R"(, "drivers": {"nvidia": {"libraries": []}})", -1,
+                "NvAPI_Initialize failed with status: -2",
+                "ERROR i2c_main \xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC\xA3\xBA-2"},
+        Failure{"NvidiaGpuListFails", L"nvidia", R"(, "faults": [{"at": "nvapi.EnumPhysicalGPUs", "effect": "-6"}])", -3,
+                "NvAPI_EnumPhysicalGPUs failed with status: -6", "ERROR i2c_main NvAPI_EnumPhysicalGPUs failed:-6"},
+        Failure{"NvidiaDisplayListFails", L"nvidia", R"(, "faults": [{"at": "nvapi.EnumNvidiaDisplayHandle"}])", -2,
+                "NvAPI_EnumNvidiaDisplayHandle failed with status: -1",
+                "ERROR i2c_main NvAPI_EnumNvidiaDisplayHandle failed:-1"},
+        Failure{"NvidiaWriteFails", L"nvidia", R"(, "faults": [{"at": "nvapi.I2CWrite"}])", -7,
+                "NvAPI GetCapability failed for GPU handle: 256, Output ID: 1, VCP Code: 16",
+                "ERROR GetCapability NvAPI_I2CWrite (revise brightness) failed with status: -1"},
+        Failure{"IntelLibraryMissing", L"intel", R"(, "drivers": {"intel": {"libraries": []}})", 0x40000026, "",
+                "ERROR intel_i2c_main ctlInit returned failure code: 0x40000026"},
+        Failure{"IntelDeviceListFails", L"intel", R"(, "faults": [{"at": "igcl.ctlEnumerateDevices", "effect": "0x40000005"}])",
+                0x40000005, "", "ERROR intel_i2c_main ctlEnumerateDevices returned failure code: 0x40000005"},
+        Failure{"IntelReadFails", L"intel", R"(, "faults": [{"at": "igcl.ctlI2CAccess", "after": 1}])", 0x40000000, "",
+                "ERROR ctlI2CAccess for I2C read returned failure code: 0x40000000"},
+        Failure{"AmdLibraryMissing", L"amd", R"(, "drivers": {"amd": {"libraries": []}})", -1, "",
+                "ERROR amd_i2c_main \xB3\xF5\xCA\xBC\xBB\xAF" "ADL\xCA\xA7\xB0\xDC"},
+        Failure{"AmdCreateFails", L"amd", R"(, "faults": [{"at": "amd.create", "effect": "-2"}])", -1, "",
+                "ERROR ADL_Main_Control_Create failed with error code: -2"},
+        Failure{"AmdWriteFails", L"amd", R"(, "faults": [{"at": "amd.ddc"}])", -1, "",
+                "ERROR GetVcpVauleApi vGetVcpCommand failed for Adapter Index: 0, Display Index: 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An initialisation that fails once leaves nothing behind: the next request
+// loads the driver afresh and goes through.
+class FailingOnce : public ::testing::TestWithParam<std::pair<const wchar_t*, const char*>> {};
+
+TEST_P(FailingOnce, DoesNotBlockLaterRequests) {
+  Load(std::string(R"(, "faults": [{"at": ")") + GetParam().second + R"(", "times": 1}])");
+  MonitorApi first = GetVcp(GetParam().first);
+  EXPECT_NE(first.SendRequest(), 0);
+  for (int i = 0; i < 2; ++i) {
+    MonitorApi later = GetVcp(GetParam().first);
+    EXPECT_EQ(later.SendRequest(), 0);
+    EXPECT_EQ(later.vcpValue, 7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FailingOnce,
+                         ::testing::Values(std::pair{L"nvidia", "nvapi.Initialize"}, std::pair{L"intel", "igcl.ctlInit"},
+                                           std::pair{L"amd", "amd.create"}));
+
+TEST(MonitorApi, AnUnknownGpuTypeIsRefused) {
+  test::LogCapture::Install();
+  for (const wchar_t* gpu : {L"NVIDIA", L"unknown", L""}) {
+    MonitorApi request = GetVcp(gpu);
+    EXPECT_EQ(request.SendRequest(), -1);
+    EXPECT_EQ(request.errorText, std::wstring(L"Unsupported GPU type: ") + gpu);
+  }
+  EXPECT_EQ(test::LogCapture::Lines().front(), "ERROR Unsupported GPU type: NVIDIA");
+}
+
+TEST(MonitorApi, NoMonitorOfThePathIsNoFailure) {
+  Load("");
+  MonitorApi nvidia = GetVcp(L"nvidia", "\\\\.\\DISPLAY9");
+  EXPECT_EQ(nvidia.SendRequest(), 0);
+  EXPECT_EQ(nvidia.vcpValue, -1);
+  EXPECT_EQ(nvidia.errorText, L"");
+  MonitorApi intel = GetVcp(L"intel", nullptr, 2);  // the adapter has one output
+  EXPECT_EQ(intel.SendRequest(), 0);
+  EXPECT_EQ(intel.vcpValue, -1);
+  MonitorApi amd = GetVcp(L"amd", "\\\\.\\DISPLAY9");
+  EXPECT_EQ(amd.SendRequest(), -1);
+  EXPECT_THAT(test::LogCapture::Lines(), Contains("ERROR Display not found: \\\\.\\DISPLAY9"));
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+}
+
+TEST(MonitorApi, ANegativeIntelIndexNeverLoadsTheLibrary) {
+  Load("");
+  MonitorApi request = GetVcp(L"intel", nullptr, 0);
+  request.monitorIndex = -3;
+  EXPECT_EQ(request.SendRequest(), -1);
+  EXPECT_EQ(request.errorText, L"Intel Invalid monitor index");
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("igcl").empty());
+}
+
+TEST(MonitorApi, AnIntelOutputWithoutAnAttachedMonitorIsSkipped) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "Intel(R) Arc", "outputs": [
+      {"monitors": [{"device_id": "I", "attached": false}]}]}]}})"),
+            "");
+  MonitorApi request = GetVcp(L"intel", nullptr, 0);
+  EXPECT_EQ(request.SendRequest(), 0);
+  EXPECT_EQ(request.errorText, L"Display 0 is not attached, skipping the call for this display");
+}
+
+TEST(MonitorApi, AnAmdAdapterWithoutAMappedDisplaySendsNothing) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "AMD Radeon", "outputs": [
+      {"monitors": [{"device_id": "A", "active": false}]}]}]}})"),
+            "");
+  MonitorApi request = GetVcp(L"amd", "\\\\.\\DISPLAY1");
+  EXPECT_EQ(request.SendRequest(), 0);
+  EXPECT_EQ(request.vcpValue, -1);
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+}
+
+TEST(MonitorApi, TheIntelRequestRunsOnEveryAdapterWithAnOutputAtTheIndex) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
+      {"description": "Intel(R) Arc A380", "outputs": [{"monitors": [{"device_id": "A"}]}]},
+      {"description": "Intel(R) UHD Graphics", "outputs": [{"monitors": [{"device_id": "B"}]}]}]}})"),
+            "");
+  MonitorApi request = GetVcp(L"intel", nullptr, 0);
+  request.requestType = RequestSetVcp;
+  request.vcpValue = 5;
+  EXPECT_EQ(request.SendRequest(), 0);
+  std::vector<std::string> links;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("ddcci")) links.push_back(c.detail.substr(0, 9));
+  EXPECT_EQ(links, (std::vector<std::string>{"intel/0/0", "intel/1/0"}));
+}
+
+TEST(MonitorApi, OnlyTheFirstSixteenAmdAdaptersAreSearched) {
+  std::string outputs;
+  for (int i = 0; i < 20; ++i) outputs += std::string(i ? "," : "") + R"({"monitors": [{"device_id": "A"}]})";
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "AMD Radeon", "outputs": [)" +
+                                       outputs + "]}]}}"),
+            "");
+  test::LogCapture::Install();
+  MonitorApi sixteenth = GetVcp(L"amd", "\\\\.\\DISPLAY16");
+  EXPECT_EQ(sixteenth.SendRequest(), 0);
+  MonitorApi eighteenth = GetVcp(L"amd", "\\\\.\\DISPLAY18");
+  EXPECT_EQ(eighteenth.SendRequest(), -1);
+  EXPECT_THAT(test::LogCapture::Lines(), Contains("ERROR Display not found: \\\\.\\DISPLAY18"));
+}
+
+}  // namespace

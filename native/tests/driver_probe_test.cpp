@@ -1,0 +1,81 @@
+// The driver probe: the first attached adapter of a known kind decides,
+// with its driver present or absent.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "log_capture.h"
+#include "monitors.h"
+#include "sim/world.h"
+
+namespace {
+
+using ::testing::Contains;
+
+std::string Adapter(const std::string& description, bool attached = true) {
+  return R"({"description": ")" + description + R"(", "outputs": [{"attached": )" + (attached ? "true" : "false") +
+         R"(, "monitors": [{"device_id": "M"}]}]})";
+}
+
+struct Probe {
+  const char* name;
+  std::string adapters;
+  std::string more;
+  bool reachable;
+  const char* log;  // a line it logs, or none
+};
+
+void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
+
+class DriverProbe : public ::testing::TestWithParam<Probe> {};
+
+TEST_P(DriverProbe, AnswersForTheFirstAttachedAdapterOfAKnownKind) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + GetParam().adapters + "]}" + GetParam().more + "}"),
+            "");
+  test::LogCapture::Install();
+  EXPECT_EQ(QLMMonitors::HasDriver(), GetParam().reachable);
+  if (*GetParam().log) EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
+  // Whatever it found, it left no driver library loaded.
+  for (const wchar_t* library : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll", L"atiadlxy.dll"})
+    EXPECT_EQ(GetModuleHandleW(library), nullptr) << library;
+}
+
+const std::string kNvidia = Adapter("NVIDIA GeForce RTX 3060");
+const std::string kIntel = Adapter("Intel(R) UHD Graphics 770");
+const std::string kAmd = Adapter("AMD Radeon RX 7600");
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, DriverProbe,
+    ::testing::Values(
+        Probe{"Nvidia", kNvidia, "", true, ""},
+        Probe{"NvidiaWithoutItsLibrary", kNvidia, R"(, "drivers": {"nvidia": {"libraries": []}})", false,
+              "ERROR LoadLibraryA nvapi64.dll or nvapi.dll failed."},
+        Probe{"NvidiaFailingToInitialise", kNvidia, R"(, "faults": [{"at": "nvapi.Initialize"}])", false, ""},
+        Probe{"Intel", kIntel, "", true, ""},
+        Probe{"IntelWithoutItsLibrary", kIntel, R"(, "drivers": {"intel": {"libraries": []}})", false,
+              "ERROR intel_i2c_main ctlInit returned failure code: 0x40000026"},
+        Probe{"Amd", kAmd, "", true, ""},
+        Probe{"AmdByItsSecondFile", kAmd, R"(, "drivers": {"amd": {"libraries": ["atiadlxy.dll"]}})", true, ""},
+        Probe{"AmdWithoutItsLibrary", kAmd, R"(, "drivers": {"amd": {"libraries": []}})", false,
+              "ERROR amd_i2c_main \xB3\xF5\xCA\xBC\xBB\xAF" "ADL\xCA\xA7\xB0\xDC"},
+        Probe{"OnlyAnUnknownKind", Adapter("Microsoft Basic Display Adapter"), "", false,
+              "ERROR Unsupported GPU type: microsoft basic display adapter"},
+        Probe{"NoAdapter", "", "", false, ""},
+        // The AMD adapter comes first: its missing driver decides, not the NVIDIA one there.
+        Probe{"AmdBeforeNvidia", kAmd + "," + kNvidia, R"(, "drivers": {"amd": {"libraries": []}})", false, ""},
+        Probe{"UnknownAndDetachedBeforeNvidia",
+              Adapter("Microsoft Basic Display Adapter") + "," + Adapter("Intel(R) Iris", false) + "," + kNvidia,
+              R"(, "drivers": {"intel": {"libraries": []}})", true,
+              "ERROR Unsupported GPU type: microsoft basic display adapter"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriverProbe, LeavesTheLastErrorAlone) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + kNvidia + "]}}"), "");
+  QLMMonitors monitors;
+  monitors.SetError(L"Monitor list is empty. ");
+  EXPECT_TRUE(QLMMonitors::HasDriver());
+  EXPECT_EQ(monitors.LastError(), L"Monitor list is empty. ");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Intel's Graphics Control Library, simulated: the device adapters are the
+// Intel adapters of the display tree, the display outputs of each are its
+// outputs in order. I2C transfers and panel-descriptor reads reach the
+// monitor an output drives (sim/ddc_monitor.h).
+//
+// Handles are plain numbers: the API handle 0xA000, adapter j 0x1000 *
+// (j + 1), its output k that plus k + 1. An output's display-configuration
+// flags: active while it is on the desktop, attached while its monitor is.
+//
+// Every call is recorded (device "igcl", call = the function's name). Fault
+// point "igcl." + the name (e.g. "igcl.ctlInit", "igcl.ctlI2CAccess"): the
+// effect "fail" answers 0x40000000 (an unknown error), a number that result.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/displays.h"
+#include "sim_driver/driver_module.h"
+#include "vendor/igcl.h"
+
+namespace {
+
+using sim_driver::Hex;
+using sim_driver::Printf;
+
+constexpr ctl_result_t kUnknownError = 0x40000000;
+constexpr std::uintptr_t kApiHandle = 0xA000;
+
+bool g_open = false;
+
+void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("igcl", call, detail); }
+
+std::optional<ctl_result_t> Spoiled(const char* name) {
+  if (auto status = sim_driver::Spoiled((std::string("igcl.") + name).c_str(), static_cast<int>(kUnknownError)))
+    return static_cast<ctl_result_t>(*status);
+  return std::nullopt;
+}
+
+std::vector<sim::Adapter> IntelAdapters() {
+  std::vector<sim::Adapter> out;
+  for (const auto& adapter : sim::Displays::Get().Adapters())
+    if (adapter.gpu == "intel") out.push_back(adapter);
+  return out;
+}
+
+std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+std::optional<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
+  const auto adapters = IntelAdapters();
+  const std::uintptr_t v = Value(handle);
+  if (v % 0x1000 != 0 || v / 0x1000 < 1 || v / 0x1000 > adapters.size()) return std::nullopt;
+  return adapters[v / 0x1000 - 1];
+}
+
+std::optional<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
+  const std::uintptr_t v = Value(handle);
+  const auto adapter = AdapterOf(reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
+  const std::size_t k = v % 0x1000;
+  if (!adapter || k < 1 || k > adapter->outputs.size()) return std::nullopt;
+  return adapter->outputs[k - 1];
+}
+
+std::shared_ptr<sim::DisplayLink> LinkOf(const sim::Output& output) {
+  const sim::Monitor* monitor = output.Reached();
+  return monitor ? monitor->link : nullptr;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  return sim_driver::AttachWhenInstalled("intel", self);
+}
+
+extern "C" ctl_result_t ctlInit(ctl_init_args_t* pInitDesc, ctl_api_handle_t* phAPIHandle) {
+  Record("ctlInit", pInitDesc ? Printf("size %u version %u app 0x%X flags %u", pInitDesc->Size, pInitDesc->Version,
+                                       pInitDesc->AppVersion, pInitDesc->flags)
+                              : "null");
+  if (!pInitDesc || !phAPIHandle) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (pInitDesc->Size != sizeof *pInitDesc) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if ((pInitDesc->AppVersion >> 16) > 1) return CTL_RESULT_ERROR_UNSUPPORTED_VERSION;
+  if (auto status = Spoiled("ctlInit")) return *status;
+  g_open = true;
+  *phAPIHandle = reinterpret_cast<ctl_api_handle_t>(kApiHandle);
+  return CTL_RESULT_SUCCESS;
+}
+
+extern "C" ctl_result_t ctlClose(ctl_api_handle_t hAPIHandle) {
+  Record("ctlClose", Printf("0x%llX", static_cast<unsigned long long>(Value(hAPIHandle))));
+  if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  g_open = false;
+  return CTL_RESULT_SUCCESS;
+}
+
+extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::uint32_t* pCount,
+                                            ctl_device_adapter_handle_t* phDevices) {
+  Record("ctlEnumerateDevices", Printf("count %u list %d", pCount ? *pCount : 0, phDevices ? 1 : 0));
+  if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (auto status = Spoiled("ctlEnumerateDevices")) return *status;
+  const auto n = static_cast<std::uint32_t>(IntelAdapters().size());
+  if (phDevices)
+    for (std::uint32_t j = 0; j < std::min(n, *pCount); ++j)
+      phDevices[j] = reinterpret_cast<ctl_device_adapter_handle_t>(0x1000 * (j + 1));
+  if (!phDevices || *pCount > n) *pCount = n;
+  return CTL_RESULT_SUCCESS;
+}
+
+extern "C" ctl_result_t ctlGetDeviceProperties(ctl_device_adapter_handle_t, ctl_device_adapter_properties_t*) {
+  Record("ctlGetDeviceProperties", "");
+  return CTL_RESULT_ERROR_NOT_INITIALIZED;  // not simulated yet
+}
+
+extern "C" ctl_result_t ctlEnumerateDisplayOutputs(ctl_device_adapter_handle_t hDeviceAdapter, std::uint32_t* pCount,
+                                                   ctl_display_output_handle_t* phDisplayOutputs) {
+  Record("ctlEnumerateDisplayOutputs", Printf("adapter 0x%llX count %u list %d",
+                                              static_cast<unsigned long long>(Value(hDeviceAdapter)),
+                                              pCount ? *pCount : 0, phDisplayOutputs ? 1 : 0));
+  const auto adapter = AdapterOf(hDeviceAdapter);
+  if (!adapter) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (auto status = Spoiled("ctlEnumerateDisplayOutputs")) return *status;
+  const auto n = static_cast<std::uint32_t>(adapter->outputs.size());
+  if (phDisplayOutputs)
+    for (std::uint32_t k = 0; k < std::min(n, *pCount); ++k)
+      phDisplayOutputs[k] = reinterpret_cast<ctl_display_output_handle_t>(Value(hDeviceAdapter) + k + 1);
+  if (!phDisplayOutputs || *pCount > n) *pCount = n;
+  return CTL_RESULT_SUCCESS;
+}
+
+extern "C" ctl_result_t ctlGetDisplayProperties(ctl_display_output_handle_t hDisplayOutput,
+                                                ctl_display_properties_t* pProperties) {
+  Record("ctlGetDisplayProperties", Printf("output 0x%llX", static_cast<unsigned long long>(Value(hDisplayOutput))));
+  const auto output = OutputOf(hDisplayOutput);
+  if (!output) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (!pProperties) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (pProperties->Size != sizeof *pProperties) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if (auto status = Spoiled("ctlGetDisplayProperties")) return *status;
+  const sim::Monitor* monitor = output->Reached();
+  pProperties->DisplayConfigFlags = (output->attachedToDesktop ? CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ACTIVE : 0) |
+                                    (monitor && monitor->attached ? CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ATTACHED : 0);
+  return CTL_RESULT_SUCCESS;
+}
+
+extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t, ctl_aux_access_args_t*) {
+  Record("ctlAUXAccess", "");
+  return CTL_RESULT_ERROR_NOT_INITIALIZED;  // not simulated yet
+}
+
+// The offset byte goes on the bus before the data; a read writes it, then
+// reads DataSize bytes back.
+extern "C" ctl_result_t ctlI2CAccess(ctl_display_output_handle_t hDisplayOutput, ctl_i2c_access_args_t* pI2cAccessArgs) {
+  if (!pI2cAccessArgs) {
+    Record("ctlI2CAccess", "null");
+    return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  }
+  ctl_i2c_access_args_t& a = *pI2cAccessArgs;
+  const bool write = a.OpType == CTL_OPERATION_TYPE_WRITE;
+  Record("ctlI2CAccess",
+         Printf("output 0x%llX size %u op %u address 0x%02X offset 0x%02X flags %u count %u",
+                static_cast<unsigned long long>(Value(hDisplayOutput)), a.Size, a.OpType, a.Address, a.Offset, a.Flags,
+                a.DataSize) +
+             (write ? " data" + Hex(a.Data, std::min<std::size_t>(a.DataSize, CTL_I2C_MAX_DATA_SIZE)) : std::string()));
+  const auto output = OutputOf(hDisplayOutput);
+  if (!output) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (a.Size != sizeof a) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if (a.DataSize > CTL_I2C_MAX_DATA_SIZE || (!write && a.OpType != CTL_OPERATION_TYPE_READ))
+    return CTL_RESULT_ERROR_INVALID_ARGUMENT;
+  if (auto status = Spoiled("ctlI2CAccess")) return *status;
+  const auto link = LinkOf(*output);
+  if (!link) return kUnknownError;
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(a.Offset)};
+  if (write) bytes.insert(bytes.end(), a.Data, a.Data + a.DataSize);
+  const int sent = link->Transfer(static_cast<std::uint8_t>(a.Address), bytes,
+                                  write ? std::span<std::uint8_t>() : std::span(a.Data, a.DataSize));
+  if (sent < 0) return kUnknownError;
+  if (!write) a.DataSize = static_cast<std::uint32_t>(sent);
+  return CTL_RESULT_SUCCESS;
+}
+
+// Block n is the 128 bytes of the EDID from n * 128 on.
+extern "C" ctl_result_t ctlPanelDescriptorAccess(ctl_display_output_handle_t hDisplayOutput,
+                                                 ctl_panel_descriptor_access_args_t* pArgs) {
+  Record("ctlPanelDescriptorAccess",
+         pArgs ? Printf("output 0x%llX size %u op %u block %u count %u buffer %d",
+                        static_cast<unsigned long long>(Value(hDisplayOutput)), pArgs->Size, pArgs->OpType,
+                        pArgs->BlockNumber, pArgs->DescriptorDataSize, pArgs->pDescriptorData ? 1 : 0)
+               : "null");
+  const auto output = OutputOf(hDisplayOutput);
+  if (!output) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (!pArgs) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (pArgs->Size != sizeof *pArgs) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if (pArgs->OpType != CTL_OPERATION_TYPE_READ) return CTL_RESULT_ERROR_INVALID_ARGUMENT;
+  if (auto status = Spoiled("ctlPanelDescriptorAccess")) return *status;
+  const auto link = LinkOf(*output);
+  const sim::DdcMonitor* monitor = link ? link->Monitor() : nullptr;
+  const std::size_t at = pArgs->BlockNumber * std::size_t{128};
+  if (!monitor || monitor->Edid().size() <= at) return kUnknownError;
+  const std::size_t n = std::min<std::size_t>(monitor->Edid().size() - at, 128);
+  if (!pArgs->pDescriptorData) {
+    pArgs->DescriptorDataSize = static_cast<std::uint32_t>(n);
+    return CTL_RESULT_SUCCESS;
+  }
+  if (pArgs->DescriptorDataSize < n) return CTL_RESULT_ERROR_INVALID_SIZE;
+  std::memcpy(pArgs->pDescriptorData, monitor->Edid().data() + at, n);
+  pArgs->DescriptorDataSize = static_cast<std::uint32_t>(n);
+  return CTL_RESULT_SUCCESS;
+}
