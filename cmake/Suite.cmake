@@ -27,6 +27,20 @@ function(_suite_link_platform target glue)
   endif()
 endfunction()
 
+# A Windows module or program ships stripped; its debug information goes to
+# <file>.debug beside it, named in the file by a debug link, so a crash can
+# still be read.
+function(_suite_split_debug target)
+  if(WIN32 AND CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+              $<TARGET_FILE_NAME:${target}>
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+
 # suite_module(<target> FILE <Name.dll> SOURCES ...)
 # A loadable module with exactly the Windows file name, also on Linux.
 function(suite_module target)
@@ -48,6 +62,7 @@ function(suite_module target)
     target_link_options(${target} PRIVATE -Wl,--kill-at)
   endif()
   _suite_link_platform(${target} winapi_dllmain)
+  _suite_split_debug(${target})
 endfunction()
 
 # suite_program(<target> FILE <Name.exe> SOURCES ...)
@@ -61,6 +76,7 @@ function(suite_program target)
     target_link_options(${target} PRIVATE -municode)
   endif()
   _suite_link_platform(${target} winapi_wmain)
+  _suite_split_debug(${target})
 endfunction()
 
 # suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY] [RESOURCE_LOCK <name>])
