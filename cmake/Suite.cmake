@@ -13,6 +13,29 @@ else()
   set(SUITE_TEST_TIMEOUT 60)
 endif()
 
+# 32-bit Windows GCC unwinds with tables that each copy of its runtime keeps
+# for its own module, so an exception crosses from one module into another
+# only where both use the runtime's DLL. The simulated PC throws to the tests
+# that call it, so those two use the DLL, copied beside them; the shipped
+# modules keep their runtime inside.
+if(WIN32 AND SUITE_WINDOWS_BITS EQUAL 32)
+  foreach(runtime libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime_path}")
+      find_file(runtime_path ${runtime} PATH_SUFFIXES lib bin NO_CACHE REQUIRED)
+    endif()
+    file(COPY ${runtime_path} DESTINATION ${SUITE_BIN_DIR})
+  endforeach()
+endif()
+function(suite_shared_unwinder target)
+  if(WIN32 AND SUITE_WINDOWS_BITS EQUAL 32)
+    get_target_property(options ${target} LINK_OPTIONS)
+    list(REMOVE_ITEM options -static-libgcc -static)
+    set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options};-shared-libgcc")
+  endif()
+endfunction()
+
 # Links the pieces every Linux module and program needs to behave like a
 # Windows one: the Win32 layer and the glue that runs DllMain / wmain.
 # The glue is linked last, so DllMain runs after the module's own globals
@@ -91,6 +114,7 @@ function(suite_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE GTest::gmock_main ${T_LIBS})
+  suite_shared_unwinder(${target})
   if(WIN32)
     set_target_properties(${target} PROPERTIES SUFFIX ".exe")
   else()
