@@ -64,9 +64,11 @@ if ! runs32bit; then
   echo "win32 end-to-end: 32-bit programs run under $emulator for this run"
 fi
 
-# The modules statically link their runtimes: the four files are all they need.
+# The modules statically link their runtimes; the simulated PC uses the
+# compiler's runtime DLLs (see cmake/Suite.cmake), which go beside it.
 work="$(mktemp -d /tmp/suite-e2e.XXXXXX)"
-cp "$bin/LumoBridge.exe" "$bin/Writer.dll" "$bin/NvtI2C.dll" "$bin/simpc.dll" "$work"
+cp "$bin/LumoBridge.exe" "$bin/Writer.dll" "$bin/NvtI2C.dll" "$bin/simpc.dll" "$bin/libgcc_s_dw2-1.dll" \
+  "$bin/libwinpthread-1.dll" "$work"
 scripts/update-scenario.sh "$work"
 : > "$work/empty.bin"
 mkdir "$work/f€"

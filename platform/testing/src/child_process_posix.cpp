@@ -1,6 +1,9 @@
 #include "platform/testing/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,18 @@ std::string ReadAndRemove(const std::filesystem::path& path) {
   bytes << std::ifstream(path, std::ios::binary).rdbuf();
   std::filesystem::remove(path);
   return bytes.str();
+}
+
+// Waits for the child to end, within the time limit.
+bool EndsInTime(pid_t child) {
+  const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (handle < 0) throw std::runtime_error("cannot watch the program");
+  pollfd watch{handle, POLLIN, 0};
+  int ready = 0;
+  while ((ready = poll(&watch, 1, kChildTimeLimitMs)) < 0 && errno == EINTR) {
+  }
+  close(handle);
+  return ready > 0;
 }
 
 ProcessOutcome Run(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder,
@@ -62,6 +77,11 @@ ProcessOutcome Run(const std::wstring& program, const std::vector<std::wstring>&
     _exit(127);
   }
   if (closedOutput) close(pipeEnds[1]);
+  if (!EndsInTime(child)) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    throw std::runtime_error(TimeLimitMessage());
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
