@@ -5,46 +5,28 @@
 #include <cstdio>
 #include <cwctype>
 
-namespace {
+#include "platform/code_page_text.h"
 
-std::wstring MultiByteToWide(const char* text, int length, unsigned codePage) {
-  const int needed = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  const int written = MultiByteToWideChar(codePage, 0, text, length, wide.data(), needed);
-  wide.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-  return wide;
-}
+namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
 std::wstring Utf8ToWide(const char* text) {
-  if (!text || !*text) return {};
-  const int length = static_cast<int>(std::char_traits<char>::length(text));
-  std::wstring wide = MultiByteToWide(text, length, CP_UTF8);
-  if (wide.empty()) wide = MultiByteToWide(text, length, CP_ACP);
+  if (!text) return {};
+  std::wstring wide = platform::ToWide(text, CP_UTF8);
+  if (wide.empty()) wide = platform::ToWide(text, CP_ACP);
   return wide;
 }
 
-std::string WideToNarrow(std::wstring_view text, unsigned codePage) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(needed), '\0');
-  const int written =
-      WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
-  narrow.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-  return narrow;
-}
+std::string WideToNarrow(std::wstring_view text, unsigned codePage) { return platform::ToNarrow(text, codePage); }
 
 std::optional<std::string> AnsiPathOf(std::wstring_view path) {
   std::string ansi = WideToNarrow(path, CP_ACP);
   if (ansi.empty()) return std::nullopt;
   // A character that did not survive shows in the way back.
-  if (MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), CP_ACP) != path) return std::nullopt;
+  if (platform::ToWide(ansi, CP_ACP) != path) return std::nullopt;
   return ansi;
 }
 

@@ -64,7 +64,7 @@ std::string FormatEventLine(const EventLine& event) {
     json.Text("deviceList", event.devices->list);
   }
   if (event.progress) json.Number("progress", *event.progress);
-  if (event.result) {
+  if (event.result && event.result->code >= 0) {
     json.Number("code", event.result->code);
     json.Text("codeName", event.result->name);
   }

@@ -26,7 +26,7 @@ struct EventLine {
   std::optional<MatchResult> match;
   std::optional<DeviceListing> devices;
   std::optional<std::int32_t> progress;
-  std::optional<ResultCode> result;
+  std::optional<ResultCode> result;  // written only when its code is 0 or more
   std::wstring message;
 };
 

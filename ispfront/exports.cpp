@@ -11,6 +11,7 @@
 #include "ispfront/ispfront.h"
 #include "parse_command_line.h"
 #include "paths.h"
+#include "platform/export_guard.h"
 #include "transform.h"
 
 namespace ispfront {
@@ -59,12 +60,8 @@ int RunIspCommandCore(const wchar_t* commandLine, void* device, void* ui1, void*
   return RunOperation(g_call, record.get(), sign.get(), device);
 }
 
-int Guarded(const wchar_t* commandLine, void* device, void* ui1, void* ui2, DeviceReacquire reacquire) {
-  try {
-    return RunIspCommandCore(commandLine, device, ui1, ui2, reacquire);
-  } catch (...) {
-    return kIspRefused;
-  }
+int RunGuarded(const wchar_t* commandLine, void* device, void* ui1, void* ui2, DeviceReacquire reacquire) {
+  return platform::Guarded(kIspRefused, [&] { return RunIspCommandCore(commandLine, device, ui1, ui2, reacquire); });
 }
 
 }  // namespace
@@ -74,10 +71,10 @@ int Guarded(const wchar_t* commandLine, void* device, void* ui1, void* ui2, Devi
 CWinApp theApp(L"IspFront");
 
 extern "C" __declspec(dllexport) int RunIspCommand(const wchar_t* commandLine, void* device, void* ui1, void* ui2) {
-  return ispfront::Guarded(commandLine, device, ui1, ui2, nullptr);
+  return ispfront::RunGuarded(commandLine, device, ui1, ui2, nullptr);
 }
 
 extern "C" __declspec(dllexport) int RunIspCommandEx(const wchar_t* commandLine, void* device, void* ui1, void* ui2,
                                                      ispfront::DeviceReacquire reacquire) {
-  return ispfront::Guarded(commandLine, device, ui1, ui2, reacquire);
+  return ispfront::RunGuarded(commandLine, device, ui1, ui2, reacquire);
 }

@@ -2,34 +2,12 @@
 
 #include <windows.h>
 
-#include <climits>
+#include "platform/code_page_text.h"
 
-namespace {
+std::wstring Utf8ToWString(std::string_view utf8) { return platform::ToWide(utf8, CP_UTF8); }
 
-std::string FromWide(UINT codePage, std::wstring_view wide) {
-  if (wide.empty() || wide.size() > INT_MAX) return {};
-  const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), length, narrow.data(), size, nullptr, nullptr);
-  return narrow;
-}
+std::string WStringToUtf8(std::wstring_view wide) { return platform::ToNarrow(wide, CP_UTF8); }
 
-}  // namespace
+std::string WStringToUtf8(const wchar_t* wide) { return platform::ToNarrow(wide ? std::wstring_view(wide) : std::wstring_view(), CP_UTF8); }
 
-std::wstring Utf8ToWString(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
-}
-
-std::string WStringToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
-
-std::string WStringToUtf8(const wchar_t* wide) { return FromWide(CP_UTF8, wide ? std::wstring_view(wide) : std::wstring_view()); }
-
-std::string WStringToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
+std::string WStringToAnsi(std::wstring_view wide) { return platform::ToNarrow(wide, CP_ACP); }

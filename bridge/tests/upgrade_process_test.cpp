@@ -141,7 +141,7 @@ struct WriterFailure {
   const char* name;
   int result;
   json errorMessage;
-  const char* codeName;
+  std::string codeMembers;  // "code" and "codeName" as the line carries them
   std::string message;
 };
 
@@ -169,9 +169,8 @@ TEST_P(UpgradeWriterFailure, CompletedLineCarriesTheRunAndWritersCode) {
                 R"~("deviceCount":1,"deviceList":"[0] Display 0 (AMD)","message":"Lumo 目标匹配成功。"})~" "\n"
                 R"~({"kind":"progress","success":true,)~" + run + R"~("progress":12,"message":"Erasing: Erasing"})~" "\n"
                 R"~({"kind":"completed","success":false,)~" + run +
-                R"~("deviceCount":1,"deviceList":"[0] Display 0 (AMD)","progress":0,"code":)~" +
-                std::to_string(row.result) + R"~(,"codeName":")~" + row.codeName + R"~(","message":")~" + row.message +
-                "\"}\n");
+                R"~("deviceCount":1,"deviceList":"[0] Display 0 (AMD)","progress":0,)~" + row.codeMembers +
+                R"~("message":")~" + row.message + "\"}\n");
   EXPECT_EQ(outcome.standardError, "");
   EXPECT_EQ(outcome.exitStatus, ExitStatusOf(row.result));
   EXPECT_EQ(folder.WriterCalls().back(), (json{{"call", "Writer_GetErrorMessage"}, {"code", row.result}}));
@@ -180,16 +179,19 @@ TEST_P(UpgradeWriterFailure, CompletedLineCarriesTheRunAndWritersCode) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UpgradeWriterFailure,
     ::testing::Values(
-        WriterFailure{"VerifyFailed", 5003, "Flash verify failed", "WRITER_ERR_VERIFY_FAILED", "Flash verify failed"},
-        WriterFailure{"ConnectionFailed", 1001, "Connection failed", "WRITER_ERR_CONNECTION_FAILED",
-                      "Connection failed"},
-        WriterFailure{"CodeWithoutAName", 1003, "I2C communication timeout", "WRITER_ERR_UNKNOWN",
-                      "I2C communication timeout"},
-        WriterFailure{"NullMessage", 2002, nullptr, "WRITER_ERR_INVALID_FILE_FORMAT",
+        WriterFailure{"VerifyFailed", 5003, "Flash verify failed",
+                      R"~("code":5003,"codeName":"WRITER_ERR_VERIFY_FAILED",)~", "Flash verify failed"},
+        WriterFailure{"ConnectionFailed", 1001, "Connection failed",
+                      R"~("code":1001,"codeName":"WRITER_ERR_CONNECTION_FAILED",)~", "Connection failed"},
+        WriterFailure{"CodeWithoutAName", 1003, "I2C communication timeout",
+                      R"~("code":1003,"codeName":"WRITER_ERR_UNKNOWN",)~", "I2C communication timeout"},
+        WriterFailure{"NullMessage", 2002, nullptr, R"~("code":2002,"codeName":"WRITER_ERR_INVALID_FILE_FORMAT",)~",
                       "Lumo 固件烧录失败，错误码：2002"},
-        WriterFailure{"EmptyMessage", 7004, "", "WRITER_ERR_UNKNOWN", "Lumo 固件烧录失败，错误码：7004"},
-        // A code below zero still reaches the caller in the line.
-        WriterFailure{"NegativeCode", -1, "Unknown error", "WRITER_ERR_UNKNOWN", "Unknown error"}),
+        WriterFailure{"EmptyMessage", 7004, "", R"~("code":7004,"codeName":"WRITER_ERR_UNKNOWN",)~",
+                      "Lumo 固件烧录失败，错误码：7004"},
+        // A code below zero is left out of the line; the exit status still
+        // carries it.
+        WriterFailure{"NegativeCode", -1, "Unknown error", "", "Unknown error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MatchCase {

@@ -32,42 +32,36 @@ void WaitTwoMilliseconds() {
 
 bool CAmdGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_AMD, INTEL_SDK_IGCL); }
 
-bool CAmdGraphics::EnumerateAmdDevices() {
-  if (!BeginEnumeration()) return false;
-  ForEachDisplay([this](int j, const ADLDisplayInfo& display) {
-    const int logicalAdapter = display.displayID.iDisplayLogicalAdapterIndex;
-    DebugLog(L"---iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[%d].displayID.iDisplayLogicalAdapterIndex "
-             L":0x%X,lpAdlDisplayInfo[%d].iDisplayConnector:%d---",
-             j, m_nAdapterIndex, j, logicalAdapter, j, display.iDisplayConnector);
-    if (!(display.iDisplayInfoValue & ADL_DISPLAY_DISPLAYINFO_DISPLAYMAPPED)) return true;
-    if (logicalAdapter != m_nAdapterIndex) {
-      DebugLog(L"iNumDisplays: 0x%X iAdapterIndex:%d not equal to displayID.iDisplayLogicalAdapterIndex :0x%X "
-               L"Discard\r\n",
-               j, m_nAdapterIndex, logicalAdapter);
-      return true;
+CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisplayInfo& display,
+                                                            CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates) {
+  const int adapter = m_examined.nAdapterIndex;
+  const int logicalAdapter = display.displayID.iDisplayLogicalAdapterIndex;
+  DebugLog(L"---iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[%d].displayID.iDisplayLogicalAdapterIndex "
+           L":0x%X,lpAdlDisplayInfo[%d].iDisplayConnector:%d---",
+           j, adapter, j, logicalAdapter, j, display.iDisplayConnector);
+  if (!(display.iDisplayInfoValue & ADL_DISPLAY_DISPLAYINFO_DISPLAYMAPPED)) return AfterDisplay::Next;
+  if (logicalAdapter != adapter) {
+    DebugLog(L"iNumDisplays: 0x%X iAdapterIndex:%d not equal to displayID.iDisplayLogicalAdapterIndex :0x%X "
+             L"Discard\r\n",
+             j, adapter, logicalAdapter);
+    return AfterDisplay::Next;
+  }
+  if (g_CommOption.OnlyDetectHDMI) {
+    DebugLog(L"Amd Only Detect HDMI Connector Type, Current ConnectorType:%d, Target Conntector Type:%d and %d",
+             display.iDisplayConnector, ADL_DISPLAY_CONTYPE_HDMI_TYPE_A, ADL_DISPLAY_CONTYPE_HDMI_TYPE_B);
+    if (!IsHdmi(display.iDisplayConnector)) {
+      DebugLog(L"Not Target Conntector Type Skip");
+      return AfterDisplay::Next;
     }
-    if (g_CommOption.OnlyDetectHDMI) {
-      DebugLog(L"Amd Only Detect HDMI Connector Type, Current ConnectorType:%d, Target Conntector Type:%d and %d",
-               display.iDisplayConnector, ADL_DISPLAY_CONTYPE_HDMI_TYPE_A, ADL_DISPLAY_CONTYPE_HDMI_TYPE_B);
-      if (!IsHdmi(display.iDisplayConnector)) {
-        DebugLog(L"Not Target Conntector Type Skip");
-        return true;
-      }
-      DebugLog(L"Target Conntector Type");
-    }
-    m_nDisplayIndex = display.displayID.iDisplayLogicalIndex;
-    if (g_CommOption.MutiMonitorSelect == 0) {
-      m_bChosen = true;  // the first attachable display is the device
-      return false;
-    }
-    ProbeAndAdd(display);
-    return true;
-  });
-  WriteDetectedDeviceKeys();
-  return true;
+    DebugLog(L"Target Conntector Type");
+  }
+  m_examined.nDisplayIndex = display.displayID.iDisplayLogicalIndex;
+  if (g_CommOption.MutiMonitorSelect == 0) return AfterDisplay::TakeFirstAttachable;
+  ProbeAndAdd(display, candidates);
+  return AfterDisplay::Next;
 }
 
-void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display) {
+void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display, CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates) {
   for (const auto& row : g_SlaveAddressTable) {
     BYTE answer = 0;
     if (!AmdI2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
@@ -75,7 +69,7 @@ void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display) {
     device.strInfo.Format(L"Monitor Name:%s, Manufacturer Name:%s, Adapter ID:%d, DisplayID:%d",
                           static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
                           device.nAdapterIndex, device.nDisplayIndex);
-    g_listAMDAttachedDevices.AddTail(device);
+    candidates.AddTail(device);
     DebugLog(L"Slave:0x%x Ack, Adapter Index:%d, Display Index: %d, Display Name:%s", row[0], device.nAdapterIndex,
              device.nDisplayIndex, static_cast<LPCWSTR>(device.strDisplayName));
     DebugLog(L"Display Type:%d, Display Output Type:%d, Connector Type:%d, Display ManufactureName:%s",

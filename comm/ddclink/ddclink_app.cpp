@@ -1,9 +1,9 @@
 // DdcLink's application object and its option dialog export.
 #include "amd_graphics.h"
 #include "comm/comm_app.h"
-#include "comm/export_guard.h"
 #include "comm/plugin_exports.h"
 #include "gfxi2c_adjust_option.h"
+#include "platform/export_guard.h"
 
 class CDdcLinkApp : public CCommLinkApp {
  public:
@@ -16,7 +16,7 @@ class CDdcLinkApp : public CCommLinkApp {
 CDdcLinkApp theApp;
 
 COMM_EXPORT DWORD AdjustOption() {
-  return Guarded(COMM_OK, [] {
+  return platform::Guarded(COMM_OK, [] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CGFXI2CAdjustOption dialog;
     dialog.DoModal();

@@ -1,7 +1,6 @@
 #include "amd_graphics.h"
 
 #include <cstring>
-#include <span>
 
 #include "comm/comm_option.h"
 #include "comm/device_choice.h"
@@ -12,8 +11,8 @@ namespace {
 
 constexpr int kConnectedAndMapped = ADL_DISPLAY_DISPLAYINFO_DISPLAYCONNECTED | ADL_DISPLAY_DISPLAYINFO_DISPLAYMAPPED;
 constexpr WORD kMostWriteBytes = 253;  // the message, slave and sub-address included, is at most 255 bytes
-constexpr int kReadBuffer = 258;
-constexpr int kShortBuffer = 16;
+constexpr WORD kLongestPage = 255;     // the page length is one byte
+constexpr std::size_t kReadBuffer = 258;
 constexpr WORD kMostNativeBytes = 16;
 
 LPCWSTR AdlStatusText(int status) {
@@ -58,42 +57,42 @@ bool CAmdGraphics::SelectAUXDisplay() { return ChooseCandidate(*this, GRAPHICS_A
 
 bool CAmdGraphics::SelectDeviceByIndex(int index) { return SelectCandidateByIndex(*this, index); }
 
-bool CAmdGraphics::EnumerateAmdDevices() {
-  if (!BeginEnumeration()) return false;
-  ForEachDisplay([this](int j, const ADLDisplayInfo& display) {
-    DebugLog(L"iNumDisplays: 0x%X,  iDisplayType: 0x%X, iDisplayOutputType: 0x%X\n iDisplayConnector: 0x%X, "
-             L"iDisplayInfoMask:0x%X, iDisplayInfoValue:0x%X\r\n",
-             j, display.iDisplayType, display.iDisplayOutputType, display.iDisplayConnector, display.iDisplayInfoMask,
-             display.iDisplayInfoValue);
-    if ((display.iDisplayInfoValue & kConnectedAndMapped) != kConnectedAndMapped) {
-      DebugLog(L"iNumDisplays: 0x%X,  iDisplayInfoValue:0x%X Discard\r\n", j, display.iDisplayInfoValue);
-      return true;
-    }
-    DebugLog(L"iNumDisplays: 0x%X, iDisplayInfoValue:0x%X Check Success \r\n", j, display.iDisplayInfoValue);
-    const int logicalAdapter = display.displayID.iDisplayLogicalAdapterIndex;
-    if (logicalAdapter != m_nAdapterIndex) {
-      DebugLog(L"iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[j].displayID.iDisplayLogicalAdapterIndex "
-               L":0x%X Discard\r\n",
-               j, m_nAdapterIndex, logicalAdapter);
-      return true;
-    }
+CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisplayInfo& display,
+                                                            CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates) {
+  DebugLog(L"iNumDisplays: 0x%X,  iDisplayType: 0x%X, iDisplayOutputType: 0x%X\n iDisplayConnector: 0x%X, "
+           L"iDisplayInfoMask:0x%X, iDisplayInfoValue:0x%X\r\n",
+           j, display.iDisplayType, display.iDisplayOutputType, display.iDisplayConnector, display.iDisplayInfoMask,
+           display.iDisplayInfoValue);
+  if ((display.iDisplayInfoValue & kConnectedAndMapped) != kConnectedAndMapped) {
+    DebugLog(L"iNumDisplays: 0x%X,  iDisplayInfoValue:0x%X Discard\r\n", j, display.iDisplayInfoValue);
+    return AfterDisplay::Next;
+  }
+  DebugLog(L"iNumDisplays: 0x%X, iDisplayInfoValue:0x%X Check Success \r\n", j, display.iDisplayInfoValue);
+  const int adapter = m_examined.nAdapterIndex;
+  const int logicalAdapter = display.displayID.iDisplayLogicalAdapterIndex;
+  if (logicalAdapter != adapter) {
     DebugLog(L"iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[j].displayID.iDisplayLogicalAdapterIndex "
-             L":0x%X Check Success\r\n",
-             j, m_nAdapterIndex, logicalAdapter);
-    m_nDisplayIndex = display.displayID.iDisplayLogicalIndex;
-    DebugLog(L"Find iNumDisplays: 0x%X, iAdapterIndex:0x%X, iDisplayIndex:0x%X", j, m_nAdapterIndex, m_nDisplayIndex);
-    if (g_CommOption.MutiMonitorSelect == 0) {
-      m_bChosen = true;  // the first attachable display is the device
-      return false;
-    }
-    if (IsCandidate(display)) AddCandidate(display);
-    return true;
-  });
-  WriteDetectedDeviceKeys();
-  return true;
+             L":0x%X Discard\r\n",
+             j, adapter, logicalAdapter);
+    return AfterDisplay::Next;
+  }
+  DebugLog(L"iNumDisplays: 0x%X, iAdapterIndex:0x%X, lpAdlDisplayInfo[j].displayID.iDisplayLogicalAdapterIndex "
+           L":0x%X Check Success\r\n",
+           j, adapter, logicalAdapter);
+  m_examined.nDisplayIndex = display.displayID.iDisplayLogicalIndex;
+  DebugLog(L"Find iNumDisplays: 0x%X, iAdapterIndex:0x%X, iDisplayIndex:0x%X", j, adapter, m_examined.nDisplayIndex);
+  if (g_CommOption.MutiMonitorSelect == 0) return AfterDisplay::TakeFirstAttachable;
+  if (!IsCandidate()) return AfterDisplay::Next;
+  STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
+  device.strInfo.Format(L"Monitor Name:%s, DisplayManufacturerName:%s, Adapter ID:%d, DisplayID:%d",
+                        static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
+                        device.nAdapterIndex, device.nDisplayIndex);
+  candidates.AddTail(device);
+  DebugLog(L"Add g_listAMDAttachedDevices, Info:%s", static_cast<LPCWSTR>(device.strInfo));
+  return AfterDisplay::Next;
 }
 
-bool CAmdGraphics::IsCandidate(const ADLDisplayInfo&) {
+bool CAmdGraphics::IsCandidate() {
   if (g_CommOption.CheckDpcdTable && !CheckDpcdOuiTable(*this)) return false;
   if (!AnswersSlaveProbe()) return false;
   if (g_CommOption.CheckSpecificDPCD && !CheckSpecifyDPCD(*this)) {
@@ -127,15 +126,6 @@ bool CAmdGraphics::AnswersSlaveProbe() {
   return acked;
 }
 
-void CAmdGraphics::AddCandidate(const ADLDisplayInfo& display) {
-  STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
-  device.strInfo.Format(L"Monitor Name:%s, DisplayManufacturerName:%s, Adapter ID:%d, DisplayID:%d",
-                        static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
-                        device.nAdapterIndex, device.nDisplayIndex);
-  g_listAMDAttachedDevices.AddTail(device);
-  DebugLog(L"Add g_listAMDAttachedDevices, Info:%s", static_cast<LPCWSTR>(device.strInfo));
-}
-
 int CAmdGraphics::DdcOption() const {
   return g_CommOption.SendCmdToFirstBranchForAMD ? ADL_DDC_OPTION_SENDTOIMMEDIATEDEVICE : 0;
 }
@@ -149,15 +139,15 @@ void CAmdGraphics::PauseAfterSending() const {
 // The address message (its status ignored; none when the message is the
 // slave alone), then the data phase that sends the slave and receives
 // `length` bytes; they reach the caller only on success.
-bool CAmdGraphics::Receive(BYTE* message, int messageLength, std::span<BYTE> receive, BYTE* buffer, WORD length,
-                           bool pause) {
-  if (length > receive.size()) return false;
+bool CAmdGraphics::Receive(BYTE* message, int messageLength, BYTE* buffer, WORD length, bool pause) {
+  if (length > kReadBuffer) return false;
   if (messageLength > 1) DdcBlockAccess(DdcOption(), message, messageLength, nullptr, 0);
-  const int status = DdcBlockAccess(DdcOption(), message, 1, receive.data(), length);
+  BYTE receive[kReadBuffer] = {};
+  const int status = DdcBlockAccess(DdcOption(), message, 1, receive, length);
   LogAdlI2COverAuxResult(false, status, messageLength > 1 ? message[1] : 0, length, receive[0]);
   if (status != ADL_OK) return false;
   if (pause) PauseAfterSending();
-  std::memcpy(buffer, receive.data(), length);
+  std::memcpy(buffer, receive, length);
   return true;
 }
 
@@ -174,13 +164,12 @@ bool CAmdGraphics::AmdI2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD leng
 
 bool CAmdGraphics::AmdI2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) {
   BYTE message[2] = {slave, sub};
-  BYTE receive[kReadBuffer] = {};
-  return Receive(message, 2, receive, buffer, length, true);
+  return Receive(message, 2, buffer, length, true);
 }
 
 bool CAmdGraphics::AmdI2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) {
-  BYTE message[kShortBuffer] = {slave, HIBYTE(sub), LOBYTE(sub)};
-  if (length > kShortBuffer - 3) return false;
+  if (length > kLongestPage) return false;
+  BYTE message[3 + kLongestPage] = {slave, HIBYTE(sub), LOBYTE(sub)};
   if (length) std::memcpy(message + 3, data, length);
   const int status = DdcBlockAccess(DdcOption(), message, length + 3, nullptr, 0);
   LogAdlI2COverAuxResult(true, status, message[1], length, message[3]);
@@ -189,13 +178,11 @@ bool CAmdGraphics::AmdI2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD 
 
 bool CAmdGraphics::AmdI2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD length) {
   BYTE message[3] = {slave, HIBYTE(sub), LOBYTE(sub)};
-  BYTE receive[kShortBuffer] = {};
-  return Receive(message, 3, receive, buffer, length, false);
+  return Receive(message, 3, buffer, length, false);
 }
 
 bool CAmdGraphics::AmdI2CCurrentRead(BYTE slave, BYTE* buffer, WORD length) {
-  BYTE receive[kShortBuffer] = {};
-  return Receive(&slave, 1, receive, buffer, length, false);
+  return Receive(&slave, 1, buffer, length, false);
 }
 
 bool CAmdGraphics::AmdNativeWrite(DWORD address, const BYTE* data, WORD length) {

@@ -2,8 +2,8 @@
 #include "amd_graphics.h"
 #include "aux_adjust_option.h"
 #include "comm/comm_app.h"
-#include "comm/export_guard.h"
 #include "comm/plugin_exports.h"
+#include "platform/export_guard.h"
 
 class CDpcdLinkApp : public CCommLinkApp {
  public:
@@ -16,7 +16,7 @@ class CDpcdLinkApp : public CCommLinkApp {
 CDpcdLinkApp theApp;
 
 COMM_EXPORT DWORD AdjustOption() {
-  return Guarded(COMM_OK, [] {
+  return platform::Guarded(COMM_OK, [] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CAUXAdjustOption dialog;
     dialog.DoModal();
@@ -25,16 +25,13 @@ COMM_EXPORT DWORD AdjustOption() {
 }
 
 COMM_EXPORT void SetI2CPageLength(BYTE length) {
-  Guarded(0, [length] {
-    TheCommApp().SetI2CPageLength(length);
-    return 0;
-  });
+  platform::Guarded([length] { TheCommApp().SetI2CPageLength(length); });
 }
 
 COMM_EXPORT int GetDisplayCount() {
-  return Guarded(0, [] { return TheCommApp().GetDisplayCount(); });
+  return platform::Guarded(0, [] { return TheCommApp().GetDisplayCount(); });
 }
 
 COMM_EXPORT int SelectDisplayByIndex(int index) {
-  return Guarded(0, [index] { return TheCommApp().SelectDisplayByIndex(index); });
+  return platform::Guarded(0, [index] { return TheCommApp().SelectDisplayByIndex(index); });
 }

@@ -32,6 +32,20 @@ TEST_F(DdcLinkChoice, TheSelectionIsTakenWhicheverButtonClosedTheDialogAndNotRec
   EXPECT_EQ(settings_.Section("DdcLink")["GFX_SelectDeviceInfo"], "");
 }
 
+TEST_F(DdcLinkChoice, TheUserIsAskedOnceNotAfterEachDeviceCount) {
+  settings_.Write("[DdcLink]\nGFX_MultiKVMonitorSel=1\n");
+  host_.answers = {{IDOK, 1}};
+  for (int round = 0; round < 2; ++round) {
+    test::ForgetRecorded();
+    EXPECT_EQ(I2CWriteByte(0x94, 0, 0), COMM_OK) << round;
+    EXPECT_EQ(test::Recorded("adl", "ADL_Display_DDCBlockAccess_Get").back(),
+              "adapter 0 display 1 option 0x0 command 0 send 94 00 00 receive 0")
+        << round;
+    EXPECT_EQ(GetDeviceCount(), 2) << round;
+  }
+  EXPECT_EQ(host_.selections.size(), 1u);
+}
+
 TEST_F(DdcLinkChoice, UserSelectModeNeverChooses) {
   settings_.Write("[DdcLink]\nGFX_MultiMonitorSel=2\n");
   EXPECT_EQ(InitialDev(), ERR_GFX_NO_GRAPHICS);

@@ -191,14 +191,20 @@ TEST_F(Detection, SelectByIndexTakesAndRecordsTheCandidate) {
   EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1");
 }
 
-TEST_F(Detection, DeviceCountEnumeratesAndTheNextTransferDetectsAgain) {
+TEST_F(Detection, DeviceCountEnumeratesApartAndTheDeviceInUseStaysInUse) {
   Use(TwoScalers());
-  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);  // the first scaler; the walk ended on the second
   EXPECT_EQ(dpcd_.GetDeviceCount(), 2);
-  test::ForgetRecorded();
-  BYTE value = 0;
-  EXPECT_EQ(dpcd_.I2CRead(0x94, 0x23, 1, &value), COMM_OK);
-  EXPECT_EQ(test::Recorded("adl", "ADL_Main_Control_Create").size(), 1u);
+  EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "2");
+  EXPECT_EQ(AddressedDisplay(), "adapter 0 display 0");
+  EXPECT_TRUE(test::Recorded("adl", "ADL_Main_Control_Create").empty());  // no detection again
+  EXPECT_EQ(dpcd_.GetDisplayCount(), 2);
+
+  // A scaler less: the count says so; the list the device was chosen from stays.
+  Use(OneDisplay(test::AmdDisplay("KVN First")));
+  EXPECT_EQ(dpcd_.GetDeviceCount(), 1);
+  EXPECT_EQ(dpcd_.GetDisplayCount(), 2);
+  EXPECT_EQ(AddressedDisplay(), "adapter 0 display 0");
 }
 
 TEST_F(Detection, EveryKeyIsReadAgainAtEachDetection) {

@@ -1,5 +1,6 @@
-// DpcdLink's device choice where the user is asked, with DpcdLink's frame
-// linked into the test and a scripted UI host answering its dialogs.
+// DpcdLink's frame linked into the test, with a scripted UI host answering
+// its dialogs: the device choice where the user is asked, and the routing of
+// transfers to the device chosen.
 #include <gtest/gtest.h>
 
 #include "comm/comm_app.h"
@@ -70,6 +71,21 @@ TEST_F(DpcdLinkChoice, ManualDetectionWithTheStopOptionStopsAfterTheChoice) {
   EXPECT_EQ(InitialDev(), ERR_COMM_MULTI_DEVICE);
   settings_.Write("[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=2\nAUX_StopIsp=1\nAUX_MutiKVMonitorSelect=1\n");
   EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+}
+
+TEST_F(DpcdLinkChoice, TransfersGoToTheChosenDeviceWhateverTheGraphicsTypeSaysLater) {
+  settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
+  host_.answers = {{IDOK, 1}};
+  ASSERT_EQ(InitialDev(), COMM_OK);
+  for (int type : {GRAPHICS_INTEL, GRAPHICS_NVIDIA, 0, 7}) {
+    g_CommOption.GraphicsType = type;  // as an option dialog edits it
+    EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1") << type;
+    EXPECT_EQ(GetDisplayCount(), 2) << type;
+  }
+  test::ForgetRecorded();
+  EXPECT_EQ(ReleaseDev(), COMM_OK);
+  EXPECT_EQ(test::Recorded("adl", "ADL_Main_Control_Destroy").size(), 1u);
+  EXPECT_EQ(host_.selections.size(), 1u);
 }
 
 TEST_F(DpcdLinkChoice, AdjustOptionRunsTheOptionDialogAndAnswersZero) {

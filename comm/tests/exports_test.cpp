@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <numeric>
 
 #include "comm/result_codes.h"
 #include "comm_test.h"
+#include "platform/testing/export_table.h"
 
 namespace {
 
@@ -52,11 +55,23 @@ class Exports : public ::testing::TestWithParam<PluginCase> {
 };
 
 TEST_P(Exports, ExportsItsNamesAndOnlyThose) {
-  for (const char* name : kSharedExports) EXPECT_NE(plugin_.Export(name), nullptr) << name;
-  for (const char* name : kUnsupportedStubs) EXPECT_NE(plugin_.Export(name), nullptr) << name;
-  for (const char* name : kDpcdLinkOnly) EXPECT_EQ(plugin_.Export(name) != nullptr, GetParam().dpcd) << name;
-  EXPECT_EQ(std::size(kSharedExports) + std::size(kUnsupportedStubs) + (GetParam().dpcd ? 3 : 0),
-            GetParam().dpcd ? 62u : 59u);
+  std::vector<std::string> expected(std::begin(kSharedExports), std::end(kSharedExports));
+  expected.insert(expected.end(), std::begin(kUnsupportedStubs), std::end(kUnsupportedStubs));
+  if (GetParam().dpcd) expected.insert(expected.end(), std::begin(kDpcdLinkOnly), std::end(kDpcdLinkOnly));
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(expected.size(), GetParam().dpcd ? 62u : 59u);
+
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_NE(GetModuleFileNameW(plugin_.Module(), path, MAX_PATH), 0u);
+  const std::vector<std::string> exported = platform::testing::ExportedNames(path);
+  std::vector<std::string> missing;
+  std::vector<std::string> unexpected;
+  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(), std::back_inserter(missing));
+  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
+                      std::back_inserter(unexpected));
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_EQ(unexpected, std::vector<std::string>{});
+  for (const std::string& name : expected) EXPECT_NE(plugin_.Export(name.c_str()), nullptr) << name;
 }
 
 TEST_P(Exports, StubsAndFixedExportsAnswerTheirValues) {
@@ -160,18 +175,19 @@ const BadArguments kBadArguments[] = {
      ERR_AUX_BAD_ARG, ERR_GFX_BAD_BUFFER},
     {"CurrentReadAbovePageLength", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 200, b); },
      ERR_AUX_TOO_LONG, ERR_GFX_TOO_LONG},
-    // DpcdLink's word and current reads receive into 16 bytes.
-    {"CurrentReadBeyondSixteen", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 17, b); }, ERR_AUX_READ,
-     COMM_OK, 0, 17},
-    {"WordReadBeyondSixteen", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x100, 17, b); }, ERR_AUX_READ,
-     COMM_OK, 0, 17},
+    {"CurrentReadOfAPage", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 32, b); }, COMM_OK, COMM_OK,
+     32, 32},
+    {"WordReadOfAPage", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x100, 32, b); }, COMM_OK, COMM_OK,
+     32, 32},
+    {"WordReadOfDpcdLinkPagePlusOne", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x100, 33, b); },
+     ERR_AUX_TOO_LONG, COMM_OK, 0, 33},
     {"WordReadOfNothing", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x100, 0, b); }, ERR_AUX_BAD_ARG,
      ERR_GFX_BAD_BUFFER},
     {"TwoSubReadIntoNoBuffer", [](test::Plugin& p, BYTE*) { return p.I2C2SubRead(0x96, 1, 0, 2, nullptr); },
      ERR_AUX_BAD_ARG, ERR_GFX_BAD_BUFFER},
-    // DpcdLink's word write builds its message in 16 bytes.
-    {"WordWriteBeyondThirteen", [](test::Plugin& p, BYTE* b) { return p.I2CWordWrite(0x96, 0x100, 14, b); },
-     ERR_AUX_WRITE, COMM_OK},
+    {"WordWriteOfAPage", [](test::Plugin& p, BYTE* b) { return p.I2CWordWrite(0x96, 0x100, 32, b); }, COMM_OK, COMM_OK},
+    {"WordWriteOfDpcdLinkPagePlusOne", [](test::Plugin& p, BYTE* b) { return p.I2CWordWrite(0x96, 0x100, 33, b); },
+     ERR_AUX_TOO_LONG, COMM_OK},
     {"WordWriteFromNoBuffer", [](test::Plugin& p, BYTE*) { return p.I2CWordWrite(0x96, 0x100, 2, nullptr); },
      ERR_AUX_BAD_ARG, ERR_GFX_BAD_BUFFER},
     {"TwoSubWriteAbovePageLength", [](test::Plugin& p, BYTE* b) { return p.I2C2SubWrite(0x96, 1, 0, 129, b); },
@@ -206,18 +222,38 @@ INSTANTIATE_TEST_SUITE_P(Comm, ArgumentChecks,
 
 // Lengths the page length admits but the backend's own buffers cannot hold
 // are refused by the backend, not cut or overrun.
-TEST(LongPages, DpcdLinkRefusesAWriteWhoseMessageWouldNotFit) {
-  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+TEST(LongPages, DpcdLinkCarriesTheLongestPageAndRefusesOnlyAWriteWhoseMessageWouldNotFit) {
+  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"))})}));
   test::Settings settings;
   settings.Write("[DpcdLink]\nAUX_I2CPageLen=255\n");
   test::Plugin plugin(L"DpcdLink.dll");
   plugin.SetSettingFilePath(settings.Path().c_str());
-  std::vector<BYTE> data(255, 0x11);
+  std::vector<BYTE> data(256);
+  std::iota(data.begin(), data.end(), BYTE{1});
+  const std::vector<BYTE> page(data.begin(), data.begin() + 255);
+  const auto untouchedAfter = [](const std::vector<BYTE>& buffer, std::size_t n) {
+    return std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), [](BYTE b) { return b == 0xCC; });
+  };
+
   EXPECT_EQ(plugin.I2CWrite(0x94, 0, 254, data.data()), ERR_AUX_WRITE);
   EXPECT_EQ(plugin.I2CWrite(0x94, 0, 253, data.data()), COMM_OK);
   std::vector<BYTE> buffer(300, 0xCC);
   EXPECT_EQ(plugin.I2CRead(0x94, 0, 255, buffer.data()), COMM_OK);
-  EXPECT_TRUE(std::all_of(buffer.begin() + 255, buffer.end(), [](BYTE b) { return b == 0xCC; }));
+  EXPECT_TRUE(untouchedAfter(buffer, 255));
+
+  // The word transfers and the current read carry a whole page of 255 bytes.
+  EXPECT_EQ(plugin.I2CWordWrite(0x96, 0x1000, 255, data.data()), COMM_OK);
+  buffer.assign(300, 0xCC);
+  EXPECT_EQ(plugin.I2CWordRead(0x96, 0x1000, 255, buffer.data()), COMM_OK);
+  EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + 255), page);
+  EXPECT_TRUE(untouchedAfter(buffer, 255));
+  EXPECT_EQ(plugin.I2CWordRead(0x96, 0x1000, 256, buffer.data()), ERR_AUX_TOO_LONG);
+  EXPECT_EQ(plugin.I2CWordWrite(0x96, 0x1000, 256, data.data()), ERR_AUX_TOO_LONG);
+  EXPECT_EQ(plugin.I2C2SubWrite(0x96, 0x10, 0x00, 1, data.data()), COMM_OK);
+  buffer.assign(300, 0xCC);
+  EXPECT_EQ(plugin.I2CCurrentRead(0x96, 255, buffer.data()), COMM_OK);  // from 0x1001 on
+  EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + 254), std::vector<BYTE>(page.begin() + 1, page.end()));
+  EXPECT_TRUE(untouchedAfter(buffer, 255));
 }
 
 TEST(LongPages, DdcLinkRefusesWhatItsBuffersCannotHoldAfterAnUncheckedPageLength) {

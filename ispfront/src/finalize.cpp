@@ -38,6 +38,29 @@ bool CopyWide(wchar_t (&field)[vendor::kIspFieldChars], const char* option, cons
   return CopyToField(field, std::wstring_view(wide)) || TooLong(option, text);
 }
 
+// An option's number; text that is no number prints the option's
+// "Parameter illegal!" line.
+bool ReadNumber(const std::string& text, const char* option, std::int32_t& value) {
+  if (ParseInteger(text, value)) return true;
+  std::printf("Parameter illegal! --%s %s \n", option, text.c_str());
+  return false;
+}
+
+// An option's number from `lowest` to `highest` into `out`; an empty text is
+// accepted and changes nothing. `outOfRangeEnd` closes the out-of-range line.
+bool ReadRangedOption(const std::string& text, const char* option, std::int32_t lowest, std::int32_t highest,
+                      std::int32_t& out, const char* outOfRangeEnd = " \n") {
+  if (text.empty()) return true;
+  std::int32_t value = 0;
+  if (!ReadNumber(text, option, value)) return false;
+  if (value < lowest || value > highest) {
+    std::printf("Parameter out of range! --%s %s%s", option, text.c_str(), outOfRangeEnd);
+    return false;
+  }
+  out = value;
+  return true;
+}
+
 bool IsProgrammingAction(std::int32_t action) {
   return action == 4 || action == 5 || action == 6 || action == 7 || action == 17;
 }
@@ -48,13 +71,8 @@ bool FinalizeSignature(IspSettings& settings, RawOptionValues& raw, bool& done) 
   const std::int32_t action = record.action;
   done = false;
   if (raw.signTypeMask == 0) {
+    // A sign or verify without a type still goes to SignCheck, which judges it.
     record.signatureType = 0;
-    // Signing and verifying need a signature type: SignCheck would otherwise
-    // receive a request without files or action.
-    if (action == 1 || action == 2) {
-      std::printf("Digital signature type is undefined or more than one type!\n");
-      return false;
-    }
     return true;
   }
   if (raw.signTypeMask != 1 && raw.signTypeMask != 2) {
@@ -154,10 +172,7 @@ void CopyValues(const RawOptionValues& raw, IspParamRecord& record) {
 
 bool TakeLow16(const std::string& text, const char* option, std::uint16_t& out) {
   std::int32_t value = 0;
-  if (!ParseInteger(text, value)) {
-    std::printf("Parameter illegal! --%s %s \n", option, text.c_str());
-    return false;
-  }
+  if (!ReadNumber(text, option, value)) return false;
   out = static_cast<std::uint16_t>(value & 0xFFFF);
   return true;
 }
@@ -187,54 +202,20 @@ bool VersionLocationFromMask(std::int32_t mask, std::int32_t& location, std::int
 
 bool ParseCommOption(const std::string& text, std::int32_t& commType) {
   commType = 0;
-  if (text.empty()) return true;
-  std::int32_t value = 0;
-  if (!ParseInteger(text, value)) {
-    std::printf("Parameter illegal! --comm %s \n", text.c_str());
-    return false;
-  }
-  if (value < 1 || value > 26) {
-    std::printf("Parameter out of range! --comm %s\n", text.c_str());
-    return false;
-  }
-  commType = value;
-  return true;
+  return ReadRangedOption(text, "comm", 1, 26, commType, "\n");
 }
 
 bool ParseSlaveOption(const std::string& text, IspParamRecord& record) {
   if (text.empty()) return true;
   std::int32_t value = 0;
-  if (!ParseInteger(text, value)) {
-    std::printf("Parameter illegal! --slave %s \n", text.c_str());
-    return false;
-  }
-  if (value == 0) {
-    record.slaveDefault = 1;
-    return true;
-  }
-  if (value < 1 || value > 254) {
-    std::printf("Parameter out of range! --slave %s \n", text.c_str());
-    return false;
-  }
-  record.slaveDefault = 0;
-  record.slaveAddress = static_cast<std::uint8_t>(value);
+  if (!ReadRangedOption(text, "slave", 0, 254, value)) return false;
+  // 0 asks for the default address.
+  record.slaveDefault = value == 0 ? 1 : 0;
+  if (value != 0) record.slaveAddress = static_cast<std::uint8_t>(value);
   return true;
 }
 
-bool ParseDsMode(const std::string& text, std::int32_t& mode) {
-  if (text.empty()) return true;
-  std::int32_t value = 0;
-  if (!ParseInteger(text, value)) {
-    std::printf("Parameter illegal! --dsmode %s \n", text.c_str());
-    return false;
-  }
-  if (value < 1 || value > 4) {
-    std::printf("Parameter out of range! --dsmode %s \n", text.c_str());
-    return false;
-  }
-  mode = value;
-  return true;
-}
+bool ParseDsMode(const std::string& text, std::int32_t& mode) { return ReadRangedOption(text, "dsmode", 1, 4, mode); }
 
 bool ParsePadding(const std::string& text, std::int32_t& padding) {
   std::int32_t value = 0;
@@ -277,10 +258,7 @@ bool ParseDumpSetting(const RawOptionValues& raw, const CVxTransform& transform,
 bool ParseUserFlags(const RawOptionValues& raw, IspParamRecord& record) {
   if (raw.flagaddr.empty()) return true;
   std::int32_t address = 0;
-  if (!ParseInteger(raw.flagaddr, address)) {
-    std::printf("Parameter illegal! --flagaddr %s \n", raw.flagaddr.c_str());
-    return false;
-  }
+  if (!ReadNumber(raw.flagaddr, "flagaddr", address)) return false;
   record.userFlagAddress = address;
   record.userFlagCount = 0;
   std::memset(record.userFlags, 0xFF, sizeof record.userFlags);

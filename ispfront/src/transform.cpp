@@ -5,29 +5,11 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/code_page_text.h"
+
 namespace ispfront {
 
 namespace {
-
-std::wstring ToWide(UINT codePage, std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), length, out.data(), n);
-  return out;
-}
-
-std::string ToNarrow(UINT codePage, std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), length, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // The C library's character-type locale switched to the user's default for
 // one conversion (process-wide while it lasts).
@@ -48,7 +30,7 @@ class UserLocale {
 
 }  // namespace
 
-std::wstring CVxTransform::AnsiToWide(std::string_view text) const { return ToWide(CP_ACP, text); }
+std::wstring CVxTransform::AnsiToWide(std::string_view text) const { return platform::ToWide(text, CP_ACP); }
 
 std::string CVxTransform::WideToMultiByte(std::wstring_view text) const {
   const std::wstring terminated(text);
@@ -63,7 +45,7 @@ std::string CVxTransform::WideToMultiByte(std::wstring_view text) const {
   }
   // A character the locale cannot write: the ANSI code page's form, where
   // such a character becomes one that no file name holds.
-  return ToNarrow(CP_ACP, text);
+  return platform::ToNarrow(text, CP_ACP);
 }
 
 std::wstring LocaleToWide(std::string_view text) {
@@ -77,9 +59,9 @@ std::wstring LocaleToWide(std::string_view text) {
       return out;
     }
   }
-  return ToWide(CP_ACP, text);
+  return platform::ToWide(text, CP_ACP);
 }
 
-std::string ThreadAnsiFromWide(std::wstring_view text) { return ToNarrow(CP_THREAD_ACP, text); }
+std::string ThreadAnsiFromWide(std::wstring_view text) { return platform::ToNarrow(text, CP_THREAD_ACP); }
 
 }  // namespace ispfront

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ispfront/ispfront.h"
+#include "platform/testing/export_table.h"
 #include "sim/isp_libraries.h"
 #include "sim/world.h"
 #include "test_support.h"
@@ -97,6 +98,12 @@ class Exports : public ::testing::Test {
   ispfront::RunIspCommandFn run_ = nullptr;
   ispfront::RunIspCommandExFn runEx_ = nullptr;
 };
+
+TEST_F(Exports, TheModuleExportsItsTwoEntriesOnly) {
+  Install();
+  EXPECT_EQ(platform::testing::ExportedNames(Folder() + L"IspFront.dll"),
+            (std::vector<std::string>{"RunIspCommand", "RunIspCommandEx"}));
+}
 
 TEST_F(Exports, EmptyOrMissingCommandLinePrintsAndLoadsNothing) {
   Install();
@@ -304,6 +311,28 @@ TEST_F(Exports, SignatureResultsBecomeCodes) {
   const auto sequence = IspLibraries::Get().Sequence();
   EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "SignCheck.load"), 1);
   EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "SignCheck.unload"), 0);
+}
+
+// Without --sw or --hw the signature record goes to SignCheck as it was
+// made, without files or action; SignCheck's answer is the result.
+TEST_F(Exports, SignAndVerifyWithoutASignatureTypeLeaveTheVerdictToSignCheck) {
+  Install();
+  Files().Write(L"a.bin", "x");
+  IspLibraries::Get().SetResult("SignFwExport", 0);
+  IspLibraries::Get().SetResult("VerifySignatureExport", 1);
+  EXPECT_EQ(Call(L"tool --sign --fw a.bin").out, "Fail, Error code:0x4002!!\n");
+  EXPECT_EQ(Call(L"tool --verify --fw a.bin --signfile a.sig").out, "Success!\n");
+  const auto sign = CallsNamed("SignFwExport");
+  const auto verify = CallsNamed("VerifySignatureExport");
+  ASSERT_EQ(sign.size(), 1u);
+  ASSERT_EQ(verify.size(), 1u);
+  for (const auto& call : {sign[0], verify[0]}) {
+    const auto record = RecordOf<vendor::SignParamRecord>(call);
+    EXPECT_EQ(record.signType, 0) << call.name;
+    EXPECT_EQ(record.signAction, 0) << call.name;
+    EXPECT_STREQ(record.fwFile, "") << call.name;
+    EXPECT_STREQ(record.sigFile, "") << call.name;
+  }
 }
 
 TEST_F(Exports, KeyFromFlashIsVerifiedBeforeProgramming) {

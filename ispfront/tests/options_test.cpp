@@ -140,8 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Digital signature type should not be defined only when program fw!\n"},
         LineCase{"BothSignatureTypes", "--isp --sw --hw --fw a.bin", 0,
                  "Digital signature type is undefined or more than one type!\n"},
-        LineCase{"SigningNeedsASignatureType", "--sign --fw a.bin", 0,
-                 "Digital signature type is undefined or more than one type!\n"},
+        LineCase{"SigningWithoutASignatureTypeIsFinalised", "--sign --fw a.bin --signfile a.sig", 1, "",
+                 [](const Parsed& p, const Scratch&) {
+                   EXPECT_EQ(p.Param().signatureType, 0);
+                   EXPECT_EQ(p.Sign().signType, 0);
+                   EXPECT_EQ(p.Sign().signAction, 0);
+                   EXPECT_STREQ(p.Sign().fwFile, "");
+                   EXPECT_STREQ(p.Sign().sigFile, "");
+                 }},
         LineCase{"HardwareModeOneNeedsNoFirmwarePath", "--hw --dsmode 1 --isp", 0,
                  "Program fw bin path should not be empty!\n"},
         LineCase{"BootPathOnlyWithASignatureType", "--isp --fw a.bin --boot b.bin", 1, "",
@@ -196,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(p.Param().slaveAddress, 0x6E);
                  }},
         LineCase{"SlaveOutOfRange", "--erase --slave 255", 0, "Parameter out of range! --slave 255 \n"},
+        LineCase{"SlaveNoNumber", "--erase --slave x", 0, "Parameter illegal! --slave x \n"},
+        LineCase{"SoftwareModeNoNumber", "--sw --dsmode x --isp --fw a.bin", 0,
+                 "Parameter illegal! --dsmode x \nDigital signature mode is illegal!\n"},
         LineCase{"SlaveNotGiven", "--erase", 1, "",
                  [](const Parsed& p, const Scratch&) {
                    EXPECT_EQ(p.Param().slaveDefault, -1);
@@ -222,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"UserFlagTooLarge", "--ispuser --fw a.bin --flagaddr 0x100 --flagdata 1,2,300", 0,
                  "Parameter illegal! --flagdata 1,2,300 \n"},
         LineCase{"UserFlagsWithoutAddressAreIgnored", "--ispuser --fw a.bin --flagdata 1,2,300", 1, ""},
+        LineCase{"UserFlagAddressNoNumber", "--ispuser --fw a.bin --flagaddr x", 0,
+                 "Parameter illegal! --flagaddr x \n"},
         LineCase{"TwoHundredFiftyFiveUserFlags", "--ispuser --fw a.bin --flagaddr 1 --flagdata " + k255Flags, 1, "",
                  [](const Parsed& p, const Scratch&) { EXPECT_EQ(p.Param().userFlagCount, 255); }},
         // The count has 8 bits: a 256th byte would make it 0.

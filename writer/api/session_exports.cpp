@@ -2,12 +2,12 @@
 #define WRITER_API __declspec(dllexport)
 #include "writer/api/writer_api.h"
 
-#include "writer/api/export_guard.h"
+#include "platform/export_guard.h"
 #include "writer/api/writer_core_session.h"
 
 namespace {
 
-using writer::api::Guarded;
+using platform::Guarded;
 using writer::api::WriterCoreSessionImpl;
 using writer::api::WriterPhase;
 

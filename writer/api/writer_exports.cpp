@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "writer/api/error_mapping.h"
-#include "writer/api/export_guard.h"
+#include "platform/export_guard.h"
 #include "writer/api/firmware_update_job.h"
 #include "writer/domain/firmware_file.h"
 #include "writer/core/config_provider.h"
@@ -74,7 +74,7 @@ WRITER_API const char* __cdecl WriterCore_GetErrorMessage(WriterResult code)
     __attribute__((alias("Writer_GetErrorMessage"), nothrow));
 
 WRITER_API int32_t __cdecl Writer_GetMonitors(WriterMonitorInfo* out, int32_t capacity) {
-  return api::Guarded(int32_t{0}, [&] {
+  return platform::Guarded(int32_t{0}, [&] {
     EnsureInitialized();
     displayNames.clear();
     const std::vector<core::Platform> found = ProbeDisplays();
@@ -95,7 +95,7 @@ WRITER_API int32_t __cdecl Writer_GetMonitors(WriterMonitorInfo* out, int32_t ca
 
 WRITER_API WriterResult __cdecl Writer_UpdateFirmware(int32_t index, const char* firmwarePath,
                                                       WriterProgressCallback callback, void* context) {
-  return api::Guarded(WriterResult{WRITER_ERR_UNKNOWN}, [&]() -> WriterResult {
+  return platform::Guarded(WriterResult{WRITER_ERR_UNKNOWN}, [&]() -> WriterResult {
     EnsureInitialized();
     if (!firmwarePath) return WRITER_ERR_INVALID_PARAMETER;
     if (!domain::FirmwareFileExists(firmwarePath)) return WRITER_ERR_FILE_NOT_FOUND;

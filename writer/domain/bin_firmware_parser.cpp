@@ -26,30 +26,16 @@ core::Result<FirmwareData> BinFirmware(std::vector<std::uint8_t> bytes) {
 }  // namespace
 
 core::Result<FirmwareData> BinFirmwareParser::Parse(const std::string& path) {
-  auto& log = core::Log();
-  log.Info("BinFirmwareParser::Parse() - parsing: " + path);
-  if (!FirmwareFileExists(path)) {
-    log.Error("BinFirmwareParser::Parse() - file not found: " + path);
-    return Fail(ErrorCode::FileNotFound);
-  }
-  const auto size = FirmwareFileSize(path);
-  if (!size) {
-    log.Error("BinFirmwareParser::Parse() - failed to open file");
-    return Fail(ErrorCode::FileReadError);
-  }
-  log.Debug("BinFirmwareParser::Parse() - file size: " + std::to_string(*size) + " bytes");
-  if (*size == 0) {
-    log.Error("BinFirmwareParser::Parse() - file is empty");
-    return Fail(ErrorCode::InvalidFileFormat);
-  }
-  if (*size > maxFileSize_) {
-    log.Error("BinFirmwareParser::Parse() - file too large: " + std::to_string(*size) + " > " +
-              std::to_string(maxFileSize_));
-    return Fail(ErrorCode::FileTooLarge);
-  }
-  auto bytes = ReadFirmwareFile(path, *size, "BinFirmwareParser::Parse()");
+  auto bytes = ReadFirmwareFile(path, {.who = "BinFirmwareParser::Parse()",
+                                       .smallest = 1,
+                                       .tooSmall = "file is empty",
+                                       .largest = maxFileSize_,
+                                       .tooLarge = [](std::uint64_t size, std::uint32_t largest) {
+                                         return "file too large: " + std::to_string(size) + " > " +
+                                                std::to_string(largest);
+                                       }});
   if (!bytes) return Fail(bytes.error());
-  log.Info("BinFirmwareParser::Parse() - file read successfully");
+  core::Log().Info("BinFirmwareParser::Parse() - file read successfully");
   return BinFirmware(std::move(*bytes));
 }
 

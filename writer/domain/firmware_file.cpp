@@ -30,17 +30,38 @@ std::optional<std::vector<std::uint8_t>> ReadFirmwareFileHead(const std::string&
   return head;
 }
 
-core::Result<std::vector<std::uint8_t>> ReadFirmwareFile(const std::string& path, std::uint64_t size,
-                                                         const std::string& who) {
-  std::ifstream in(platform::HostPath(path), std::ios::binary);
-  if (!in) {
-    core::Log().Error(who + " - failed to open file");
+core::Result<std::vector<std::uint8_t>> ReadFirmwareFile(const std::string& path, const FirmwareFileLimits& limits) {
+  auto& log = core::Log();
+  const std::string who = std::string(limits.who) + " - ";
+  log.Info(who + "parsing: " + path);
+  if (!FirmwareFileExists(path)) {
+    log.Error(who + "file not found: " + path);
+    return core::Fail(core::ErrorCode::FileNotFound);
+  }
+  const auto size = FirmwareFileSize(path);
+  if (!size) {
+    log.Error(who + "failed to open file");
     return core::Fail(core::ErrorCode::FileReadError);
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<std::uint64_t>(in.gcount()) != size) {
-    core::Log().Error(who + " - failed to read file");
+  log.Debug(who + "file size: " + std::to_string(*size) + " bytes");
+  if (*size < limits.smallest) {
+    log.Error(who + limits.tooSmall);
+    return core::Fail(core::ErrorCode::InvalidFileFormat);
+  }
+  if (*size > limits.largest) {
+    log.Error(who + limits.tooLarge(*size, limits.largest));
+    return core::Fail(core::ErrorCode::FileTooLarge);
+  }
+
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  if (!in) {
+    log.Error(who + "failed to open file");
+    return core::Fail(core::ErrorCode::FileReadError);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(*size));
+  if (static_cast<std::uint64_t>(in.gcount()) != *size) {
+    log.Error(who + "failed to read file");
     return core::Fail(core::ErrorCode::FileReadError);
   }
   return bytes;

@@ -64,27 +64,12 @@ core::Result<FirmwareData> ImgFirmware(std::vector<std::uint8_t> bytes) {
 }  // namespace
 
 core::Result<FirmwareData> ImgFirmwareParser::Parse(const std::string& path) {
-  auto& log = core::Log();
-  log.Info("ImgFirmwareParser::Parse() - parsing: " + path);
-  if (!FirmwareFileExists(path)) {
-    log.Error("ImgFirmwareParser::Parse() - file not found: " + path);
-    return Fail(ErrorCode::FileNotFound);
-  }
-  const auto size = FirmwareFileSize(path);
-  if (!size) {
-    log.Error("ImgFirmwareParser::Parse() - failed to open file");
-    return Fail(ErrorCode::FileReadError);
-  }
-  log.Debug("ImgFirmwareParser::Parse() - file size: " + std::to_string(*size) + " bytes");
-  if (*size < kImgHeaderSize) {
-    log.Error("ImgFirmwareParser::Parse() - file too small for IMG header");
-    return Fail(ErrorCode::InvalidFileFormat);
-  }
-  if (*size > maxFileSize_) {
-    log.Error("ImgFirmwareParser::Parse() - file too large");
-    return Fail(ErrorCode::FileTooLarge);
-  }
-  auto bytes = ReadFirmwareFile(path, *size, "ImgFirmwareParser::Parse()");
+  auto bytes = ReadFirmwareFile(
+      path, {.who = "ImgFirmwareParser::Parse()",
+             .smallest = kImgHeaderSize,
+             .tooSmall = "file too small for IMG header",
+             .largest = maxFileSize_,
+             .tooLarge = [](std::uint64_t, std::uint32_t) { return std::string("file too large"); }});
   if (!bytes) return Fail(bytes.error());
   return ImgFirmware(std::move(*bytes));
 }

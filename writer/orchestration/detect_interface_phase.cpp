@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "writer/core/logger.h"
 #include "writer/orchestration/phases.h"
 #include "writer/protocol/isp_protocol_handler.h"
 
@@ -60,6 +61,14 @@ ErrorCode DetectInterfacePhase::Execute(FlashingContext& context) {
       return ErrorCode::UnknownFlashType;
     }
     context.flash = std::move(flash);
+    // The image must fit the part before anything is erased; a retry cannot make it fit.
+    if (context.firmware && context.flash->size != 0 && context.firmware->size > context.flash->size) {
+      core::Log().Error("DetectInterfacePhase::Execute() - image of " + std::to_string(context.firmware->size) +
+                        " bytes is larger than the flash " + context.flash->modelName + " of " +
+                        std::to_string(context.flash->size) + " bytes");
+      isp.ExitIspMode();
+      return ErrorCode::FileTooLarge;
+    }
   } else {
     context.flash = domain::MakeDefaultFlashInfo(static_cast<std::uint8_t>(*jedecId >> 16),
                                                  static_cast<std::uint8_t>(*jedecId >> 8),

@@ -314,14 +314,16 @@ ErrorCode IspProtocolHandler::WritePage(std::uint32_t address, std::span<const s
   if (!IsIsp500Family()) {
     code = transport_->ISPWritePage(command, PageNumber(address), page.data(), timing);
   } else if (platform == Platform::AMD) {
-    // Each piece names its own place in the page, so the four land one after another.
+    // All four pieces name the page; the boot code fills it in the order they come.
     for (std::uint32_t offset = 0; offset < kIspPageSize && code == ErrorCode::Success; offset += kAmdPieceSize)
-      code = transport_->ISP500WritePage(command, address + offset, page.data() + offset, timing);
+      code = transport_->ISP500WritePage(command, address, page.data() + offset, timing);
   } else {
     code = transport_->ISP500WritePage(command, address, page.data(), timing);
   }
   if (code != ErrorCode::Success) {
     Log().Debug("IspProtocolHandler::WritePage() - failed at 0x" + core::Hex(address));
+    // The mode may not have reached the device (its result is not checked): the next write sends it again.
+    pageWriteModeSet_ = false;
     return code;
   }
   return ErrorCode::Success;
@@ -374,7 +376,8 @@ Result<std::uint16_t> IspProtocolHandler::GetChecksum(std::uint32_t start, std::
     return Fail(ErrorCode::IspModeFailed);
   }
   std::uint16_t checksum = 0;
-  // The other MCUs name the page as their page writes do, so pages past 64 KiB are checked where they were written.
+  // MCUs outside the 500 family take 16-bit page numbers of 256 bytes in their page and checksum calls alike,
+  // so the checksum names the page its write named, past 64 KiB too.
   const ErrorCode code = IsIsp500Family() ? transport_->ISP500GetChecksum(start, &checksum, kTimingChecksum)
                                           : transport_->ISPGetChecksum(PageNumber(start), &checksum, kTimingChecksum);
   if (code != ErrorCode::Success) {

@@ -11,6 +11,7 @@ using writer::core::ErrorCode;
 using writer::domain::BinFirmwareParser;
 using writer::domain::FirmwareFormat;
 using writer::domain::FirmwareParserFactory;
+using writer::domain::IFirmwareParser;
 using writer::domain::ImgFirmwareParser;
 using writer_test::Narrow;
 
@@ -155,6 +156,39 @@ TEST_F(FirmwareFiles, EachParserRefusesWhatIsNotItsFormat) {
   EXPECT_EQ(BinFirmwareParser().Parse(Write(L"empty.bin", {})).error(), ErrorCode::InvalidFileFormat);
   // The BIN parser takes an IMG as it stands.
   EXPECT_EQ(BinFirmwareParser().Parse(Write(L"img-as.bin", Img(100, 36, 0)))->data.size(), 100u);
+}
+
+// Each refusal of a file is one Error line in the parser's own words.
+TEST_F(FirmwareFiles, RefusalsAreLoggedInTheParsersWords) {
+  struct Refusal {
+    IFirmwareParser* parser;
+    std::string path;
+    ErrorCode error;
+    std::string line;
+  };
+  BinFirmwareParser bin(99);
+  ImgFirmwareParser img(99);
+  const std::string missing = Narrow(folder_ / L"missing.bin");
+  const Refusal refusals[] = {
+      {&bin, missing, ErrorCode::FileNotFound, "[error] BinFirmwareParser::Parse() - file not found: " + missing},
+      {&img, missing, ErrorCode::FileNotFound, "[error] ImgFirmwareParser::Parse() - file not found: " + missing},
+      {&bin, Write(L"empty.bin", {}), ErrorCode::InvalidFileFormat, "[error] BinFirmwareParser::Parse() - file is empty"},
+      {&img, Write(L"short.img", Img(63, 0, 0)), ErrorCode::InvalidFileFormat,
+       "[error] ImgFirmwareParser::Parse() - file too small for IMG header"},
+      {&bin, Write(L"big.bin", Filled(100, 0)), ErrorCode::FileTooLarge,
+       "[error] BinFirmwareParser::Parse() - file too large: 100 > 99"},
+      {&img, Write(L"big.img", Img(100, 36, 0)), ErrorCode::FileTooLarge,
+       "[error] ImgFirmwareParser::Parse() - file too large"},
+  };
+  for (const auto& refusal : refusals) {
+    writer_test::LogFile log;
+    EXPECT_EQ(refusal.parser->Parse(refusal.path).error(), refusal.error) << refusal.line;
+    const std::string text = log.Text();
+    const std::size_t at = text.find(refusal.line);
+    ASSERT_NE(at, std::string::npos) << refusal.line;
+    // The whole line, nothing after it.
+    EXPECT_TRUE(text.find_first_of("\r\n", at) == at + refusal.line.size()) << refusal.line;
+  }
 }
 
 TEST(FirmwareMemory, ParsesBytesAlreadyRead) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "mocks.h"
 #include "writer_test_support.h"
 
 namespace {
@@ -279,10 +281,69 @@ TEST(Progress, PhaseNames) {
   EXPECT_STREQ(orchestration::GetPhaseName(static_cast<FlashingPhase>(-1)), "Unknown");
 }
 
+// The phases' names, in the order the run takes them, from its log lines
+// ("executing phase: " or "skipping phase: " + name).
+std::vector<std::string> PhasesTaken(const std::string& log) {
+  std::vector<std::string> taken;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const auto& [marker, prefix] : {std::pair<std::string, std::string>{"Run() - executing phase: ", ""},
+                                         std::pair<std::string, std::string>{"Run() - skipping phase: ", "skip "}}) {
+      const std::size_t at = line.find(marker);
+      if (at != std::string::npos) taken.push_back(prefix + line.substr(at + marker.size()));
+    }
+  }
+  return taken;
+}
+
+// One whole update over mock devices that answer every call with success
+// (and a checksum of 0, which a page of zeros has).
 TEST(RegisterPhases, AppendsTheNinePhasesInOrder) {
-  FlashingOrchestrator orchestrator;
-  orchestrator.RegisterPhases();
-  EXPECT_EQ(orchestrator.GetPhaseCount(), 9u);
+  struct Case {
+    bool skipOptional;
+    std::vector<std::string> taken;
+    std::vector<int> reportedPhases;
+  };
+  const Case cases[] = {
+      {false,
+       {"Initialization", "Load Rules", "Load Firmware", "Detect Interface", "Check Permission", "Setup Resources",
+        "skip Backup Data", "Execute Flashing", "Deinitialize"},
+       {1, 2, 3, 4, 6, 7, 10, 11, 12, 15}},
+      // Load Rules, Check Permission and Backup Data are the optional ones.
+      {true,
+       {"Initialization", "skip Load Rules", "Load Firmware", "Detect Interface", "skip Check Permission",
+        "Setup Resources", "skip Backup Data", "Execute Flashing", "Deinitialize"},
+       {1, 3, 4, 7, 10, 11, 12, 15}},
+  };
+  for (const Case& c : cases) {
+    auto transport = std::make_shared<::testing::NiceMock<writer::test::MockTransport>>();
+    auto protocol = std::make_shared<::testing::NiceMock<writer::test::MockIspProtocol>>();
+    ON_CALL(*protocol, GetPageSize()).WillByDefault(::testing::Return(512));
+    orchestration::FlashingRequest request;
+    request.firmware = domain::FirmwareData{std::vector<std::uint8_t>(512, 0), "", 0, domain::FirmwareFormat::Bin, 512};
+
+    FlashingOrchestrator orchestrator;
+    orchestrator.RegisterPhases();
+    orchestrator.SetTransport(transport);
+    orchestrator.SetProtocol(protocol);
+    orchestrator.SetRequest(std::move(request));
+    orchestrator.SetSkipOptionalPhases(c.skipOptional);
+    std::vector<int> reportedPhases;
+    orchestrator.SetProgressCallback([&](const ProgressInfo& info) {
+      const int phase = static_cast<int>(info.phase);
+      if (reportedPhases.empty() || reportedPhases.back() != phase) reportedPhases.push_back(phase);
+    });
+
+    writer_test::LogFile log;
+    ASSERT_EQ(orchestrator.Run(), ErrorCode::Success) << c.skipOptional;
+    EXPECT_EQ(PhasesTaken(log.Text()), c.taken) << c.skipOptional;
+    // The end of the run reports Completed.
+    ASSERT_FALSE(reportedPhases.empty());
+    EXPECT_EQ(reportedPhases.back(), static_cast<int>(FlashingPhase::Completed));
+    reportedPhases.pop_back();
+    EXPECT_EQ(reportedPhases, c.reportedPhases) << c.skipOptional;
+  }
 }
 
 }  // namespace

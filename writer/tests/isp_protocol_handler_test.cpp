@@ -321,10 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageWriteCase{"UartStandard", Platform::UART, false, 0x6873, "WritePage cmd=0 at=124 t=50 data+0"},
         PageWriteCase{"Nvidia500", Platform::NVIDIA, false, 0xA310, "500WritePage cmd=1 at=12400 t=20 data+0"},
         PageWriteCase{"Ftdi500", Platform::USB_FTDI, false, 0xA500, "500WritePage cmd=0 at=12400 t=50 data+0"},
-        // Four pieces of 128 bytes, each at its own address.
+        // Four pieces of 128 bytes, all naming the page; only the data moves on.
         PageWriteCase{"AmdDisplayPort500", Platform::AMD, true, 0xA310,
-                      "MultiFunc:20@5 500WritePage cmd=0 at=12400 t=10 data+0 500WritePage cmd=0 at=12480 t=10 "
-                      "data+128 500WritePage cmd=0 at=12500 t=10 data+256 500WritePage cmd=0 at=12580 t=10 data+384"}),
+                      "MultiFunc:20@5 500WritePage cmd=0 at=12400 t=10 data+0 500WritePage cmd=0 at=12400 t=10 "
+                      "data+128 500WritePage cmd=0 at=12400 t=10 data+256 500WritePage cmd=0 at=12400 t=10 data+384"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Handler, WritePagePadsAShortPageWith0xFF) {
@@ -367,6 +367,19 @@ TEST_F(Handler, AmdPageWriteModeIsSentOncePerIspEntry) {
   mcuId_ = 0xA870;
   handler_.EnterIspMode(0);
   handler_.WritePage(0, bytes);
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "MultiFunc:20@5"), 2);
+}
+
+TEST_F(Handler, AFailedPageWriteSendsThePageWriteModeAgainBeforeTheNext) {
+  platform_ = Platform::AMD;
+  const std::vector<std::uint8_t> bytes(512, 0);
+  EXPECT_CALL(*transport_, ISPWritePage(_, _, _, _))
+      .WillOnce(Return(ErrorCode::I2cTimeout))
+      .WillRepeatedly(Return(ErrorCode::Success));
+  Enter(0xA870);
+  EXPECT_EQ(handler_.WritePage(0, bytes), ErrorCode::I2cTimeout);
+  EXPECT_EQ(handler_.WritePage(0, bytes), ErrorCode::Success);
+  EXPECT_EQ(handler_.WritePage(512, bytes), ErrorCode::Success);
   EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "MultiFunc:20@5"), 2);
 }
 

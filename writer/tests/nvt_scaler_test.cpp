@@ -115,10 +115,9 @@ TEST_F(Scaler, AmdWritesA500FamilyPageIn128BytePiecesInPageWriteMode) {
   // Without page-write mode the AMD path does not write pages.
   EXPECT_EQ(transport_->ISP500WritePage(0, 0x1000, page.data(), 15), ErrorCode::I2cTimeout);
   ASSERT_EQ(transport_->ISPSetMultiFunc(0x20, 5), ErrorCode::Success);
-  // Each piece goes where its address says.
+  // The four pieces all name the page and fill it in order.
   for (int quarter = 0; quarter < 4; ++quarter)
-    ASSERT_EQ(transport_->ISP500WritePage(0, 0x1000 + 128 * quarter, page.data() + 128 * quarter, 15),
-              ErrorCode::Success);
+    ASSERT_EQ(transport_->ISP500WritePage(0, 0x1000, page.data() + 128 * quarter, 15), ErrorCode::Success);
   std::uint16_t checksum = 0;
   ASSERT_EQ(transport_->ISP500GetChecksum(0x1000, &checksum, 5), ErrorCode::Success);
   EXPECT_EQ(checksum, Sum16(page));
@@ -128,6 +127,30 @@ TEST_F(Scaler, AmdWritesA500FamilyPageIn128BytePiecesInPageWriteMode) {
   ASSERT_EQ(transport_->ISPSetISPMode(0, &id, nullptr, 0, 5), ErrorCode::Success);
   ASSERT_EQ(transport_->ISPSetISPMode(1, &id, nullptr, 0, 1000), ErrorCode::Success);
   EXPECT_EQ(Nvt().MultiFunction(), 0);
+}
+
+TEST_F(Scaler, AnAmdPageStartsAgainAfterAnotherCallOrALostPiece) {
+  Start("AMD", "0xA500");
+  Unprotect();
+  ASSERT_EQ(transport_->ISPChipErase(12000), ErrorCode::Success);
+  ASSERT_EQ(transport_->ISPSetMultiFunc(0x20, 5), ErrorCode::Success);
+  const Page page = Pattern(9);
+  const auto piece = [&](std::uint32_t address, int quarter) {
+    return transport_->ISP500WritePage(0, address, page.data() + 128 * quarter, 15);
+  };
+  // Two pieces, then a checksum: the next piece starts the page again.
+  ASSERT_EQ(piece(0x2000, 0), ErrorCode::Success);
+  ASSERT_EQ(piece(0x2000, 1), ErrorCode::Success);
+  std::uint16_t checksum = 0;
+  ASSERT_EQ(transport_->ISP500GetChecksum(0x2000, &checksum, 5), ErrorCode::Success);
+  ASSERT_EQ(piece(0x4000, 0), ErrorCode::Success);
+  // A lost piece: the page is sent again from its start.
+  sim::Faults& faults = sim::World::Get().TheFaults();
+  faults.Add({"nvt.ISP_500WritePage", faults.CallsAt("nvt.ISP_500WritePage"), 1, "fail"});
+  ASSERT_EQ(piece(0x4000, 1), ErrorCode::I2cTimeout);
+  for (int quarter = 0; quarter < 4; ++quarter) ASSERT_EQ(piece(0x4000, quarter), ErrorCode::Success);
+  EXPECT_EQ(FlashAt(0x2000, 256), Page(page.begin(), page.begin() + 256));
+  EXPECT_EQ(FlashAt(0x4000), page);
 }
 
 TEST_F(Scaler, OtherPathsWriteA500FamilyPageInOneCall) {

@@ -125,6 +125,27 @@ TEST_F(Phases, DetectInterfaceIdentifiesMcuAndFlashAndStaysInIspMode) {
                                                 "4|4/4|Interface detected successfully"}));
 }
 
+TEST_F(Phases, DetectInterfaceRefusesAnImageLargerThanTheFlash) {
+  WithDatabases();
+  orchestration::DetectInterfacePhase phase;
+  ON_CALL(*protocol_, EnterIspMode(0)).WillByDefault(Return(ErrorCode::Success));
+  ON_CALL(*protocol_, GetMcuId()).WillByDefault(Return(0xA870));
+  ON_CALL(*protocol_, ReadFlashId()).WillByDefault(Return(core::Result<std::uint32_t>(0xEF3011)));  // W25X10
+  constexpr std::size_t kFlashSize = 128 * 1024;
+  WithFirmware(std::vector<std::uint8_t>(kFlashSize, 0));
+  EXPECT_CALL(*protocol_, ExitIspMode()).Times(0);
+  EXPECT_EQ(phase.Execute(context_), ErrorCode::Success);
+
+  WithFirmware(std::vector<std::uint8_t>(kFlashSize + 1, 0));
+  EXPECT_CALL(*protocol_, ExitIspMode()).Times(1);
+  EXPECT_EQ(phase.Execute(context_), ErrorCode::FileTooLarge);
+  EXPECT_NE(reports_.back(), "4|4/4|Interface detected successfully");
+
+  // A part whose size nobody knows is not a limit.
+  context_.flashDatabase.reset();
+  EXPECT_EQ(phase.Execute(context_), ErrorCode::Success);
+}
+
 TEST_F(Phases, DetectInterfaceGivesUpOnAnUnknownMcuAfterFiveRounds) {
   WithDatabases();
   orchestration::DetectInterfacePhase phase;

@@ -1,4 +1,7 @@
 // The waits of the probe, on the simulated clock (our layer routes Sleep to it).
+// The link adds its own time: a try nobody answers puts its address byte on
+// the wire (90 µs at 100 kHz), an answered one 21 bytes (the six-byte
+// request, the eleven-byte reply and four bytes of framing: 1.89 ms).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,11 +23,11 @@ TEST(ProbeTiming, ASilentDisplayCostsFiveTriesAHundredMillisecondsApart) {
   struct Case {
     const char* link;
     const char* faults;
-    std::chrono::milliseconds elapsed;  // the writer's sleeps and the library's handshake waits
+    sim::Clock::Duration elapsed;  // the writer's sleeps, the library's handshake waits and the wire
   };
   const Case cases[] = {
-      {R"({"platform": "NVIDIA", "answers": false})", "", 500ms},
-      {R"({"platform": "NVIDIA"})", R"({"at": "nvt.DDCCICmd", "effect": "bad_reply"})", 1000ms},
+      {R"({"platform": "NVIDIA", "answers": false})", "", 500ms + 5 * 90us},
+      {R"({"platform": "NVIDIA"})", R"({"at": "nvt.DDCCICmd", "effect": "bad_reply"})", 1000ms + 5 * 1890us},
   };
   for (const auto& c : cases) {
     writer_test::LoadMachine(std::string(R"({"nvt_scaler": {"links": [)") + c.link + R"(]}, "faults": [)" +
@@ -57,7 +60,7 @@ TEST(ProbeTiming, AnAnsweringDisplayWaitsOnlyForItsHandshake) {
   const auto start = clock.Now();
   EXPECT_EQ(transport.VerifyConnection(), ErrorCode::Success);
   EXPECT_TRUE(clock.Sleeps().empty());
-  EXPECT_EQ(clock.Now() - start, 100ms);
+  EXPECT_EQ(clock.Now() - start, 100ms + 1890us);
 }
 
 TEST(ProbeTiming, DetectionPaysTheWholeProbeForASilentPlatform) {
@@ -67,7 +70,8 @@ TEST(ProbeTiming, DetectionPaysTheWholeProbeForASilentPlatform) {
   auto transport = TransportFactory().AutoDetect();
   ASSERT_NE(transport, nullptr);
   EXPECT_EQ(clock.Sleeps(), Sleeps(5, 100ms));
-  EXPECT_EQ(clock.Now() - start, 600ms);  // five sleeps, then NVIDIA's one handshake
+  // Five sleeps and Intel's unanswered tries, then NVIDIA's one answered try.
+  EXPECT_EQ(clock.Now() - start, 500ms + 5 * 90us + 100ms + 1890us);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What a user feels when Writer flashes a whole image into the simulated
-// scaler: host CPU and simulated time per MiB, bus calls per page, and the
-// peak heap against the image size.
+// scaler: host CPU and simulated time per MiB, set against the bus limit of
+// Writer's own sequence (its payload and arguments at the link's speed, plus
+// the waits it asks for and the flash's erase and program times), bus calls
+// per page, and the peak heap against the image size.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <numeric>
 #include <string>
 
 #include "scaler_machine.h"
@@ -59,7 +62,22 @@ struct Watch {
   std::size_t otherCalls = 0;
   std::size_t heapWhenFlashingStarts = 0;
   std::size_t peakBeforeFlashing = 0;
+  sim::Clock::Duration sleeps{0};  // Writer's own waits
 };
+
+sim::Clock::Duration TakeSleeps() {
+  sim::Clock& clock = sim::World::Get().TheClock();
+  const auto sleeps = clock.Sleeps();
+  clock.ClearSleeps();
+  return std::accumulate(sleeps.begin(), sleeps.end(), sim::Clock::Duration{0});
+}
+
+// The least time the bus needs for what went over it: the payload and
+// arguments at the link's speed (no framing, nothing unanswered), the waits
+// asked for, and the time the flash is busy.
+sim::Clock::Duration BusLimit(const sim::BusAccount& account, sim::Clock::Duration sleeps) {
+  return sim::I2cBus().TimeOf(account.payloadBytes) + account.waits + account.deviceBusy + sleeps;
+}
 
 void __cdecl OnProgress(const WriterProgress* progress, void* context) {
   auto& watch = *static_cast<Watch*>(context);
@@ -68,7 +86,7 @@ void __cdecl OnProgress(const WriterProgress* progress, void* context) {
   const std::size_t calls = recorder.Calls().size();
   (watch.programming ? watch.programmingCalls : watch.otherCalls) += calls;
   recorder.Clear();
-  sim::World::Get().TheClock().ClearSleeps();  // the virtual clock's own log of waits
+  watch.sleeps += TakeSleeps();  // and empties the virtual clock's own log of waits
   if (text == "Erasing: Erasing") {
     // From here on the image is loaded: what the flashing itself costs.
     watch.peakBeforeFlashing = heapPeak;
@@ -105,16 +123,19 @@ void FlashImage(benchmark::State& state) {
     std::fclose(file);
   }
 
-  double cpuSeconds = 0, simSeconds = 0, peakRatio = 0, flashingPeakRatio = 0;
+  double cpuSeconds = 0, simSeconds = 0, limitSeconds = 0, peakRatio = 0, flashingPeakRatio = 0;
   Watch watch;
   for (auto _ : state) {
     sim::NvtSetup setup;
     setup.links = {{platform, false, true}};
     setup.mcuId = mcuId;
-    setup.flashJedecId = {0xEF, 0x40, 0x17};  // W25Q64
+    setup.flashJedecId = {0xEF, 0x40, 0x17};  // W25Q64, with its data sheet's typical times
     setup.flashSize = 8 * kMiB;
+    setup.flashTimes.chipErase = std::chrono::seconds(20);
+    setup.flashTimes.pageProgram = std::chrono::microseconds(700);
     sim::NvtLibrary::Get().Configure(setup);
     sim::World::Get().TheRecorder().Clear();
+    TakeSleeps();
     watch = {};
 
     const auto simStart = sim::World::Get().TheClock().Now();
@@ -124,6 +145,8 @@ void FlashImage(benchmark::State& state) {
     const WriterResult result = update(0, path.c_str(), &OnProgress, &watch);
     cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     simSeconds += std::chrono::duration<double>(sim::World::Get().TheClock().Now() - simStart).count();
+    watch.sleeps += TakeSleeps();
+    limitSeconds += std::chrono::duration<double>(BusLimit(sim::NvtLibrary::Get().Bus(), watch.sleeps)).count();
     const std::size_t peak = std::max<std::size_t>(heapPeak, watch.peakBeforeFlashing);
     peakRatio = std::max(peakRatio, double(peak - heapBefore) / double(size));
     flashingPeakRatio =
@@ -134,6 +157,8 @@ void FlashImage(benchmark::State& state) {
   const double pages = double(size) / 512;
   state.counters["host_cpu_ms_per_MiB"] = cpuSeconds * 1000 / mib;
   state.counters["sim_s_per_MiB"] = simSeconds / mib;
+  state.counters["bus_limit_s_per_MiB"] = limitSeconds / mib;
+  state.counters["over_bus_limit_pct"] = 100 * (simSeconds - limitSeconds) / limitSeconds;
   state.counters["host_cpu_pct_of_sim"] = 100 * cpuSeconds / simSeconds;
   state.counters["bus_calls_per_page"] = double(watch.programmingCalls) / pages;
   state.counters["other_bus_calls"] = double(watch.otherCalls);

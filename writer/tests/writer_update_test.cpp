@@ -2,6 +2,7 @@
 // simulated scaler, as LumoBridge drives it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,6 +184,33 @@ TEST_F(Update, BusTranscriptOfOneUpdate) {
                    }));
 }
 
+// Over AMD a 500-family page goes out in four pieces that all name the page.
+TEST_F(Update, AmdSends500FamilyPagesInFourPiecesToThePagesAddress) {
+  UseScaler({3, false, 0xA310});
+  const std::vector<std::uint8_t> image = TestImage(1000);
+  const std::string path = WriteFile(folder_, L"small.bin", image);
+  sim::World::Get().TheRecorder().Clear();
+  ASSERT_EQ(writer_.UpdateFirmware(0, path.c_str(), nullptr, nullptr), WRITER_SUCCESS);
+  std::vector<std::string> calls;
+  bool programming = false;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt")) {
+    programming = programming || c.call == "ISPChipErase";
+    if (programming && c.call.starts_with("ISP") && c.call != "ISPChipErase" && c.call != "ISPSPICmd")
+      calls.push_back(c.call + " " + c.detail.substr(0, c.detail.find(" sum=")));
+    if (c.call == "ISPSPICmd" && programming) break;  // locking the flash again
+  }
+  const std::string piece0 = "ISP_500WritePage cmd=0000 addr=000000 timing=15";
+  const std::string piece1 = "ISP_500WritePage cmd=0000 addr=000200 timing=15";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "ISPSetMultiFunc value=20 timing=5",
+                       piece0, piece0, piece0, piece0,
+                       "ISP_500GetChecksum addr=000000 timing=5",
+                       piece1, piece1, piece1, piece1,
+                       "ISP_500GetChecksum addr=000200 timing=5",
+                   }));
+  EXPECT_TRUE(FlashHolds(image));
+}
+
 TEST_F(Update, ASmallerImageLeavesTheRestOfTheFlashErased) {
   UseScaler({});
   ASSERT_EQ(Flash(WriteFile(folder_, L"big.bin", TestImage(300 * 1024, 7))), WRITER_SUCCESS);
@@ -304,6 +332,52 @@ TEST_F(Update, APhaseThatFailsOnceIsRunAgain) {
   EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS);
   EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 2);
   EXPECT_TRUE(FlashHolds(image));
+}
+
+// Known once the flash is identified: nothing is erased, nothing retried.
+TEST_F(Update, AnImageLargerThanTheFlashIsRefusedBeforeTheErase) {
+  sim::NvtSetup setup;
+  setup.links = {{2, false, true}};
+  setup.flashContent = TestImage(64 * 1024, 3);  // an older image
+  sim::NvtLibrary::Get().Configure(setup);      // W25Q16, 2 MiB
+  sim::World::Get().TheRecorder().Clear();
+  const std::string path = WriteFile(folder_, L"big.bin", TestImage(3 * 1024 * 1024));
+  EXPECT_EQ(Flash(path), WRITER_ERR_UNKNOWN);
+  EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 0);
+  EXPECT_EQ(writer_test::CallsOf("ISPWritePage"), 0);
+  EXPECT_TRUE(FlashHolds(setup.flashContent));
+  int entries = 0;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("nvt"))
+    entries += c.call == "ISPSetISPMode" && c.detail.starts_with("mode=1");
+  EXPECT_EQ(entries, 1);
+  EXPECT_FALSE(sim::NvtLibrary::Get().InIspMode());
+}
+
+// The page-write mode is sent once per ISP entry and its result is not
+// checked: when it is lost, the failed page write sends it again.
+TEST_F(Update, ALostAmdPageWriteModeIsSentAgain) {
+  for (const std::uint16_t mcu : {0xA870, 0xA310}) {
+    UseScaler({3, false, mcu});
+    sim::World::Get().TheFaults().Clear();
+    sim::World::Get().TheRecorder().Clear();
+    AddFault("nvt.ISPSetMultiFunc", 0, 1);
+    const std::vector<std::uint8_t> image = TestImage(3000, mcu);
+    EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS) << mcu;
+    EXPECT_TRUE(FlashHolds(image)) << mcu;
+    EXPECT_EQ(writer_test::CallsOf("ISPSetMultiFunc"), 2) << mcu;
+    EXPECT_EQ(writer_test::CallsOf("ISPChipErase"), 1) << mcu;
+  }
+}
+
+// A page write the library gives up on after its time-out is written again.
+TEST_F(Update, APageWriteThatTimesOutIsWrittenAgain) {
+  UseScaler({});
+  AddFault("nvt.ISPWritePage", 1, 1, "timeout");
+  const std::vector<std::uint8_t> image = TestImage(3000);
+  EXPECT_EQ(Flash(WriteFile(folder_, L"fw.bin", image)), WRITER_SUCCESS);
+  EXPECT_TRUE(FlashHolds(image));
+  EXPECT_EQ(writer_test::CallsOf("ISPWritePage"), 7);
+  EXPECT_EQ(sim::NvtLibrary::Get().Bus().timeouts, std::chrono::seconds(1));
 }
 
 TEST_F(Update, NoDisplay) {

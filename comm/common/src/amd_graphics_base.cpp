@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "comm/candidate_list.h"
 #include "comm/isp_log.h"
-#include "comm/settings.h"
 
 CList<STRUCT_AMD_GRAPHICS_DEVICE> g_listAMDAttachedDevices;
 
@@ -41,10 +41,27 @@ bool CAmdGraphicsBase::Detect() {
   return m_bChosen;
 }
 
+bool CAmdGraphicsBase::EnumerateAmdDevices() {
+  m_bChosen = false;
+  bool firstAttachable = false;
+  if (!Walk(g_listAMDAttachedDevices, firstAttachable)) return false;
+  if (firstAttachable) {
+    m_inUse = m_examined;
+    m_bChosen = true;
+  }
+  return true;
+}
+
+int CAmdGraphicsBase::CountCandidates() {
+  CList<STRUCT_AMD_GRAPHICS_DEVICE> counted;
+  bool firstAttachable = false;
+  return Walk(counted, firstAttachable) ? static_cast<int>(counted.GetCount()) : -1;
+}
+
 STRUCT_AMD_GRAPHICS_DEVICE CAmdGraphicsBase::CandidateOf(const ADLDisplayInfo& display) const {
   STRUCT_AMD_GRAPHICS_DEVICE device;
-  device.nAdapterIndex = m_nAdapterIndex;
-  device.nDisplayIndex = m_nDisplayIndex;
+  device.nAdapterIndex = m_examined.nAdapterIndex;
+  device.nDisplayIndex = m_examined.nDisplayIndex;
   device.strDisplayName = NameOf(display.strDisplayName);
   device.strManufacturerName = NameOf(display.strDisplayManufacturerName);
   device.nDisplayType = display.iDisplayType;
@@ -56,16 +73,13 @@ STRUCT_AMD_GRAPHICS_DEVICE CAmdGraphicsBase::CandidateOf(const ADLDisplayInfo& d
 int CAmdGraphicsBase::CandidateCount() const { return static_cast<int>(g_listAMDAttachedDevices.GetCount()); }
 
 CString CAmdGraphicsBase::CandidateInfo(int index) const {
-  POSITION at = g_listAMDAttachedDevices.FindIndex(index);
-  return at ? g_listAMDAttachedDevices.GetAt(at).strInfo : CString();
+  const STRUCT_AMD_GRAPHICS_DEVICE* device = CandidateAt(g_listAMDAttachedDevices, index);
+  return device ? device->strInfo : CString();
 }
 
 void CAmdGraphicsBase::TakeCandidate(int index) {
-  POSITION at = g_listAMDAttachedDevices.FindIndex(index);
-  if (!at) return;
-  const STRUCT_AMD_GRAPHICS_DEVICE& device = g_listAMDAttachedDevices.GetAt(at);
-  m_nAdapterIndex = device.nAdapterIndex;
-  m_nDisplayIndex = device.nDisplayIndex;
+  if (const STRUCT_AMD_GRAPHICS_DEVICE* device = CandidateAt(g_listAMDAttachedDevices, index))
+    m_inUse = {device->nAdapterIndex, device->nDisplayIndex};
 }
 
 bool CAmdGraphicsBase::LoadAdl() {
@@ -91,12 +105,9 @@ bool CAmdGraphicsBase::LoadAdl() {
   return false;
 }
 
-bool CAmdGraphicsBase::BeginEnumeration() {
+bool CAmdGraphicsBase::BeginWalk() {
   ReleaseTables();
   m_bAdlInitialized = false;
-  g_listAMDAttachedDevices.RemoveAll();
-  m_bChosen = false;
-
   if (!LoadAdl()) return false;
   if (m_pfnMainControlCreate(AdlMemoryAlloc, 1) != ADL_OK) {
     DebugLog(L"AMD ADL Initialization Error%s", m_pszBang);
@@ -121,42 +132,48 @@ bool CAmdGraphicsBase::BeginEnumeration() {
   return true;
 }
 
-void CAmdGraphicsBase::ForEachDisplay(const std::function<bool(int, const ADLDisplayInfo&)>& visit) {
-  for (int i = 0; i < m_nAdapters && m_pAdapterInfo && !m_bChosen; ++i) {
+bool CAmdGraphicsBase::Walk(CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates, bool& firstAttachable) {
+  candidates.RemoveAll();
+  firstAttachable = false;
+  if (!BeginWalk()) return false;
+  // The probes and DPCD checks go through this backend's own transfers, which
+  // address the examined display while the walk lasts.
+  struct WalkScope {
+    bool& walking;
+    explicit WalkScope(bool& flag) : walking(flag) { walking = true; }
+    ~WalkScope() { walking = false; }
+  } scope(m_bWalking);
+  for (int i = 0; i < m_nAdapters && m_pAdapterInfo && !firstAttachable; ++i) {
     const AdapterInfo& adapter = m_pAdapterInfo[i];
-    m_nAdapterIndex = adapter.iAdapterIndex;
+    m_examined.nAdapterIndex = adapter.iAdapterIndex;
     std::free(m_pDisplayInfo);
     m_pDisplayInfo = nullptr;
     m_nDisplays = 0;
-    if (m_pfnDisplayInfoGet(m_nAdapterIndex, &m_nDisplays, &m_pDisplayInfo, 0) != ADL_OK) continue;
+    if (m_pfnDisplayInfoGet(adapter.iAdapterIndex, &m_nDisplays, &m_pDisplayInfo, 0) != ADL_OK) continue;
     DebugLog(
         L"Adapter_Index: 0x%X, Adpater_BusNo: 0x%X, Adpater_DeviceNo: 0x%X, Adpater_FunNo: 0x%X, Adapter_VendorID: "
         L"0x%X\n Display number: 0x%X",
         adapter.iAdapterIndex, adapter.iBusNumber, adapter.iDeviceNumber, adapter.iFunctionNumber, adapter.iVendorID,
         m_nDisplays);
-    for (int j = 0; j < m_nDisplays && m_pDisplayInfo; ++j)
-      if (!visit(j, m_pDisplayInfo[j])) return;
+    for (int j = 0; j < m_nDisplays && m_pDisplayInfo && !firstAttachable; ++j)
+      firstAttachable = ExamineDisplay(j, m_pDisplayInfo[j], candidates) == AfterDisplay::TakeFirstAttachable;
   }
-}
-
-void CAmdGraphicsBase::WriteDetectedDeviceKeys() const {
-  if (g_listAMDAttachedDevices.IsEmpty()) return;
-  WriteDetectedDeviceCount(static_cast<int>(g_listAMDAttachedDevices.GetCount()));
-  int index = 0;
-  for (POSITION at = g_listAMDAttachedDevices.GetHeadPosition(); at;)
-    WriteDetectedDeviceInfo(index++, g_listAMDAttachedDevices.GetNext(at).strInfo);
+  WriteDetectedDeviceKeys(candidates);
+  return true;
 }
 
 int CAmdGraphicsBase::DdcBlockAccess(int option, BYTE* send, int sendLength, BYTE* receive, int receiveLength) {
   if (!m_pfnDdcBlockAccessGet) return ADL_ERR_NOT_INIT;
   int received = receive ? receiveLength : 0;
-  return m_pfnDdcBlockAccessGet(m_nAdapterIndex, m_nDisplayIndex, option, 0, sendLength,
+  const STRUCT_AMD_DISPLAY_ADDRESS& display = Addressed();
+  return m_pfnDdcBlockAccessGet(display.nAdapterIndex, display.nDisplayIndex, option, 0, sendLength,
                                 reinterpret_cast<char*>(send), &received, reinterpret_cast<char*>(receive));
 }
 
 int CAmdGraphicsBase::NativeAuxAccess(ADLDisplayNativeAUXChannelData& record) {
   if (!m_pfnNativeAuxChannelAccess) return ADL_ERR_NOT_INIT;
-  return m_pfnNativeAuxChannelAccess(m_nAdapterIndex, m_nDisplayIndex, &record);
+  const STRUCT_AMD_DISPLAY_ADDRESS& display = Addressed();
+  return m_pfnNativeAuxChannelAccess(display.nAdapterIndex, display.nDisplayIndex, &record);
 }
 
 void CAmdGraphicsBase::ReleaseAdapterTable() {

@@ -16,8 +16,8 @@ CCommLinkApp* g_pCommApp = nullptr;
 
 constexpr WORD kNativePieceMax = 16;
 
-// An enumeration counts when the interface answered and found a candidate.
-bool YieldsCandidates(IGraphicsBackend& backend) { return backend.Enumerate() && backend.CandidateCount() > 0; }
+// The candidates a counting enumeration finds, 0 also without the backend.
+int CountFound(IGraphicsBackend* backend) { return backend ? std::max(backend->CountCandidates(), 0) : 0; }
 
 void RecordWriteData(const BYTE* data, WORD length) {
   CString line;
@@ -49,6 +49,7 @@ DWORD CCommLinkApp::Detect() {
   // A detection that fails leaves the plug-in uninitialised even after an
   // earlier success: its enumeration has voided that success's choice.
   g_dwInitialized = code == COMM_OK ? 1 : 0;
+  m_pBackendInUse = BackendOfGraphicsType();
   SaveIniOptions();
   return code;
 }
@@ -59,10 +60,7 @@ DWORD CCommLinkApp::LazyInitialDev() { return g_dwInitialized ? COMM_OK : Detect
 
 DWORD CCommLinkApp::ReleaseDev() {
   g_dwInitialized = 0;
-  IGraphicsBackend* backend = nullptr;
-  if (g_CommOption.GraphicsType == GRAPHICS_INTEL) backend = IntelInUse();
-  else if (g_CommOption.GraphicsType == GRAPHICS_AMD) backend = Amd();
-  if (backend) backend->Release();
+  if (m_pBackendInUse) m_pBackendInUse->Release();
   return COMM_OK;
 }
 
@@ -113,12 +111,10 @@ DWORD CCommLinkApp::Dispatch(const TransferRequest& r) {
   }
   if (r.kind == TransferKind::Write && profile.recordsWriteData && g_CommOption.RecordI2CData)
     RecordWriteData(r.data, r.length);
-  if (r.kind == TransferKind::CurrentRead && !profile.cuiOffersCurrentRead &&
-      g_CommOption.GraphicsType == GRAPHICS_INTEL && m_nIntelSdkType != INTEL_SDK_IGCL)
-    return codes.unsupported;
-
-  IGraphicsBackend* backend = RoutedBackend();
+  IGraphicsBackend* backend = m_pBackendInUse;
   if (!backend) return codes.unsupported;
+  if (r.kind == TransferKind::CurrentRead && !profile.cuiOffersCurrentRead && backend == IntelCui())
+    return codes.unsupported;
   const BYTE sub = static_cast<BYTE>(r.address);
   const WORD wordSub = static_cast<WORD>(r.address);
   switch (r.kind) {
@@ -142,18 +138,13 @@ IGraphicsBackend* CCommLinkApp::IntelInUse() const {
   return m_nIntelSdkType == INTEL_SDK_IGCL ? IntelIgcl() : IntelCui();
 }
 
-IGraphicsBackend* CCommLinkApp::RoutedBackend() const {
+IGraphicsBackend* CCommLinkApp::BackendOfGraphicsType() const {
   switch (g_CommOption.GraphicsType) {
     case GRAPHICS_AMD: return Amd();
     case GRAPHICS_NVIDIA: return Nvidia();
     case GRAPHICS_INTEL: return IntelInUse();
     default: return nullptr;
   }
-}
-
-int CCommLinkApp::CandidateCountInUse() const {
-  const int type = g_CommOption.GraphicsType;
-  return type >= GRAPHICS_INTEL && type <= GRAPHICS_NVIDIA ? CountOf(RoutedBackend()) : 0;
 }
 
 bool CCommLinkApp::AnyListHoldsSeveral() const {
@@ -163,24 +154,20 @@ bool CCommLinkApp::AnyListHoldsSeveral() const {
 }
 
 int CCommLinkApp::GetDeviceCount() {
+  // The count has lists of its own: the device in use stays in use.
   LoadIniOptions();
-  const bool found = EnumerateDevices();
-  // The enumeration voided what the last detection took, so the next
-  // transfer detects again.
-  g_dwInitialized = 0;
-  return found ? CandidateCountInUse() : 0;
+  return EnumerateDevices();
 }
 
 int CCommLinkApp::GetDisplayCount() {
   if (LazyInitialDev() != COMM_OK) return 0;
-  return CandidateCountInUse();
+  return CountOf(m_pBackendInUse);
 }
 
 int CCommLinkApp::SelectDisplayByIndex(int index) {
   if (index < 0) return 0;
   if (LazyInitialDev() != COMM_OK) return 0;
-  IGraphicsBackend* backend = RoutedBackend();
-  return backend && backend->SelectDeviceByIndex(index) ? 1 : 0;
+  return m_pBackendInUse && m_pBackendInUse->SelectDeviceByIndex(index) ? 1 : 0;
 }
 
 BYTE CCommLinkApp::GetI2CPageLength() {
@@ -194,7 +181,7 @@ void CCommLinkApp::SetI2CPageLength(BYTE length) {
   g_CommOption.I2CPageLen = length;
 }
 
-bool CCommLinkApp::PickIntelSdk(bool (*yields)(IGraphicsBackend&)) {
+bool CCommLinkApp::PickIntelSdk(const std::function<bool(IGraphicsBackend&)>& yields) {
   const auto attempt = [&](int sdk) {
     IGraphicsBackend* backend = sdk == INTEL_SDK_IGCL ? IntelIgcl() : IntelCui();
     if (!backend || !yields(*backend)) return false;
@@ -213,44 +200,48 @@ bool CCommLinkApp::ChooseIntelSdk() {
   return PickIntelSdk([](IGraphicsBackend& backend) { return backend.Detect(); });
 }
 
-bool CCommLinkApp::ProbeIntelSdk() { return PickIntelSdk(YieldsCandidates); }
+int CCommLinkApp::ProbeIntelSdk() {
+  int count = 0;
+  const bool found = PickIntelSdk([&count](IGraphicsBackend& backend) {
+    count = CountFound(&backend);
+    return count > 0;
+  });
+  return found ? count : 0;
+}
 
-bool CCommLinkApp::EnumerateDevices() {
+int CCommLinkApp::EnumerateDevices() {
   const EnumerateTexts& t = ThePluginProfile().enumerate;
-  const auto found = [](IGraphicsBackend* backend) { return backend && YieldsCandidates(*backend); };
   DebugLog(t.banner);
   WriteDetectedDeviceCount(0);
   if (g_CommOption.DetectType == DETECT_AUTO) {
     DebugLog(t.automatic);
-    if (found(Amd())) {
+    if (const int count = CountFound(Amd())) {
       DebugLog(t.amdFound);
       g_CommOption.GraphicsType = GRAPHICS_AMD;
-      return true;
+      return count;
     }
     DebugLog(L"Not find AMD graphics!!!");
-    if (ProbeIntelSdk()) {
+    if (const int count = ProbeIntelSdk()) {
       DebugLog(t.intelFound);
       g_CommOption.GraphicsType = GRAPHICS_INTEL;
-      return true;
+      return count;
     }
     DebugLog(L"Not find Intel graphics!!!");
-    if (found(Nvidia())) {
+    if (const int count = CountFound(Nvidia())) {
       g_CommOption.GraphicsType = GRAPHICS_NVIDIA;
       DebugLog(t.nvidiaFound);
-      return true;
+      return count;
     }
     DebugLog(L"Not find Nvidia graphics!!!");
     DebugLog(L"[ERROR] Not find any graphics !!!");
-    return false;
+    return 0;
   }
   if (g_CommOption.DetectType == DETECT_MANUAL) {
     DebugLog(t.manual);
-    bool ok = false;
-    if (g_CommOption.GraphicsType == GRAPHICS_INTEL) ok = ProbeIntelSdk();
-    else if (g_CommOption.GraphicsType == GRAPHICS_AMD) ok = found(Amd());
-    else ok = found(Nvidia());
-    DebugLog(ok ? t.manualSuccess : t.manualFail);
-    return ok;
+    const int type = g_CommOption.GraphicsType;
+    const int count = type == GRAPHICS_INTEL ? ProbeIntelSdk() : CountFound(type == GRAPHICS_AMD ? Amd() : Nvidia());
+    DebugLog(count ? t.manualSuccess : t.manualFail);
+    return count;
   }
-  return false;
+  return 0;
 }

@@ -6,15 +6,15 @@
 #include <cwchar>
 
 #include "comm/comm_app.h"
-#include "comm/export_guard.h"
 #include "comm/settings.h"
+#include "platform/export_guard.h"
 
 namespace {
 
 const ResultCodes& Codes() { return ThePluginProfile().codes; }
 
 DWORD Transfer(TransferKind kind, BYTE slave, DWORD address, BYTE* data, WORD length, DWORD onFailure) {
-  return Guarded(onFailure, [&] { return TheCommApp().Transfer({kind, slave, address, data, length}); });
+  return platform::Guarded(onFailure, [&] { return TheCommApp().Transfer({kind, slave, address, data, length}); });
 }
 
 DWORD Word(BYTE first, BYTE second) { return static_cast<DWORD>(first) << 8 | second; }
@@ -22,11 +22,11 @@ DWORD Word(BYTE first, BYTE second) { return static_cast<DWORD>(first) << 8 | se
 }  // namespace
 
 COMM_EXPORT DWORD InitialDev() {
-  return Guarded(Codes().noGraphics, [] { return TheCommApp().InitialDev(); });
+  return platform::Guarded(Codes().noGraphics, [] { return TheCommApp().InitialDev(); });
 }
 
 COMM_EXPORT DWORD ReleaseDev() {
-  return Guarded(COMM_OK, [] { return TheCommApp().ReleaseDev(); });
+  return platform::Guarded(COMM_OK, [] { return TheCommApp().ReleaseDev(); });
 }
 
 COMM_EXPORT int GetCommID() { return ThePluginProfile().commId; }
@@ -43,7 +43,7 @@ COMM_EXPORT DWORD GetCommName(wchar_t* name, WORD length) {
 }
 
 COMM_EXPORT BYTE GetI2CPageLength() {
-  return Guarded(g_CommOption.I2CPageLen, [] { return TheCommApp().GetI2CPageLength(); });
+  return platform::Guarded(g_CommOption.I2CPageLen, [] { return TheCommApp().GetI2CPageLength(); });
 }
 
 COMM_EXPORT int GetNativePageLength() { return ThePluginProfile().nativePageLength; }
@@ -111,14 +111,11 @@ COMM_EXPORT DWORD SetSettingFilePath(const wchar_t* path) {
 }
 
 COMM_EXPORT void SetCmdLine(const wchar_t* commandLine) {
-  Guarded(0, [commandLine] {
-    g_strCmdLine = commandLine ? commandLine : L"";
-    return 0;
-  });
+  platform::Guarded([commandLine] { g_strCmdLine = commandLine ? commandLine : L""; });
 }
 
 COMM_EXPORT int GetDeviceCount() {
-  return Guarded(0, [] { return TheCommApp().GetDeviceCount(); });
+  return platform::Guarded(0, [] { return TheCommApp().GetDeviceCount(); });
 }
 
 COMM_EXPORT int NeedSetMcuDefault() { return ThePluginProfile().needSetMcuDefault; }

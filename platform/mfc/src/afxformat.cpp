@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "afxtext.h"
+#include "platform/code_page_text.h"
 
 namespace afx {
 
@@ -365,24 +366,8 @@ void AppendFormatted(std::string& out, const char* format, va_list args) {
   if (format) Formatter<char>(out, args).Run(format);
 }
 
-std::wstring FromAnsi(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
-  const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, out.data(), needed);
-  return out;
-}
+std::wstring FromAnsi(std::string_view text) { return platform::ToWide(text, CP_THREAD_ACP); }
 
-std::string ToAnsi(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
-  const int needed = WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return {};
-  std::string out(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, out.data(), needed, nullptr, nullptr);
-  return out;
-}
+std::string ToAnsi(std::wstring_view text) { return platform::ToNarrow(text, CP_THREAD_ACP); }
 
 }  // namespace afx

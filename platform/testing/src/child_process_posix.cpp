@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/code_page_text.h"
 #include "platform/host_path.h"
 
 namespace platform::testing {
@@ -20,13 +21,7 @@ namespace platform::testing {
 namespace {
 
 // Arguments reach a Linux program as UTF-8, which our wmain widens again.
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-  return utf8;
-}
+std::string Utf8(const std::wstring& text) { return platform::ToNarrow(text, CP_UTF8); }
 
 std::string ReadAndRemove(const std::filesystem::path& path) {
   std::stringstream bytes;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <span>
+#include <string_view>
 
 #include "sim/world.h"
 
@@ -39,7 +40,7 @@ std::uint16_t Sum16(std::span<const std::uint8_t> bytes) {
 
 // What an injected fault makes of a call.
 struct Effect {
-  enum Kind { None, Fail, BadReply, Ignore, Result } kind = None;
+  enum Kind { None, Fail, BadReply, Ignore, Result, Timeout } kind = None;
   std::uint8_t result = 0;
 };
 
@@ -47,13 +48,10 @@ Effect ParseEffect(const std::optional<std::string>& effect) {
   if (!effect) return {};
   if (*effect == "bad_reply") return {Effect::BadReply};
   if (*effect == "ignore") return {Effect::Ignore};
+  if (*effect == "timeout") return {Effect::Timeout};
   if (effect->starts_with("result:"))
     return {Effect::Result, static_cast<std::uint8_t>(std::strtoul(effect->c_str() + 7, nullptr, 0))};
   return {Effect::Fail};
-}
-
-void AdvanceClock(int milliseconds) {
-  if (milliseconds > 0) World::Get().TheClock().Advance(std::chrono::milliseconds(milliseconds));
 }
 
 // Hits the call's fault point, and nvt.transfer for a call over the bus. A
@@ -70,11 +68,40 @@ Effect Spoil(const char* call, bool overTheBus, bool hasReply = false) {
   return parsed;
 }
 
+// What one call carries besides the link's framing: its arguments and data
+// out, its answer back. Timing values stay in the library.
+struct Wire {
+  std::size_t out = 0;
+  std::size_t back = 0;
+};
+
+// Each call: the adapter's two address bytes, the library's command byte and
+// the scaler's status byte.
+constexpr std::size_t kFramingBytes = 4;
+// A call nobody answers: its address byte, not acknowledged.
+constexpr std::size_t kUnansweredBytes = 1;
+// A timed-out call: its request went out (address, command and arguments).
+constexpr std::size_t kRequestFramingBytes = 2;
+// How long the library waits for an answer before it gives up, unless the
+// call names its own time-out.
+constexpr Clock::Duration kLibraryTimeout = std::chrono::milliseconds(1000);
+
 // Where a spoilt or refused call stops: a failure or refusal answers its
-// code, an ignored call answers success having done nothing.
-std::optional<std::uint8_t> Gate(const Effect& effect, std::optional<std::uint8_t> refused) {
-  if (effect.kind == Effect::Fail) return kNoAnswer;
-  if (refused) return refused;
+// code, an ignored call answers success having done nothing. The link is
+// charged for what went over it; without a connection nothing did.
+std::optional<std::uint8_t> Gate(I2cBus& bus, const Effect& effect, std::optional<std::uint8_t> refused, Wire wire,
+                                 Clock::Duration timeout = kLibraryTimeout) {
+  const bool linked = refused != kNotConnected;
+  if (effect.kind == Effect::Timeout) {
+    if (linked) bus.Carry(wire.out, kRequestFramingBytes);
+    bus.TimeOut(timeout);
+    return kNoAnswer;
+  }
+  if (effect.kind == Effect::Fail || refused) {
+    if (linked) bus.Carry(0, kUnansweredBytes);
+    return effect.kind == Effect::Fail ? kNoAnswer : refused;
+  }
+  bus.Carry(wire.out + wire.back, kFramingBytes);
   if (effect.kind == Effect::Ignore) return kOk;
   return std::nullopt;
 }
@@ -82,11 +109,13 @@ std::optional<std::uint8_t> Gate(const Effect& effect, std::optional<std::uint8_
 // What a call that did its work answers.
 std::uint8_t Final(const Effect& effect) { return effect.kind == Effect::Result ? effect.result : 0; }
 
-void Record(const char* call, std::string detail) {
+}  // namespace
+
+void NvtLibrary::Record(const char* call, std::string detail) {
+  // A page the AMD path sends in pieces takes them one after another; any other call ends it.
+  if (std::string_view(call) != "ISP_500WritePage") piecesTaken_ = 0;
   World::Get().TheRecorder().Record("nvt", call, std::move(detail));
 }
-
-}  // namespace
 
 NvtLibrary& NvtLibrary::Get() {
   World::Get();  // the machine description configures this first
@@ -101,7 +130,9 @@ bool NvtLibrary::Is500Family(std::uint16_t mcuId) {
 
 void NvtLibrary::Configure(const NvtSetup& setup) {
   std::lock_guard lock(mutex_);
-  flash_.Configure(setup.flashJedecId, setup.flashSize, setup.flashStatus, setup.flashFile);
+  flash_.Configure(setup.flashJedecId, setup.flashSize, setup.flashStatus, setup.flashFile, setup.flashContent,
+                   setup.flashTimes);
+  bus_.Reset();
   setup_ = setup;
   present_ = true;
   inIsp_ = false;
@@ -109,6 +140,7 @@ void NvtLibrary::Configure(const NvtSetup& setup) {
   extendAddress_ = 0;
   port3_ = 0xFF;
   sram_ = setup.sram;
+  piecesTaken_ = 0;
   connected_ = 0;
   pendingReply_.clear();
 }
@@ -128,6 +160,7 @@ void NvtLibrary::ModuleAttached() {
   std::lock_guard lock(mutex_);
   ++loads_;
   connected_ = 0;
+  bus_.SetSpeedKhz(I2cBus::kDefaultSpeedKhz);  // a new session of the library
   pendingReply_.clear();
   Record("DllMain", "attach");
 }
@@ -141,6 +174,8 @@ void NvtLibrary::ModuleDetached() {
 }
 
 std::uint8_t NvtLibrary::Answer(std::uint8_t result, int* error, int* error2) {
+  // The boot code answers once the flash has done what the call asked.
+  bus_.Busy(flash_.TakeBusyTime());
   if (error) *error = result;
   if (error2) *error2 = result;
   return result;
@@ -212,7 +247,7 @@ std::uint8_t NvtLibrary::DdcciCmd(const std::uint8_t* writeData, int writeLength
   Record("DDCCICmd", "write=[" + Bytes(writeData, written) + "] read=" + std::to_string(wanted) +
                          " delay=" + std::to_string(handshakeDelayMs));
   const Effect effect = Spoil("DDCCICmd", true, true);
-  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(false), {written, wanted})) return Answer(*early, error);
 
   // The library completes the frame's checksum itself; the caller's last byte is a placeholder.
   if (written >= 5 && writeData[0] == 0x6E && (writeData[2] & 0x80)) {
@@ -234,7 +269,7 @@ std::uint8_t NvtLibrary::DdcciCmd(const std::uint8_t* writeData, int writeLength
   } else if (written) {
     pendingReply_.clear();
   }
-  AdvanceClock(handshakeDelayMs);
+  bus_.Wait(std::chrono::milliseconds(handshakeDelayMs));
   if (wanted) {
     // Nothing asked, or a spoilt reply: the DDC/CI null message.
     std::vector<std::uint8_t> reply = pendingReply_;
@@ -251,9 +286,9 @@ std::uint8_t NvtLibrary::SetSpeed(int port, int speedKhz, int* error) {
   std::lock_guard lock(mutex_);
   Record("SetSpeed", "port=" + std::to_string(port) + " khz=" + std::to_string(speedKhz));
   const Effect effect = Spoil("SetSpeed", true);
-  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(false), {3, 0})) return Answer(*early, error);
   if (speedKhz <= 0) return Answer(kNoAnswer, error);
-  speedKhz_ = speedKhz;
+  bus_.SetSpeedKhz(speedKhz);
   return Answer(Final(effect), error);
 }
 
@@ -264,7 +299,7 @@ std::uint8_t NvtLibrary::WriteBytes(std::uint8_t deviceAddress, std::uint8_t reg
   Record("WriteBytes", "dev=" + Hex(deviceAddress, 2) + " reg=" + Hex(registerAddress, 2) + " [" +
                            Bytes(data, data ? length : 0) + "]");
   const Effect effect = Spoil("WriteBytes", true);
-  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(false), {2u + (data ? length : 0u), 0})) return Answer(*early, error);
   if (!data) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i)
     i2cRegisters_[static_cast<std::uint16_t>(deviceAddress << 8 | ((registerAddress + i) & 0xFF))] = data[i];
@@ -278,7 +313,7 @@ std::uint8_t NvtLibrary::ReadBytes(std::uint8_t deviceAddress, std::uint8_t regi
   Record("ReadBytes", "dev=" + Hex(deviceAddress, 2) + " reg=" + Hex(registerAddress, 2) +
                           " len=" + std::to_string(length));
   const Effect effect = Spoil("ReadBytes", true);
-  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(false), {4, length})) return Answer(*early, error);
   if (!buffer) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) {
     const auto it = i2cRegisters_.find(static_cast<std::uint16_t>(deviceAddress << 8 | ((registerAddress + i) & 0xFF)));
@@ -292,7 +327,7 @@ std::uint8_t NvtLibrary::IspReadSram(std::uint16_t address, std::uint8_t* value,
   std::lock_guard lock(mutex_);
   Record("ISPReadSRAM", "addr=" + Hex(address, 4) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPReadSRAM", true, true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {2, 1})) return Answer(*early, error);
   const auto it = sram_.find(SramAddress(address));
   const std::uint8_t byte = it == sram_.end() ? 0 : it->second;
   if (value) *value = effect.kind == Effect::BadReply ? static_cast<std::uint8_t>(~byte) : byte;
@@ -304,7 +339,7 @@ std::uint8_t NvtLibrary::IspWriteSram(std::uint16_t address, std::uint8_t value,
   std::lock_guard lock(mutex_);
   Record("ISPWriteSRAM", "addr=" + Hex(address, 4) + " value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPWriteSRAM", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {3, 0})) return Answer(*early, error);
   sram_[SramAddress(address)] = value;
   return Answer(Final(effect), error);
 }
@@ -314,7 +349,9 @@ std::uint8_t NvtLibrary::IspChipErase(int timing, int* error) {
   std::lock_guard lock(mutex_);
   Record("ISPChipErase", "timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPChipErase", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  // The erase waits as long as its caller allows.
+  if (auto early = Gate(bus_, effect, Refuse(true), {0, 0}, std::chrono::milliseconds(timing)))
+    return Answer(*early, error);
   if (!world.TheFaults().Hit("nvt.flash_write")) flash_.EraseChip();
   return Answer(Final(effect), error);
 }
@@ -325,7 +362,7 @@ std::uint8_t NvtLibrary::IspBlockErase(std::uint8_t firstBlock, std::uint8_t las
   Record("ISPBlockErase", "first=" + std::to_string(firstBlock) + " last=" + std::to_string(lastBlock) +
                               " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPBlockErase", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {2, 0})) return Answer(*early, error);
   if (lastBlock < firstBlock) return Answer(kNoAnswer, error);
   constexpr std::uint32_t kBlock = 65536;
   const std::uint32_t count = lastBlock - firstBlock + 1u;
@@ -336,14 +373,17 @@ std::uint8_t NvtLibrary::IspBlockErase(std::uint8_t firstBlock, std::uint8_t las
 }
 
 std::uint8_t NvtLibrary::WriteFlash(const char* call, std::uint32_t address, const std::uint8_t* data,
-                                    std::size_t length, bool family500, int* error, int* error2) {
+                                    std::size_t length, bool family500, int* error, int* error2, bool* taken) {
   World& world = World::Get();
   const Effect effect = Spoil(call, true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
+  // The command word, then the page number or (500 family) the address.
+  const std::size_t arguments = family500 ? 6 : 4;
+  if (auto early = Gate(bus_, effect, Refuse(true), {arguments + length, 0})) return Answer(*early, error, error2);
   if (Is500Family(setup_.mcuId) != family500 || !data) return Answer(kNoAnswer, error, error2);
   // Over the AMD driver the boot code writes pages only in page-write mode.
   const bool amd = connected_ == kAmdPlatform;
   if (amd && !(multiFunction_ & kPageWriteModeBit)) return Answer(kNoAnswer, error, error2);
+  if (taken) *taken = true;
   if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Program(address, {data, length}))
     return Answer(kNoAnswer, error, error2);
@@ -372,11 +412,24 @@ std::uint8_t NvtLibrary::Isp500WritePage(std::uint16_t cmdAddr, std::uint32_t ad
                                          int timing, int* error, int* error2) {
   World::Get();
   std::lock_guard lock(mutex_);
-  // Over AMD one call carries 128 bytes, to the address it names.
-  const std::size_t length = connected_ == kAmdPlatform ? kAmdChunkSize : kPageSize;
+  // Over AMD one call carries 128 bytes: the four pieces sent to one page's
+  // address fill that page in order. A piece to another address, a fifth
+  // piece, or a piece after any other call starts the page again.
+  const bool inPieces = connected_ == kAmdPlatform;
+  const std::size_t length = inPieces ? kAmdChunkSize : kPageSize;
   Record("ISP_500WritePage", "cmd=" + Hex(cmdAddr, 4) + " addr=" + Hex(address, 6) + " timing=" +
                                  std::to_string(timing) + " sum=" + Hex(data ? Sum16({data, length}) : 0, 4));
-  return WriteFlash("ISP_500WritePage", address, data, length, true, error, error2);
+  if (!inPieces) return WriteFlash("ISP_500WritePage", address, data, length, true, error, error2);
+  if (piecesTaken_ == 0 || pieceAddress_ != address || piecesTaken_ == kPageSize / kAmdChunkSize) {
+    pieceAddress_ = address;
+    piecesTaken_ = 0;
+  }
+  const auto target = static_cast<std::uint32_t>(address + piecesTaken_ * kAmdChunkSize);
+  bool taken = false;
+  const std::uint8_t result = WriteFlash("ISP_500WritePage", target, data, length, true, error, error2, &taken);
+  // A piece the boot code did not take leaves the page to be sent again from its start.
+  piecesTaken_ = taken ? piecesTaken_ + 1 : 0;
+  return result;
 }
 
 std::uint8_t NvtLibrary::IspGetPage(std::uint8_t mode, std::uint16_t page, std::uint8_t* buffer, int timing,
@@ -385,7 +438,7 @@ std::uint8_t NvtLibrary::IspGetPage(std::uint8_t mode, std::uint16_t page, std::
   std::lock_guard lock(mutex_);
   Record("ISPGetPage", "mode=" + std::to_string(mode) + " page=" + Hex(page, 4) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPGetPage", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {3, kPageSize})) return Answer(*early, error);
   if (Is500Family(setup_.mcuId) || !buffer || !flash_.Read(std::uint32_t{page} * 256, {buffer, kPageSize}))
     return Answer(kNoAnswer, error);
   return Answer(Final(effect), error);
@@ -398,7 +451,7 @@ std::uint8_t NvtLibrary::Isp500GetPage(std::uint8_t mode, std::uint32_t address,
   Record("ISP_500GetPage", "mode=" + std::to_string(mode) + " addr=" + Hex(address, 6) +
                                " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISP_500GetPage", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {5, kPageSize})) return Answer(*early, error);
   if (!Is500Family(setup_.mcuId) || !buffer || !flash_.Read(address, {buffer, kPageSize}))
     return Answer(kNoAnswer, error);
   return Answer(Final(effect), error);
@@ -407,7 +460,7 @@ std::uint8_t NvtLibrary::Isp500GetPage(std::uint8_t mode, std::uint32_t address,
 std::uint8_t NvtLibrary::PageChecksum(const char* call, std::uint32_t address, std::uint16_t* checksum,
                                       bool family500, int* error, int* error2) {
   const Effect effect = Spoil(call, true, true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
+  if (auto early = Gate(bus_, effect, Refuse(true), {family500 ? 4u : 2u, 2})) return Answer(*early, error, error2);
   std::vector<std::uint8_t> page(kPageSize);
   if (Is500Family(setup_.mcuId) != family500 || !checksum || !flash_.Read(address, page))
     return Answer(kNoAnswer, error, error2);
@@ -438,7 +491,7 @@ std::uint8_t NvtLibrary::IspSetExtendAddr(std::uint16_t address, int timing, int
   std::lock_guard lock(mutex_);
   Record("ISPSetExtendAddr", "addr=" + Hex(address, 4) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPSetExtendAddr", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error, error2);
+  if (auto early = Gate(bus_, effect, Refuse(true), {2, 0})) return Answer(*early, error, error2);
   extendAddress_ = address;
   return Answer(Final(effect), error, error2);
 }
@@ -448,7 +501,7 @@ std::uint8_t NvtLibrary::IspGetVersion(std::uint8_t* version, int timing, int* e
   std::lock_guard lock(mutex_);
   Record("ISPGetVersion", "timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPGetVersion", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {0, 1})) return Answer(*early, error);
   if (version) *version = setup_.ispVersion;
   return Answer(Final(effect), error);
 }
@@ -458,7 +511,7 @@ std::uint8_t NvtLibrary::IspSetMultiFunc(std::uint8_t value, int timing, int* er
   std::lock_guard lock(mutex_);
   Record("ISPSetMultiFunc", "value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPSetMultiFunc", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {1, 0})) return Answer(*early, error);
   multiFunction_ = value;
   return Answer(Final(effect), error);
 }
@@ -470,7 +523,7 @@ std::uint8_t NvtLibrary::IspSpiCmd(std::uint8_t* buffer, std::uint8_t writeLengt
   Record("ISPSPICmd", "[" + Bytes(buffer, buffer ? writeLength : 0) + "] read=" + std::to_string(readLength) +
                           " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPSPICmd", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {writeLength, readLength})) return Answer(*early, error);
   if (!buffer || writeLength == 0) return Answer(kNoAnswer, error);
   const std::uint8_t opcode = buffer[0];
   const bool changesArray = opcode == 0x02 || opcode == 0x20 || opcode == 0x52 || opcode == 0xD8 ||
@@ -489,7 +542,7 @@ std::uint8_t NvtLibrary::IspSetPort3(std::uint8_t value, int timing, int* error)
   std::lock_guard lock(mutex_);
   Record("ISPSetPort3", "value=" + Hex(value, 2) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPSetPort3", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {1, 0})) return Answer(*early, error);
   port3_ = value;
   return Answer(Final(effect), error);
 }
@@ -499,7 +552,7 @@ std::uint8_t NvtLibrary::IspGetPort3(std::uint8_t* value, int timing, int* error
   std::lock_guard lock(mutex_);
   Record("ISPGetPort3", "timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISPGetPort3", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {0, 1})) return Answer(*early, error);
   if (value) *value = port3_;
   return Answer(Final(effect), error);
 }
@@ -511,9 +564,11 @@ std::uint8_t NvtLibrary::IspSetIspMode(int mode, std::uint16_t* mcuId, std::uint
   Record("ISPSetISPMode", "mode=" + std::to_string(mode) + " [" + Bytes(buffer, buffer ? bufferLength : 0) +
                               "] delay=" + std::to_string(handshakeDelayMs));
   const Effect effect = Spoil("ISPSetISPMode", true);
-  if (auto early = Gate(effect, Refuse(false))) return Answer(*early, error);
+  // The mode and the buffer out, the MCU id back on entering.
+  const Wire wire{1u + (buffer ? bufferLength : 0u), mode == 1 ? 2u : 0u};
+  if (auto early = Gate(bus_, effect, Refuse(false), wire)) return Answer(*early, error);
   if (mode != 0 && mode != 1) return Answer(kNoAnswer, error);
-  AdvanceClock(handshakeDelayMs);
+  bus_.Wait(std::chrono::milliseconds(handshakeDelayMs));
   inIsp_ = mode == 1;
   multiFunction_ = 0;
   extendAddress_ = 0;
@@ -526,7 +581,7 @@ std::uint8_t NvtLibrary::Isp500SectorErase(std::uint32_t address, int timing, in
   std::lock_guard lock(mutex_);
   Record("ISP_500SectorErase", "addr=" + Hex(address, 6) + " timing=" + std::to_string(timing));
   const Effect effect = Spoil("ISP_500SectorErase", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {4, 0})) return Answer(*early, error);
   if (!Is500Family(setup_.mcuId)) return Answer(kNoAnswer, error);
   if (!world.TheFaults().Hit("nvt.flash_write") &&
       !flash_.Erase(address & ~0xFFFu, 4096))
@@ -541,7 +596,7 @@ std::uint8_t NvtLibrary::WriteBuffer500(std::uint32_t address, const std::uint8_
   Record("500WriteBuffer", "addr=" + Hex(address, 6) + " len=" + std::to_string(length) +
                                " timing=" + std::to_string(timing));
   const Effect effect = Spoil("500WriteBuffer", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {6u + (data ? length : 0u), 0})) return Answer(*early, error);
   if (!data) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) sram_[address + i] = data[i];
   return Answer(Final(effect), error);
@@ -554,7 +609,7 @@ std::uint8_t NvtLibrary::ReadBuffer500(std::uint32_t address, std::uint8_t* buff
   Record("500ReadBuffer", "addr=" + Hex(address, 6) + " len=" + std::to_string(length) +
                               " timing=" + std::to_string(timing));
   const Effect effect = Spoil("500ReadBuffer", true);
-  if (auto early = Gate(effect, Refuse(true))) return Answer(*early, error);
+  if (auto early = Gate(bus_, effect, Refuse(true), {6, length})) return Answer(*early, error);
   if (!buffer) return Answer(kNoAnswer, error);
   for (std::uint16_t i = 0; i < length; ++i) {
     const auto it = sram_.find(address + i);
@@ -595,7 +650,12 @@ std::uint8_t NvtLibrary::MultiFunction() const {
 
 int NvtLibrary::SpeedKhz() const {
   std::lock_guard lock(mutex_);
-  return speedKhz_;
+  return bus_.SpeedKhz();
+}
+
+BusAccount NvtLibrary::Bus() const {
+  std::lock_guard lock(mutex_);
+  return bus_.Account();
 }
 
 std::uint8_t NvtLibrary::Sram(std::uint32_t bankedAddress) const {

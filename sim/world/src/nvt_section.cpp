@@ -1,4 +1,5 @@
 // The "nvt_scaler" section of the machine description (docs/sim.md).
+#include <chrono>
 #include <stdexcept>
 
 #include "sim/nvt_library.h"
@@ -64,7 +65,8 @@ void LoadScaler(const Node& node) {
         static_cast<std::uint8_t>(Number(byte, "value", 0, 0xFF));
   });
   if (auto flash = node.Child("flash")) {
-    flash->AllowOnly({"jedec_id", "size", "status", "file"});
+    flash->AllowOnly({"jedec_id", "size", "status", "file", "chip_erase_ms", "block_erase_ms", "sector_erase_ms",
+                      "page_program_us"});
     if (flash->Has("jedec_id")) {
       const auto id = flash->Bytes("jedec_id");
       if (id.size() != 3) flash->Fail("jedec_id: expected three bytes");
@@ -77,6 +79,17 @@ void LoadScaler(const Node& node) {
     if (setup.flashSize == 0 || setup.flashSize % 4096) flash->Fail("size: expected a multiple of 4096 bytes");
     setup.flashStatus = static_cast<std::uint8_t>(Number(*flash, "status", setup.flashStatus, 0xFF));
     setup.flashFile = flash->String("file", "");
+    // Each time in whole milliseconds, the page program in microseconds.
+    const auto milliseconds = [&](std::string_view key, Clock::Duration fallback) {
+      constexpr std::int64_t kHour = 3'600'000;
+      return Clock::Duration(std::chrono::milliseconds(
+          Number(*flash, key, std::chrono::duration_cast<std::chrono::milliseconds>(fallback).count(), kHour)));
+    };
+    SpiFlashTimes& times = setup.flashTimes;
+    times.chipErase = milliseconds("chip_erase_ms", times.chipErase);
+    times.blockErase = milliseconds("block_erase_ms", times.blockErase);
+    times.sectorErase = milliseconds("sector_erase_ms", times.sectorErase);
+    times.pageProgram = Clock::Duration(Number(*flash, "page_program_us", times.pageProgram.count(), 3'600'000'000));
   }
   try {
     NvtLibrary::Get().Configure(setup);

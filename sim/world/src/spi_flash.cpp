@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace sim {
 
@@ -30,11 +31,15 @@ std::uint32_t Address24(std::span<const std::uint8_t> command) {
 }  // namespace
 
 void SpiFlash::Configure(std::array<std::uint8_t, 3> jedecId, std::uint32_t size, std::uint8_t status,
-                         const std::string& backingFile) {
+                         const std::string& backingFile, std::span<const std::uint8_t> content,
+                         const SpiFlashTimes& times) {
   jedecId_ = jedecId;
   status_ = status & 0xFC;
   content_.assign(size, 0xFF);
+  std::copy_n(content.begin(), std::min<std::size_t>(content.size(), size), content_.begin());
   backingFile_ = backingFile;
+  times_ = times;
+  busy_ = {};
   if (backingFile_.empty()) return;
   std::error_code error;
   if (std::filesystem::exists(backingFile_, error)) {
@@ -65,6 +70,17 @@ void SpiFlash::Persist(std::uint32_t address, std::size_t length) {
   file.seekp(address);
   file.write(reinterpret_cast<const char*>(content_.data() + address), static_cast<std::streamsize>(length));
 }
+
+void SpiFlash::Programmed(std::size_t bytes) {
+  busy_ += times_.pageProgram * static_cast<std::int64_t>(bytes) / 256;
+}
+
+void SpiFlash::Erased(std::uint32_t length) {
+  if (length >= 32768) busy_ += times_.blockErase * ((length + 65535) / 65536);
+  else busy_ += times_.sectorErase * ((length + 4095) / 4096);
+}
+
+Clock::Duration SpiFlash::TakeBusyTime() { return std::exchange(busy_, Clock::Duration{0}); }
 
 std::vector<std::uint8_t> SpiFlash::Command(std::span<const std::uint8_t> command, std::size_t readLength) {
   std::vector<std::uint8_t> answer(readLength, 0xFF);  // an idle bus reads high
@@ -99,6 +115,7 @@ std::vector<std::uint8_t> SpiFlash::Command(std::span<const std::uint8_t> comman
       const std::uint32_t address = Address24(command) & ~(length - 1);
       if (!Inside(address, length)) break;
       std::fill_n(content_.begin() + address, length, 0xFF);
+      Erased(length);
       Persist(address, length);
       break;
     }
@@ -113,6 +130,7 @@ std::vector<std::uint8_t> SpiFlash::Command(std::span<const std::uint8_t> comman
       if (!Inside(address, 1)) break;
       const std::uint32_t page = address & ~0xFFu;
       for (std::size_t i = 4; i < command.size(); ++i) content_[page + ((address + i - 4) & 0xFF)] &= command[i];
+      Programmed(command.size() - 4);
       Persist(page, std::min<std::size_t>(256, content_.size() - page));
       break;
     }
@@ -126,6 +144,7 @@ bool SpiFlash::Program(std::uint32_t address, std::span<const std::uint8_t> data
   if (!Inside(address, data.size())) return false;
   if (IsProtected()) return true;
   for (std::size_t i = 0; i < data.size(); ++i) content_[address + i] &= data[i];
+  Programmed(data.size());
   Persist(address, data.size());
   return true;
 }
@@ -134,6 +153,7 @@ bool SpiFlash::Erase(std::uint32_t address, std::uint32_t length) {
   if (!Inside(address, length)) return false;
   if (IsProtected()) return true;
   std::fill_n(content_.begin() + address, length, 0xFF);
+  Erased(length);
   Persist(address, length);
   return true;
 }
@@ -141,6 +161,7 @@ bool SpiFlash::Erase(std::uint32_t address, std::uint32_t length) {
 void SpiFlash::EraseChip() {
   if (IsProtected()) return;
   std::fill(content_.begin(), content_.end(), 0xFF);
+  busy_ += times_.chipErase;
   Persist(0, content_.size());
 }
 

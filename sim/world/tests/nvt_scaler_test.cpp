@@ -91,4 +91,65 @@ TEST(NvtScalerDescription, SetsTheScalerUp) {
   EXPECT_EQ(nvt.DeviceConnect(3, nullptr, &displayPort, 1), 0);
 }
 
+// The library takes the time the bus would: nine clock cycles a byte at the
+// link's speed (each call adds four bytes of framing), the flash's own times,
+// and the handshake delays asked for.
+class NvtBusTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(sim::World::Get().LoadText(R"({"nvt_scaler": {"links": [{"platform": "NVIDIA"}],
+        "flash": {"status": 0, "chip_erase_ms": 3000, "page_program_us": 600}},
+        "faults": [{"at": "nvt.ISPReadSRAM", "after": 1, "times": 1, "effect": "timeout"},
+                   {"at": "nvt.ISPChipErase", "after": 1, "times": 1, "effect": "timeout"}]})"),
+              "");
+    ASSERT_EQ(nvt_.DeviceConnect(2, nullptr, nullptr, 1), 2);
+  }
+
+  // The simulated time a call takes.
+  template <typename Call>
+  sim::Clock::Duration TimeOf(Call call) {
+    const auto start = clock_.Now();
+    call();
+    return clock_.Now() - start;
+  }
+
+  sim::NvtLibrary& nvt_ = sim::NvtLibrary::Get();
+  sim::Clock& clock_ = sim::World::Get().TheClock();
+  std::uint16_t mcuId_ = 0;
+  std::uint8_t value_ = 0;
+  int error_ = 0;
+};
+
+TEST_F(NvtBusTime, CallsTakeTheirBytesAtTheLinkSpeedAndTheFlashItsTimes) {
+  using namespace std::chrono_literals;
+  // Mode and the MCU id back: 7 bytes; the handshake delay on top.
+  EXPECT_EQ(TimeOf([&] { nvt_.IspSetIspMode(1, &mcuId_, nullptr, 0, 1000, &error_); }), 1000ms + 7 * 90us);
+  EXPECT_EQ(TimeOf([&] { nvt_.IspReadSram(0xF880, &value_, 10, &error_); }), 7 * 90us);
+  // A page: command word, page number and 512 bytes, then two 256-byte programs.
+  const Bytes page(512, 0x5A);
+  EXPECT_EQ(TimeOf([&] { nvt_.IspWritePage(1, 0, page.data(), 20, &error_, nullptr); }), 520 * 90us + 2 * 600us);
+  EXPECT_EQ(TimeOf([&] { nvt_.IspChipErase(10000, &error_); }), 4 * 90us + 3000ms);
+  ASSERT_EQ(nvt_.SetSpeed(0, 400, &error_), 0);
+  EXPECT_EQ(TimeOf([&] { nvt_.IspWritePage(1, 2, page.data(), 20, &error_, nullptr); }), 520 * 22500ns + 2 * 600us);
+
+  const sim::BusAccount account = nvt_.Bus();
+  EXPECT_EQ(account.payloadBytes, 3u + 3u + 516u + 0u + 3u + 516u);
+  EXPECT_EQ(account.framingBytes, 6u * 4u);
+  EXPECT_EQ(account.waits, 1000ms);
+  EXPECT_EQ(account.deviceBusy, 3000ms + 4 * 600us);
+}
+
+TEST_F(NvtBusTime, ATimedOutCallBlocksForTheLibrarysTimeOutThenFails) {
+  using namespace std::chrono_literals;
+  ASSERT_EQ(nvt_.IspSetIspMode(1, &mcuId_, nullptr, 0, 0, &error_), 0);
+  ASSERT_EQ(nvt_.IspReadSram(0xF880, &value_, 10, &error_), 0);
+  // The request goes out (address, command, two address bytes), no answer comes.
+  EXPECT_EQ(TimeOf([&] { EXPECT_EQ(nvt_.IspReadSram(0xF880, &value_, 10, &error_), 2); }), 1000ms + 4 * 90us);
+  EXPECT_EQ(error_, 2);
+  ASSERT_EQ(nvt_.IspChipErase(10000, &error_), 0);
+  // The erase names its own time-out.
+  EXPECT_EQ(TimeOf([&] { EXPECT_EQ(nvt_.IspChipErase(8000, &error_), 2); }), 8000ms + 2 * 90us);
+  EXPECT_EQ(nvt_.Bus().timeouts, 9000ms);
+}
+
 }  // namespace

@@ -49,13 +49,20 @@ TEST(Description, MissingFileIsNamed) {
 }
 
 TEST(Description, NodeReadsBytesAsHexOrNumbers) {
-  const auto json = nlohmann::json::parse(R"({"a": "00 ff 4C", "b": [1, 2, 255], "c": [256], "d": "0g"})");
+  const auto json = nlohmann::json::parse(R"({"a": "00 ff 4C", "b": [1, 2, 255]})");
   sim::Node node(json, "", "t");
   EXPECT_EQ(node.Bytes("a"), (std::vector<std::uint8_t>{0x00, 0xFF, 0x4C}));
   EXPECT_EQ(node.Bytes("b"), (std::vector<std::uint8_t>{1, 2, 255}));
-  EXPECT_THROW(node.Bytes("c"), sim::DescriptionError);
-  EXPECT_THROW(node.Bytes("d"), sim::DescriptionError);
   EXPECT_EQ(node.Bytes("e", {7}), std::vector<std::uint8_t>{7});
+}
+
+// Refusals are read through the loader, which catches them inside the
+// simulator's module: an exception does not cross a 32-bit Windows module.
+TEST(Description, BytesOutOfRangeOrNotHexAreRefused) {
+  EXPECT_EQ(sim::World::Get().LoadText(R"({"nvt_scaler": {"flash": {"jedec_id": [256, 0, 0]}}})", "m.json"),
+            "m.json: nvt_scaler.flash.jedec_id: expected numbers from 0 to 255");
+  EXPECT_EQ(sim::World::Get().LoadText(R"({"nvt_scaler": {"flash": {"jedec_id": "0g"}}})", "m.json"),
+            "m.json: nvt_scaler.flash.jedec_id: expected a hex string");
 }
 
 TEST(Clock, VirtualSleepAdvancesAtOnceAndIsRecorded) {

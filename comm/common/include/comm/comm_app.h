@@ -1,9 +1,12 @@
 // The plug-in's application object and frame: the four graphics backends,
 // the initialised state, lazy initialisation, DpcdLink's retry loop and the
-// routing of every transfer to the backend of the graphics vendor in use.
+// routing of every transfer to the backend in use: the one whose detection
+// chose the device, whatever the graphics-type option says later.
 #pragma once
 
 #include <afxwin.h>
+
+#include <functional>
 
 #include "comm/comm_option.h"
 #include "comm/graphics_backend.h"
@@ -58,15 +61,14 @@ class CCommLinkApp : public CWinApp {
   IGraphicsBackend* IntelIgcl() const { return m_backends.intelIgcl; }
   // The backend of the Intel SDK in use: the Control Library with SDK 2, else CUI.
   IGraphicsBackend* IntelInUse() const;
-  // Intel detection with choice (ChooseIntelSdk) and without (ProbeIntelSdk);
-  // both set the Intel SDK in use.
+  // Intel detection with choice (ChooseIntelSdk); true when a display was taken.
   bool ChooseIntelSdk();
-  bool ProbeIntelSdk();
-  // AUXEnumerateDevices / GFXEnumerateDevices: the first vendor with a
-  // candidate becomes the graphics type.
-  bool EnumerateDevices();
-  // The candidates of the graphics type in use (0 for a type outside 1 to 3).
-  int CandidateCountInUse() const;
+  // Intel enumeration without choice: the candidates of the first SDK that
+  // has any, 0 when none has.
+  int ProbeIntelSdk();
+  // AUXEnumerateDevices / GFXEnumerateDevices: the candidates of the first
+  // vendor that has any, which becomes the graphics type; 0 when none has.
+  int EnumerateDevices();
   // Whether any of the four lists holds two or more candidates.
   bool AnyListHoldsSeveral() const;
   static int CountOf(const IGraphicsBackend* backend) { return backend ? backend->CandidateCount() : 0; }
@@ -80,11 +82,16 @@ class CCommLinkApp : public CWinApp {
   DWORD Detect();
   // The Intel SDK whose backend `yields` (automatic: the Control Library,
   // then CUI; manual: the one IntelSDKType names) becomes the one in use.
-  bool PickIntelSdk(bool (*yields)(IGraphicsBackend&));
+  bool PickIntelSdk(const std::function<bool(IGraphicsBackend&)>& yields);
   DWORD Dispatch(const TransferRequest& request);
-  IGraphicsBackend* RoutedBackend() const;
+  // The backend the graphics type (and Intel SDK) names now.
+  IGraphicsBackend* BackendOfGraphicsType() const;
 
   Backends m_backends;
+  // Set by each detection to the backend of the graphics type it leaves (the
+  // vendor it found): what transfers reach while initialised, and what
+  // ReleaseDev releases.
+  IGraphicsBackend* m_pBackendInUse = nullptr;
 };
 
 CCommLinkApp& TheCommApp();

@@ -2,7 +2,8 @@
 // Library, NVIDIA) offers the frame. Each answers true for success. Taking a
 // candidate makes it the display that the backend's later transfers address;
 // an enumeration empties the backend's candidate list and refills it, and
-// voids what was taken before.
+// voids what was taken before. Counting enumerates into a list of its own and
+// leaves all of that as it was.
 //
 // A slave is addressed by its 8-bit address byte as the host passes it (e.g.
 // 0x94); a read fills the buffer with exactly the requested number of bytes.
@@ -19,6 +20,10 @@ class IGraphicsBackend {
 
   // True when the vendor's interface could be used (even with no candidate).
   virtual bool Enumerate() = 0;
+  // The candidates an enumeration finds now, or -1 when the vendor's
+  // interface could not be used; the candidate list, the display taken and
+  // the chosen flag stay as they are.
+  virtual int CountCandidates() = 0;
   // Enumerate, then choose while nothing is taken; true when a display is taken.
   virtual bool Detect() = 0;
   // The choice rules over the candidate list; true when a candidate was taken.

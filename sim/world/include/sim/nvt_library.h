@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/export.h"
+#include "sim/i2c_bus.h"
 #include "sim/spi_flash.h"
 
 namespace sim {
@@ -47,6 +48,8 @@ struct NvtSetup {
   std::uint32_t flashSize = 2 * 1024 * 1024;
   std::uint8_t flashStatus = 0x1C;
   std::string flashFile;  // host path; empty: not backed
+  std::vector<std::uint8_t> flashContent;  // what the flash holds from address 0, the rest erased
+  SpiFlashTimes flashTimes;
 };
 
 class SIMPC_API NvtLibrary {
@@ -115,6 +118,7 @@ class SIMPC_API NvtLibrary {
   bool InIspMode() const;
   std::uint8_t MultiFunction() const;
   int SpeedKhz() const;
+  BusAccount Bus() const;  // since the scaler was configured
   std::uint8_t Sram(std::uint32_t bankedAddress) const;
   std::uint8_t FlashStatus() const;
   std::vector<std::uint8_t> FlashContent() const;
@@ -126,11 +130,13 @@ class SIMPC_API NvtLibrary {
   // and ISP mode for the ISP calls.
   std::optional<std::uint8_t> Refuse(bool needsIsp) const;
   std::uint32_t SramAddress(std::uint16_t address) const;
+  // `taken`: set when the boot code took the data, whatever the flash made of it.
   std::uint8_t WriteFlash(const char* call, std::uint32_t address, const std::uint8_t* data, std::size_t length,
-                          bool family500, int* error, int* error2);
+                          bool family500, int* error, int* error2, bool* taken = nullptr);
   std::uint8_t PageChecksum(const char* call, std::uint32_t address, std::uint16_t* checksum, bool family500,
                             int* error, int* error2);
   const NvtLink* Link() const;
+  void Record(const char* call, std::string detail);
 
   mutable std::mutex mutex_;
   NvtSetup setup_;
@@ -139,7 +145,7 @@ class SIMPC_API NvtLibrary {
   int unloads_ = 0;
   // The library's session: what the module keeps between calls.
   int connected_ = 0;
-  int speedKhz_ = 100;
+  I2cBus bus_;
   std::vector<std::uint8_t> pendingReply_;
   std::map<std::uint16_t, std::uint8_t> i2cRegisters_;
   // The scaler: survives the module.
@@ -147,6 +153,9 @@ class SIMPC_API NvtLibrary {
   std::uint8_t multiFunction_ = 0;
   std::uint16_t extendAddress_ = 0;
   std::uint8_t port3_ = 0xFF;
+  // The page the AMD path is filling piece by piece, and how many pieces it took.
+  std::uint32_t pieceAddress_ = 0;
+  std::size_t piecesTaken_ = 0;
   std::map<std::uint32_t, std::uint8_t> sram_;
   SpiFlash flash_;
 };

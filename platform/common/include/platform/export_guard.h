@@ -1,15 +1,15 @@
-// No exception leaves an export: a failure inside becomes the export's
-// answer for "something went wrong".
+// No exception leaves a module's export: a body that throws answers the
+// export's failure value, or nothing for an export without one.
 #pragma once
 
 #include <utility>
 
-namespace writer::api {
+namespace platform {
 
 template <typename Result, typename Body>
 Result Guarded(Result onFailure, Body&& body) noexcept {
   try {
-    return std::forward<Body>(body)();
+    return static_cast<Result>(std::forward<Body>(body)());
   } catch (...) {
     return onFailure;
   }
@@ -23,4 +23,4 @@ void Guarded(Body&& body) noexcept {
   }
 }
 
-}  // namespace writer::api
+}  // namespace platform
