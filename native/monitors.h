@@ -23,7 +23,8 @@ class QLMMonitors {
   QLMMonitors& operator=(const QLMMonitors&) = delete;
 
   // Finds, creates when missing, opens and parses config.json beside the
-  // module; true when the file could be opened and holds a JSON object.
+  // module; true when the file could be opened. A file that holds no JSON
+  // object leaves the document as it was and is kept beside as a backup.
   bool Init();
 
   // The monitor list as compact JSON ("null" without any attached adapter);

@@ -88,12 +88,14 @@ void PrintTo(const Unusable& u, std::ostream* os) { *os << u.name; }
 
 class UnusableConfigFile : public ConfigFile, public ::testing::WithParamInterface<Unusable> {};
 
-// A file that holds no JSON object is reported like one that cannot be read,
-// is logged, and is left as it is.
-TEST_P(UnusableConfigFile, FailsInitWithoutTouchingTheFile) {
+// A file that holds no JSON object is logged and copied beside it, and it
+// does not keep DisplayKit from starting, this time or the next.
+TEST_P(UnusableConfigFile, IsKeptAsABackupAndDoesNotFailInit) {
   WriteBytes(config_, GetParam().content);
-  EXPECT_FALSE(Init());
+  EXPECT_TRUE(Init());
+  EXPECT_TRUE(Init());
   EXPECT_EQ(ReadBytes(config_), GetParam().content);
+  EXPECT_EQ(ReadBytes(config_ + L".bak"), GetParam().content);
   EXPECT_NE(Log().find(std::string(kNotParsed) + ConfigPathInLog()), std::string::npos);
 }
 
