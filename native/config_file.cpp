@@ -47,6 +47,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 }  // namespace
 
 bool WriteConfigFile(const std::string& ansiPath, const nlohmann::json& document) {
+  if (ansiPath.empty()) return false;
   const std::string text = CompactJson(document);
   const std::wstring path = AnsiToWString(ansiPath);
   const std::wstring temporary = path + L".tmp";

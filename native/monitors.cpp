@@ -1,6 +1,7 @@
 #include "monitors.h"
 
 #include "config_file.h"
+#include "hook_thread.h"
 #include "logging.h"
 #include "module_directory.h"
 #include "text_conversion.h"
@@ -57,4 +58,27 @@ void QLMMonitors::SetError(std::wstring text) {
 std::wstring QLMMonitors::LastError() const {
   std::lock_guard lock(mutex_);
   return lastError_;
+}
+
+QLMMonitors::~QLMMonitors() { ForgetHookThreadOf(*this); }
+
+void QLMMonitors::SetMonitorCallbacks(MonitorAttrChangeCallback attrChange, MonitorNumChangeCallback numChange) {
+  std::lock_guard lock(mutex_);
+  monitorAttrChange_ = attrChange;
+  monitorNumChange_ = numChange;
+}
+
+WindowChangeCallback QLMMonitors::WindowChange() const {
+  std::lock_guard lock(mutex_);
+  return windowChange_;
+}
+
+MonitorAttrChangeCallback QLMMonitors::MonitorAttrChange() const {
+  std::lock_guard lock(mutex_);
+  return monitorAttrChange_;
+}
+
+MonitorNumChangeCallback QLMMonitors::MonitorNumChange() const {
+  std::lock_guard lock(mutex_);
+  return monitorNumChange_;
 }

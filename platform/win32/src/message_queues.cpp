@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "layer.h"
@@ -104,35 +105,19 @@ State& TheState() {
   return *state;
 }
 
-// Ends with the thread: its windows, timers and hooks go with its queue.
-struct QueueOwner {
-  DWORD threadId = 0;
-  ~QueueOwner() {
-    if (!threadId) return;
-    std::vector<HWND> windows;
-    {
-      State& state = TheState();
-      std::lock_guard lock(state.mutex);
-      state.queues.erase(threadId);
-      std::erase_if(state.hooks, [&](const Hook& h) { return h.threadId == threadId; });
-      for (auto it = state.windows.begin(); it != state.windows.end();) {
-        if (it->second.threadId == threadId) {
-          windows.push_back(it->first);
-          it = state.windows.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (HWND window : windows) sim::Desktop::Get().Close(reinterpret_cast<std::uintptr_t>(window));
-  }
+// The thread that has a queue; it ends with the thread (EndThreadQueue), for
+// threads that CreateThread did not make at their exit.
+thread_local DWORD t_queueThread = 0;
+struct QueueEnd {
+  ~QueueEnd() { winapi::EndThreadQueue(); }
 };
-thread_local QueueOwner t_queueOwner;
+thread_local QueueEnd t_queueEnd;
 
 // The current thread's queue, made on first use; the state's lock is held.
 Queue& OwnQueue(State& state) {
   const DWORD id = GetCurrentThreadId();
-  t_queueOwner.threadId = id;
+  t_queueThread = id;
+  static_cast<void>(&t_queueEnd);  // registers its destructor on this thread
   return state.queues[id];
 }
 
@@ -207,6 +192,27 @@ Take Step(State& state, std::unique_lock<std::mutex>& lock, MSG* out, HWND windo
 }  // namespace
 
 namespace winapi {
+
+void EndThreadQueue() {
+  const DWORD threadId = std::exchange(t_queueThread, 0);
+  if (!threadId) return;
+  std::vector<HWND> windows;
+  {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    state.queues.erase(threadId);
+    std::erase_if(state.hooks, [&](const Hook& h) { return h.threadId == threadId; });
+    for (auto it = state.windows.begin(); it != state.windows.end();) {
+      if (it->second.threadId == threadId) {
+        windows.push_back(it->first);
+        it = state.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (HWND window : windows) sim::Desktop::Get().Close(reinterpret_cast<std::uintptr_t>(window));
+}
 
 void AddOwnWindow(HWND window, WNDPROC proc) {
   State& state = TheState();

@@ -16,5 +16,8 @@ void AddOwnWindow(HWND window, WNDPROC proc);
 WNDPROC OwnWindowProc(HWND window);
 // Forgets the window with its timers.
 void RemoveOwnWindow(HWND window);
+// The end of a thread made by CreateThread: its queue goes, and with it its
+// windows, timers and WinEvent hooks, before the thread counts as ended.
+void EndThreadQueue();
 
 }  // namespace winapi

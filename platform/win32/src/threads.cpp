@@ -9,6 +9,7 @@
 
 #include "handle_table.h"
 #include "layer.h"
+#include "message_queues.h"
 
 namespace {
 
@@ -63,7 +64,18 @@ class ThreadObject : public winapi::Waitable {
   DWORD exitCode_ = STILL_ACTIVE;
 };
 
+// Thrown by ExitThread through the routine's frames, which still belong to a
+// loaded module; the module is freed once they are gone.
+struct ThreadExit {
+  DWORD code;
+  HMODULE module;
+};
+
 }  // namespace
+
+extern "C" void WINAPI ExitThread(DWORD code) { throw ThreadExit{code, nullptr}; }
+
+extern "C" void WINAPI FreeLibraryAndExitThread(HMODULE module, DWORD code) { throw ThreadExit{code, module}; }
 
 extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                                       DWORD creationFlags, LPDWORD threadId) {
@@ -76,7 +88,15 @@ extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_ST
     // whether or not the handle is still open.
     std::thread([thread, start, parameter] {
       thread->Started(GetCurrentThreadId());
-      thread->Finish(start(parameter));
+      DWORD code = 0;
+      try {
+        code = start(parameter);
+      } catch (const ThreadExit& exit) {
+        if (exit.module) FreeLibrary(exit.module);
+        code = exit.code;
+      }
+      winapi::EndThreadQueue();
+      thread->Finish(code);
     }).detach();
   } catch (const std::system_error&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));

@@ -41,6 +41,8 @@ Window LoadWindow(const Node& node) {
   return window;
 }
 
+constexpr std::uintptr_t kFirstHandle = 0x10010;
+
 const SectionRegistration kSection{{"desktop",
                                     [](const Node& node) { Desktop::Get().Load(node); },
                                     [] { Desktop::Get().Reset(); }}};
@@ -180,6 +182,7 @@ void Desktop::Load(const Node& section) {
 void Desktop::Reset() {
   std::lock_guard lock(mutex_);
   windows_.clear();
+  nextHandle_ = kFirstHandle;
   processes_.clear();
   foreground_ = 0;
   userStartMenu_.clear();

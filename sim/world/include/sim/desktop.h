@@ -100,7 +100,7 @@ class SIMPC_API Desktop {
   std::vector<Window> windows_;  // topmost first
   std::vector<Process> processes_;
   std::uintptr_t foreground_ = 0;
-  std::uintptr_t nextHandle_ = 0x10010;
+  std::uintptr_t nextHandle_ = 0x10010;  // each machine counts from here
   std::uint32_t nextThreadId_ = 0x7000;
   std::string userStartMenu_, commonStartMenu_;
   std::int32_t taskbarHeight_ = 40;
