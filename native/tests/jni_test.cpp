@@ -17,6 +17,7 @@
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject);
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinConfig(JNIEnv* env, jobject, jstring, jstring);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinConfig(JNIEnv* env, jobject, jstring);
@@ -110,6 +111,14 @@ TEST_F(Jni, PrintLogGetsTheLastErrorAfterEveryNativeUntilOneEmptiesIt) {
   jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(Jni, HasDriverAnswersABooleanAndHandsOnTheEarlierReason) {
+  JniMonitors.CheckMonitorId(L"MONITOR\\QLM2701\\{g}\\1");  // a driver request before any list
+  jobject reachable = Java_com_brevanto_monitor_QLM_HasDriver(env_, qlm_);
+  ASSERT_NE(reachable, nullptr);
+  EXPECT_TRUE(BooleanValue(reachable));  // the default machine's NVIDIA driver
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor list is empty. ");
 }
 
 TEST_F(Jni, PrintLogGetsTextBeyondTheBasicPlaneAsUtf16) {

@@ -103,8 +103,9 @@ std::optional<std::wstring> IniDocument::Value(std::wstring_view section, std::w
 }
 
 void IniDocument::Insert(std::size_t at, std::wstring text) {
-  // The line before gets an ending if the file had none at its end.
-  if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = L"\r\n";
+  // The line before gets a whole ending if the file had none at its end, or
+  // only the CR of one: a line would otherwise run on into the new one.
+  if (at > 0 && !lines_[at - 1].ending.ends_with(L'\n')) lines_[at - 1].ending = L"\r\n";
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), L"\r\n"});
 }
 
