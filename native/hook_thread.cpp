@@ -1,4 +1,5 @@
 #include "hook_thread.h"
+#include "hook_thread_state.h"
 
 #include <mutex>
 #include <utility>
@@ -6,21 +7,6 @@
 #include "monitors.h"
 
 namespace {
-
-// Shared by both sides and by the destructors of the global objects, so it
-// is constant-initialised and never destroyed.
-struct HookThreadState {
-  std::mutex mutex;
-  QLMMonitors* currentInstance = nullptr;
-  bool run = false;
-  DWORD hookThreadId = 0;  // of the running loop; 0 when none is known
-  // What a stop needs beyond that: the thread to wait for, the object it
-  // serves, and its id from the start on (before its loop runs).
-  HANDLE thread = nullptr;
-  DWORD startedThreadId = 0;
-  QLMMonitors* owner = nullptr;
-};
-constinit HookThreadState g_hook;
 
 struct StartArguments {
   HookThreadBody body;
@@ -46,8 +32,8 @@ DWORD WINAPI HookThreadRoutine(LPVOID parameter) {
 
 void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
   StopHookThread();
-  std::unique_lock lock(g_hook.mutex);
-  while (g_hook.thread) {  // another start came in between
+  std::unique_lock lock(HookThread.mutex);
+  while (HookThread.thread) {  // another start came in between
     lock.unlock();
     StopHookThread();
     lock.lock();
@@ -59,26 +45,26 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
     delete arguments;
     return;
   }
-  g_hook.run = true;
-  g_hook.thread = thread;
-  g_hook.startedThreadId = id;
-  g_hook.owner = &owner;
+  HookThread.run = true;
+  HookThread.thread = thread;
+  HookThread.startedThreadId = id;
+  HookThread.owner = &owner;
 }
 
 void StopHookThread() {
   HANDLE thread = nullptr;
   DWORD startedId = 0;
   {
-    std::lock_guard lock(g_hook.mutex);
-    g_hook.run = false;
-    if (g_hook.hookThreadId != 0) {
-      PostThreadMessageW(g_hook.hookThreadId, WM_NULL, 0, 0);
-      g_hook.hookThreadId = 0;
+    std::lock_guard lock(HookThread.mutex);
+    HookThread.run = false;
+    if (HookThread.hookThreadId != 0) {
+      PostThreadMessageW(HookThread.hookThreadId, WM_NULL, 0, 0);
+      HookThread.hookThreadId = 0;
     }
-    g_hook.currentInstance = nullptr;
-    thread = std::exchange(g_hook.thread, nullptr);
-    startedId = std::exchange(g_hook.startedThreadId, 0);
-    g_hook.owner = nullptr;
+    HookThread.currentInstance = nullptr;
+    thread = std::exchange(HookThread.thread, nullptr);
+    startedId = std::exchange(HookThread.startedThreadId, 0);
+    HookThread.owner = nullptr;
   }
   if (!thread) return;
   if (startedId != GetCurrentThreadId()) WaitForSingleObject(thread, INFINITE);
@@ -88,28 +74,28 @@ void StopHookThread() {
 void ForgetHookThreadOf(QLMMonitors& monitors) {
   bool serves = false;
   {
-    std::lock_guard lock(g_hook.mutex);
-    serves = g_hook.owner == &monitors;
-    g_hook.currentInstance = nullptr;
+    std::lock_guard lock(HookThread.mutex);
+    serves = HookThread.owner == &monitors;
+    HookThread.currentInstance = nullptr;
   }
   if (serves) StopHookThread();
 }
 
 QLMMonitors* CurrentHookInstance() {
-  std::lock_guard lock(g_hook.mutex);
-  return g_hook.currentInstance;
+  std::lock_guard lock(HookThread.mutex);
+  return HookThread.currentInstance;
 }
 
 bool HookThreadShouldRun() {
-  std::lock_guard lock(g_hook.mutex);
-  return g_hook.run && g_hook.startedThreadId == GetCurrentThreadId();
+  std::lock_guard lock(HookThread.mutex);
+  return HookThread.run && HookThread.startedThreadId == GetCurrentThreadId();
 }
 
 bool EnterHookLoop(QLMMonitors& monitors) {
-  std::lock_guard lock(g_hook.mutex);
+  std::lock_guard lock(HookThread.mutex);
   // Stopped (or replaced) before the loop ran: the start is undone.
-  if (!g_hook.run || g_hook.startedThreadId != GetCurrentThreadId()) return false;
-  g_hook.currentInstance = &monitors;
-  g_hook.hookThreadId = GetCurrentThreadId();
+  if (!HookThread.run || HookThread.startedThreadId != GetCurrentThreadId()) return false;
+  HookThread.currentInstance = &monitors;
+  HookThread.hookThreadId = GetCurrentThreadId();
   return true;
 }

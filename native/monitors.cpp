@@ -2,11 +2,13 @@
 
 #include "config_file.h"
 #include "hook_thread.h"
+#include "hook_thread_state.h"
 #include "logging.h"
 #include "module_directory.h"
 #include "text_conversion.h"
 
 // Constructed in this order when the library loads, destroyed in reverse.
+HookThreadState HookThread;
 QLMMonitors JniMonitors;
 QLMMonitors CApiMonitors;
 const std::unordered_map<std::wstring, std::wstring> GpuVendorNames = {

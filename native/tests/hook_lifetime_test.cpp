@@ -7,6 +7,7 @@
 #include "desktop_fixture.h"
 #include "hook_events.h"
 #include "hook_thread.h"
+#include "monitor_devices.h"
 #include "monitors.h"
 
 namespace {
@@ -42,6 +43,26 @@ TEST_F(HookLifetime, DestroyingAnotherObjectClearsTheInstanceButLeavesTheThread)
   StopHookThread();
   EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
   g_monitors.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonitorDevices, AreTheConnectedMonitorsByName) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "GPU", "outputs": [
+    {"monitors": [{"device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001", "name": "QLM 27 Pro"},
+                  {"device_id": "MONITOR\\ABC0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002", "attached": false}]},
+    {"monitors": [{"device_id": "MONITOR\\DEF0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003"}]}]}]}})"),
+            "");
+  EXPECT_EQ(ListMonitorDeviceNames(), (std::vector<std::wstring>{L"QLM 27 Pro", L"Generic PnP Monitor"}));
+}
+
+TEST(MonitorDevices, AFailedListingIsReportedAndEmpty) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"faults": [{"at": "setupapi.class_devs"}]})"), "");
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(ListMonitorDeviceNames().empty());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "SetupDiGetClassDevs failed.\n");
 }
 
 }  // namespace
