@@ -15,7 +15,7 @@ jstring RawJavaString(JNIEnv* env, const std::string& bytes) {
   return NewJavaString(env, ValidUtf8(std::string_view(bytes.c_str())));
 }
 
-// The String's modified UTF-8 bytes; empty for null.
+// The String's modified UTF-8 bytes, up to the first zero byte.
 std::string JavaUtfBytes(JNIEnv* env, jstring text) {
   const char* bytes = env->GetStringUTFChars(text, nullptr);
   if (!bytes) return {};
@@ -26,85 +26,76 @@ std::string JavaUtfBytes(JNIEnv* env, jstring text) {
 
 std::uint32_t Code(jint code) { return static_cast<std::uint32_t>(code); }
 
+// Runs the operation, hands the last-error text to PrintLog, and converts
+// the result; no exception leaves.
+template <typename Result, typename Operation, typename Convert>
+Result Native(JNIEnv* env, Result failure, Operation operation, Convert convert) noexcept {
+  try {
+    const auto result = operation();
+    FlushLogToJava(env);
+    return convert(result);
+  } catch (...) {
+    return failure;
+  }
+}
+
+jint AsInt(int value) { return value; }
+
 }  // namespace
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorAblitiy(JNIEnv* env, jobject,
                                                                                     jstring monitorId) {
-  try {
-    const std::string capabilities = JniMonitors.GetAbility(FromJavaString(env, monitorId));
-    FlushLogToJava(env);
-    return RawJavaString(env, capabilities);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jstring(nullptr), [&] { return JniMonitors.GetAbility(FromJavaString(env, monitorId)); },
+      [&](const std::string& text) { return RawJavaString(env, text); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorWinAblitiy(JNIEnv* env, jobject,
                                                                                        jstring monitorId) {
-  try {
-    const std::string capabilities = JniMonitors.GetWinAbility(FromJavaString(env, monitorId));
-    FlushLogToJava(env);
-    return RawJavaString(env, capabilities);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jstring(nullptr), [&] { return JniMonitors.GetWinAbility(FromJavaString(env, monitorId)); },
+      [&](const std::string& text) { return RawJavaString(env, text); });
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetVCPValue(JNIEnv* env, jobject, jstring monitorId,
                                                                            jint vcpCode) {
-  try {
-    const int value = JniMonitors.GetVcpValue(FromJavaString(env, monitorId), Code(vcpCode));
-    FlushLogToJava(env);
-    return value;
-  } catch (...) {
-    return -1;
-  }
+  return Native(
+      env, jint(-1), [&] { return JniMonitors.GetVcpValue(FromJavaString(env, monitorId), Code(vcpCode)); }, AsInt);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetVCPWinValue(JNIEnv* env, jobject,
                                                                               jstring monitorId, jint vcpCode) {
-  try {
-    const int value = JniMonitors.GetVCPWindowsValue(FromJavaString(env, monitorId), Code(vcpCode));
-    FlushLogToJava(env);
-    return value;
-  } catch (...) {
-    return -1;
-  }
+  return Native(
+      env, jint(-1), [&] { return JniMonitors.GetVCPWindowsValue(FromJavaString(env, monitorId), Code(vcpCode)); },
+      AsInt);
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetVCPStringValue(JNIEnv* env, jobject,
                                                                                     jstring monitorId, jint vcpCode) {
-  try {
-    const std::string text = JniMonitors.GetVcpStringValue(FromJavaString(env, monitorId), Code(vcpCode));
-    FlushLogToJava(env);
-    return RawJavaString(env, text);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jstring(nullptr),
+      [&] { return JniMonitors.GetVcpStringValue(FromJavaString(env, monitorId), Code(vcpCode)); },
+      [&](const std::string& text) { return RawJavaString(env, text); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPValue(JNIEnv* env, jobject, jstring monitorId,
                                                                               jint vcpCode, jint value) {
-  try {
-    const bool written = JniMonitors.SetVcpValue(FromJavaString(env, monitorId), Code(vcpCode), value);
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, written);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jobject(nullptr),
+      [&] { return JniMonitors.SetVcpValue(FromJavaString(env, monitorId), Code(vcpCode), value); },
+      [&](bool written) { return NewJavaBoolean(env, written); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPWinValue(JNIEnv* env, jobject,
                                                                                  jstring monitorId, jint vcpCode,
                                                                                  jint value) {
-  try {
-    const bool written = JniMonitors.SetVCPWindowsValue(FromJavaString(env, monitorId), Code(vcpCode),
-                                                        static_cast<std::uint32_t>(value));
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, written);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jobject(nullptr),
+      [&] {
+        return JniMonitors.SetVCPWindowsValue(FromJavaString(env, monitorId), Code(vcpCode),
+                                              static_cast<std::uint32_t>(value));
+      },
+      [&](bool written) { return NewJavaBoolean(env, written); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringValue(JNIEnv* env, jobject,
@@ -112,12 +103,10 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringV
                                                                                     jstring value) {
   // Without a text there is nothing to write.
   if (!value) return NewJavaBoolean(env, false);
-  try {
-    const bool written =
-        JniMonitors.SetVcpStringValue(FromJavaString(env, monitorId), Code(vcpCode), JavaUtfBytes(env, value));
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, written);
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jobject(nullptr),
+      [&] {
+        return JniMonitors.SetVcpStringValue(FromJavaString(env, monitorId), Code(vcpCode), JavaUtfBytes(env, value));
+      },
+      [&](bool written) { return NewJavaBoolean(env, written); });
 }

@@ -75,6 +75,18 @@ BOOL Answered(StandardAnswer answer, DWORD noReplyError) {
   return Fail(noReplyError, FALSE);
 }
 
+// The capabilities string of the monitor a handle names; none, with the
+// error set, when the call fails at `faultPoint` or the monitor does not tell.
+std::optional<std::string> CapabilitiesOf(HANDLE physicalMonitor, std::string_view faultPoint) {
+  const auto link = LinkOf(physicalMonitor);
+  if (!link) return std::nullopt;
+  if (auto error = winapi::InjectedError(faultPoint)) return Fail(*error, std::nullopt);
+  std::string text;
+  const auto answer = Ask(*link, [&](sim::DdcMonitor& m) { return m.StandardCapabilities(link->Name(), text); });
+  if (!Answered(answer, ERROR_GRAPHICS_I2C_ERROR_RECEIVING_DATA)) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 namespace winapi {
@@ -159,26 +171,18 @@ extern "C" BOOL WINAPI SetVCPFeature(HANDLE physicalMonitor, BYTE code, DWORD va
 
 extern "C" BOOL WINAPI GetCapabilitiesStringLength(HANDLE physicalMonitor, LPDWORD length) {
   if (!length) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const auto link = LinkOf(physicalMonitor);
-  if (!link) return FALSE;
-  if (auto error = winapi::InjectedError("dxva2.GetCapabilitiesStringLength")) return Fail(*error, FALSE);
-  std::string text;
-  const auto answer = Ask(*link, [&](sim::DdcMonitor& m) { return m.StandardCapabilities(link->Name(), text); });
-  if (!Answered(answer, ERROR_GRAPHICS_I2C_ERROR_RECEIVING_DATA)) return FALSE;
-  *length = static_cast<DWORD>(text.size() + 1);
+  const auto text = CapabilitiesOf(physicalMonitor, "dxva2.GetCapabilitiesStringLength");
+  if (!text) return FALSE;
+  *length = static_cast<DWORD>(text->size() + 1);
   return TRUE;
 }
 
 extern "C" BOOL WINAPI CapabilitiesRequestAndCapabilitiesReply(HANDLE physicalMonitor, LPSTR buffer, DWORD length) {
   if (!buffer || length == 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const auto link = LinkOf(physicalMonitor);
-  if (!link) return FALSE;
-  if (auto error = winapi::InjectedError("dxva2.CapabilitiesRequestAndCapabilitiesReply")) return Fail(*error, FALSE);
-  std::string text;
-  const auto answer = Ask(*link, [&](sim::DdcMonitor& m) { return m.StandardCapabilities(link->Name(), text); });
-  if (!Answered(answer, ERROR_GRAPHICS_I2C_ERROR_RECEIVING_DATA)) return FALSE;
-  if (text.size() >= length) return Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
-  std::copy(text.begin(), text.end(), buffer);
-  buffer[text.size()] = '\0';
+  const auto text = CapabilitiesOf(physicalMonitor, "dxva2.CapabilitiesRequestAndCapabilitiesReply");
+  if (!text) return FALSE;
+  if (text->size() >= length) return Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
+  std::copy(text->begin(), text->end(), buffer);
+  buffer[text->size()] = '\0';
   return TRUE;
 }
