@@ -187,9 +187,9 @@ TEST_F(VcpFeatures, AFeatureTheMonitorDoesNotKnowIsNotSupported) {
 struct WindowsFault {
   const char* name;
   const char* faults;
-  const wchar_t* getError;  // also the capabilities text where given
-  const wchar_t* setError;
-  const wchar_t* abilityError;
+  std::wstring getError;
+  std::wstring setError;
+  std::wstring abilityError;
 };
 
 void PrintTo(const WindowsFault& f, std::ostream* os) { *os << f.name; }
@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                      L"GetVCPForMonitor get physical monitor failed", L"SetVCPForMonitor get physical monitor failed",
                      L"GetVCPCode get physical monitor failed"},
         WindowsFault{"NoReply", R"([{"at": "mccs.get_vcp"}, {"at": "mccs.set_vcp"}, {"at": "mccs.capabilities"}])",
-                     kNoReplyRead.c_str(), L"SetVCPForMonitor set vcp feature failed",
-                     (L"GetVCPCode capabilities request failed:" + kNoReplyCode).c_str()},
+                     kNoReplyRead, L"SetVCPForMonitor set vcp feature failed",
+                     L"GetVCPCode capabilities request failed:" + kNoReplyCode},
         WindowsFault{"BadChecksum",
                      R"([{"at": "mccs.get_vcp", "effect": "bad_checksum"}, {"at": "mccs.set_vcp", "effect": "bad_checksum"},
                          {"at": "mccs.capabilities", "effect": "bad_checksum"}])",
