@@ -11,6 +11,7 @@
 #include "check.h"
 #include "sim/amd_gpus.h"
 #include "sim/displays.h"
+#include "sim/drivers.h"
 #include "sim/world.h"
 
 namespace {
@@ -42,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(problem.starts_with("machine.json: "));
   // What the sections took before the one that was wrong is gone again.
   FUZZ_CHECK(sim::Displays::Get().Adapters().empty());
-  FUZZ_CHECK(sim::AmdGpus::Get().Adapters().empty() && !sim::AmdGpus::Get().LibraryInstalled("atiadlxx.dll"));
+  FUZZ_CHECK(sim::AmdAdapters().empty() && !sim::DriverLibraryInstalled("amd", "atiadlxx.dll"));
   return 0;
 }

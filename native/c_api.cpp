@@ -44,13 +44,6 @@ extern "C" char* QlmMonitorGetMonitors(void) {
 
 extern "C" void QlmMonitorFreeString(char* text) { std::free(text); }
 
-extern "C" bool QlmMonitorHasDriver(void) {
-  try {
-    return QLMMonitors::HasDriver();
-  } catch (...) {
-    return false;
-  }
-}
 
 extern "C" char* QlmMonitorGetWinList(void) {
   return TextResult([] { return CApiMonitors.GetWinList(); });
@@ -108,5 +101,13 @@ extern "C" void QlmMonitorUnsetWinHook(void) {
   try {
     StopHookThread();
   } catch (...) {
+  }
+}
+
+extern "C" bool QlmMonitorHasDriver(void) {
+  try {
+    return QLMMonitors::HasDriver();
+  } catch (...) {
+    return false;
   }
 }

@@ -32,16 +32,6 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIE
   }
 }
 
-extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject) {
-  try {
-    const bool reachable = QLMMonitors::HasDriver();
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, reachable);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject) {
   try {
     const std::wstring list = JniMonitors.GetWinList();
@@ -105,5 +95,15 @@ extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNI
   try {
     StopHookThread();
   } catch (...) {
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject) {
+  try {
+    const bool reachable = QLMMonitors::HasDriver();
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, reachable);
+  } catch (...) {
+    return nullptr;
   }
 }

@@ -19,7 +19,6 @@ class DisplayKit {
     init_ = Bind<decltype(&QlmMonitorInit)>("QlmMonitorInit");
     getMonitors_ = Bind<decltype(&QlmMonitorGetMonitors)>("QlmMonitorGetMonitors");
     freeString_ = Bind<decltype(&QlmMonitorFreeString)>("QlmMonitorFreeString");
-    hasDriver_ = Bind<decltype(&QlmMonitorHasDriver)>("QlmMonitorHasDriver");
     getWinList_ = Bind<decltype(&QlmMonitorGetWinList)>("QlmMonitorGetWinList");
     setWinConfig_ = Bind<decltype(&QlmMonitorSetWinConfig)>("QlmMonitorSetWinConfig");
     getWinConfig_ = Bind<decltype(&QlmMonitorGetWinConfig)>("QlmMonitorGetWinConfig");
@@ -33,15 +32,16 @@ class DisplayKit {
         Bind<decltype(&QlmMonitoSetMonitorAttrChangeCallback)>("QlmMonitoSetMonitorAttrChangeCallback");
     setWinHook_ = Bind<decltype(&QlmMonitorSetWinHook)>("QlmMonitorSetWinHook");
     unsetWinHook_ = Bind<decltype(&QlmMonitorUnsetWinHook)>("QlmMonitorUnsetWinHook");
+    hasDriver_ = Bind<decltype(&QlmMonitorHasDriver)>("QlmMonitorHasDriver");
   }
   ~DisplayKit() { Unload(); }
   DisplayKit(const DisplayKit&) = delete;
   DisplayKit& operator=(const DisplayKit&) = delete;
 
   bool Loaded() const {
-    return module_ && init_ && getMonitors_ && freeString_ && hasDriver_ && getWinList_ && setWinConfig_ && getWinConfig_ &&
+    return module_ && init_ && getMonitors_ && freeString_ && getWinList_ && setWinConfig_ && getWinConfig_ &&
            getScreenAndWinInfo_ && setWinPosAndSize_ && setLogCallback_ && setWindowChangeCallback_ &&
-           setMonitorChangeCallback_ && setMonitorAttrChangeCallback_ && setWinHook_ && unsetWinHook_;
+           setMonitorChangeCallback_ && setMonitorAttrChangeCallback_ && setWinHook_ && unsetWinHook_ && hasDriver_;
   }
   void Unload() {
     if (module_) FreeLibrary(module_);
@@ -63,6 +63,8 @@ class DisplayKit {
     return setWinPosAndSize_(x, y, width, height, window);
   }
   void FreeString(char* text) const { freeString_(text); }
+  bool HasDriver() const { return hasDriver_(); }
+  FARPROC Export(const char* name) const { return GetProcAddress(module_, name); }
   void SetLogCallback(void* callback) const { setLogCallback_(callback); }
   void SetWindowChangeCallback(CWindowChangeCallback callback) const { setWindowChangeCallback_(callback); }
   void SetMonitorChangeCallback(CMonitorChangeCallback callback) const { setMonitorChangeCallback_(callback); }
@@ -71,8 +73,6 @@ class DisplayKit {
   }
   void SetWinHook() const { setWinHook_(); }
   void UnsetWinHook() const { unsetWinHook_(); }
-  bool HasDriver() const { return hasDriver_(); }
-  FARPROC Export(const char* name) const { return GetProcAddress(module_, name); }
 
  private:
   // A text result, released again as the caller must.
@@ -91,7 +91,6 @@ class DisplayKit {
   decltype(&QlmMonitorInit) init_ = nullptr;
   decltype(&QlmMonitorGetMonitors) getMonitors_ = nullptr;
   decltype(&QlmMonitorFreeString) freeString_ = nullptr;
-  decltype(&QlmMonitorHasDriver) hasDriver_ = nullptr;
   decltype(&QlmMonitorGetWinList) getWinList_ = nullptr;
   decltype(&QlmMonitorSetWinConfig) setWinConfig_ = nullptr;
   decltype(&QlmMonitorGetWinConfig) getWinConfig_ = nullptr;
@@ -103,6 +102,7 @@ class DisplayKit {
   decltype(&QlmMonitoSetMonitorAttrChangeCallback) setMonitorAttrChangeCallback_ = nullptr;
   decltype(&QlmMonitorSetWinHook) setWinHook_ = nullptr;
   decltype(&QlmMonitorUnsetWinHook) unsetWinHook_ = nullptr;
+  decltype(&QlmMonitorHasDriver) hasDriver_ = nullptr;
 };
 
 // A fixture text with the brand id this DisplayKit is built for in place of

@@ -17,7 +17,6 @@
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
-extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject);
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinConfig(JNIEnv* env, jobject, jstring, jstring);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinConfig(JNIEnv* env, jobject, jstring);
@@ -26,6 +25,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWinPosAndS
                                                                                    jint, jint, jint);
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinHook(JNIEnv* env, jobject);
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorAblitiy(JNIEnv*, jobject, jstring);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorWinAblitiy(JNIEnv*, jobject, jstring);
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetVCPValue(JNIEnv*, jobject, jstring, jint);

@@ -74,7 +74,7 @@ Monitor LoadMonitor(const Node& node) {
 }
 
 Output LoadOutput(const Node& node) {
-  node.AllowOnly({"name", "attached", "primary", "adl_index", "position", "monitors"});
+  node.AllowOnly({"name", "attached", "primary", "position", "adl_index", "monitors"});
   Output output;
   output.adlIndex = static_cast<int>(node.Int("adl_index", -1));
   output.gdiName = node.String("name", "");

@@ -10,7 +10,6 @@ import java.util.List;
 public final class QLM {
     public static native Boolean Init();
     public static native String Monitors();
-    public static native Boolean HasDriver();
     public static native String GetWinList();
     public static native void SetWinConfig(String application, String setting);
     public static native String GetWinConfig(String application);
@@ -26,6 +25,7 @@ public final class QLM {
     public static native Boolean SetVCPValue(String monitorId, int vcpCode, int value);
     public static native Boolean SetVCPWinValue(String monitorId, int vcpCode, int value);
     public static native Boolean SetVCPStringValue(String monitorId, int vcpCode, String value);
+    public static native Boolean HasDriver();
 
     private static final List<String> calls = new ArrayList<>();
 
