@@ -30,6 +30,9 @@ endif()
 
 if(WIN32)
   set(SUITE_TEST_TIMEOUT 120)
+elseif(SUITE_SANITIZE)
+  # The sanitizers slow the fault sweep's cases several times over.
+  set(SUITE_TEST_TIMEOUT 180)
 else()
   set(SUITE_TEST_TIMEOUT 60)
 endif()
