@@ -2,8 +2,11 @@
 // (the JNI natives or the C exports), and the operations on it.
 #pragma once
 
+#include <windows.h>
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +43,25 @@ class QLMMonitors {
   // Whether the graphics driver of the first attached adapter of a known
   // kind can be reached. Leaves the last-error text alone.
   static bool HasDriver();
+
+  // VCP features and the capabilities string through the graphics driver,
+  // for the monitors of the brand in the last monitor list. Failure: an
+  // empty text, -1 or false, with the reason in the last-error text.
+  std::string GetAbility(const std::wstring& id);
+  int GetVcpValue(const std::wstring& id, std::uint32_t code);
+  bool SetVcpValue(const std::wstring& id, std::uint32_t code, int value);
+  // The text value as hexadecimal text.
+  std::string GetVcpStringValue(const std::wstring& id, std::uint32_t code);
+  bool SetVcpStringValue(const std::wstring& id, std::uint32_t code, const std::string& text);
+  // The same through Windows' monitor-configuration API, for any monitor
+  // Windows shows; only the low 8 bits of the code count.
+  std::string GetWinAbility(const std::wstring& id);
+  int GetVCPWindowsValue(const std::wstring& id, std::uint32_t code);
+  bool SetVCPWindowsValue(const std::wstring& id, std::uint32_t code, std::uint32_t value);
+  // Every physical monitor of the display monitor: the value read ends as
+  // the last one's; a write goes to all of them.
+  bool GetVCPForMonitor(HMONITOR monitor, BYTE code, DWORD& value);
+  bool SetVCPForMonitor(HMONITOR monitor, BYTE code, DWORD value);
 
   // The programs of the visible, titled top-level windows as a compact JSON
   // array of their distinct names ("null" when there is none).

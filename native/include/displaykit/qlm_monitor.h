@@ -69,6 +69,22 @@ QLM_MONITOR_API void QlmMonitorSetWinHook(void);
    this returns (called from a callback, it does not wait). */
 QLM_MONITOR_API void QlmMonitorUnsetWinHook(void);
 
+/* VCP features and the capabilities string of the monitor with this id.
+   The Ablitiy, VcpValue and VcpStringValue calls go through the graphics
+   driver and serve only the monitors of the brand in the last monitor list;
+   the Win calls go through Windows' monitor-configuration API and serve any
+   monitor. Failures: an empty text, -1 or false. */
+QLM_MONITOR_API char* QlmMonitorGetAblitiy(const wchar_t* monitorId);
+QLM_MONITOR_API char* QlmMonitorGetWinAblitiy(const wchar_t* monitorId);
+QLM_MONITOR_API int QlmMonitorGetVcpValue(const wchar_t* monitorId, int vcpCode);
+QLM_MONITOR_API int QlmMonitorGetWinVcpValue(const wchar_t* monitorId, int vcpCode);
+/* The feature's text value as hexadecimal text ("41 0B"). */
+QLM_MONITOR_API char* QlmMonitorGetVcpStringValue(const wchar_t* monitorId, int vcpCode);
+QLM_MONITOR_API bool QlmMonitorSetVcpValue(const wchar_t* monitorId, int vcpCode, int value);
+QLM_MONITOR_API bool QlmMonitorSetWinVcpValue(const wchar_t* monitorId, int vcpCode, int value);
+/* Writes the text in the ANSI code page. */
+QLM_MONITOR_API bool QlmMonitorSetVCPStringValue(const wchar_t* monitorId, int vcpCode, const wchar_t* value);
+
 #ifdef __cplusplus
 }
 #endif

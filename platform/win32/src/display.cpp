@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -28,17 +27,6 @@ void CopyText(WCHAR (&field)[N], std::string_view utf8) {
 
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
-
-// A fault at `point` answers its effect as an error code: a decimal number,
-// or ERROR_GEN_FAILURE for any other effect.
-std::optional<LONG> InjectedError(std::string_view point) {
-  const auto effect = sim::World::Get().TheFaults().Hit(point);
-  if (!effect) return std::nullopt;
-  LONG code = 0;
-  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
-  if (ec == std::errc() && end == effect->data() + effect->size()) return code;
-  return ERROR_GEN_FAILURE;
 }
 
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
@@ -160,7 +148,7 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
 extern "C" LONG WINAPI GetDisplayConfigBufferSizes(UINT32 flags, UINT32* numPaths, UINT32* numModes) {
   if (!numPaths || !numModes) return ERROR_INVALID_PARAMETER;
   if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
-  if (auto error = InjectedError("display.buffer_sizes")) return *error;
+  if (auto error = winapi::InjectedError("display.buffer_sizes")) return static_cast<LONG>(*error);
   const DisplayConfig config = ActiveConfig();
   *numPaths = static_cast<UINT32>(config.paths.size());
   *numModes = static_cast<UINT32>(config.modes.size());
@@ -172,7 +160,7 @@ extern "C" LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPaths, DISPLA
                                           DISPLAYCONFIG_TOPOLOGY_ID* topology) {
   if (!numPaths || !numModes || !paths || !modes || topology) return ERROR_INVALID_PARAMETER;
   if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
-  if (auto error = InjectedError("display.query_config")) return *error;
+  if (auto error = winapi::InjectedError("display.query_config")) return static_cast<LONG>(*error);
   const DisplayConfig config = ActiveConfig();
   if (*numPaths < config.paths.size() || *numModes < config.modes.size()) return ERROR_INSUFFICIENT_BUFFER;
   std::ranges::copy(config.paths, paths);
@@ -187,7 +175,7 @@ extern "C" LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEAD
   if (!request) return ERROR_INVALID_PARAMETER;
   if (request->type != DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME) return ERROR_NOT_SUPPORTED;
   if (request->size != sizeof(DISPLAYCONFIG_SOURCE_DEVICE_NAME)) return ERROR_INVALID_PARAMETER;
-  if (auto error = InjectedError("display.device_info")) return *error;
+  if (auto error = winapi::InjectedError("display.device_info")) return static_cast<LONG>(*error);
   for (const auto& adapter : sim::Displays::Get().Adapters()) {
     if (!(ToLuid(adapter.luid) == request->adapterId)) continue;
     for (const auto& output : adapter.outputs) {

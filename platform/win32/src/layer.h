@@ -72,6 +72,12 @@ T Fail(DWORD error, T result) {
   return result;
 }
 
+// The error code an injected fault's effect stands for: a decimal number,
+// or ERROR_GEN_FAILURE for any other effect.
+DWORD ErrorOfEffect(std::string_view effect);
+// The error code of a fault injected at `point`, when one spoils this call.
+std::optional<DWORD> InjectedError(std::string_view point);
+
 // The copy-out rule of GetCurrentDirectory, GetEnvironmentVariable,
 // GetFullPathName and GetTempPath: the length without the NUL when it fits,
 // else the size needed including the NUL, with the buffer left alone.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace winapi {
 
@@ -11,5 +12,8 @@ namespace winapi {
 // False when that did not happen within `bound` of host time.
 __attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
     std::chrono::milliseconds bound = std::chrono::seconds(20));
+
+// Physical-monitor handles handed out and not yet destroyed.
+__attribute__((visibility("default"))) std::size_t OpenPhysicalMonitors();
 
 }  // namespace winapi

@@ -17,6 +17,14 @@ public final class QLM {
     public static native Boolean SetWinPosAndSize(int x, int y, int width, int height, int window);
     public static native void SetWinHook();
     public static native void UnsetWinHook();
+    public static native String GetMonitorAblitiy(String monitorId);
+    public static native String GetMonitorWinAblitiy(String monitorId);
+    public static native int GetVCPValue(String monitorId, int vcpCode);
+    public static native int GetVCPWinValue(String monitorId, int vcpCode);
+    public static native String GetVCPStringValue(String monitorId, int vcpCode);
+    public static native Boolean SetVCPValue(String monitorId, int vcpCode, int value);
+    public static native Boolean SetVCPWinValue(String monitorId, int vcpCode, int value);
+    public static native Boolean SetVCPStringValue(String monitorId, int vcpCode, String value);
     public static native Boolean HasDriver();
 
     private static final List<String> calls = new ArrayList<>();
