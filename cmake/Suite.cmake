@@ -30,9 +30,35 @@ endif()
 
 if(WIN32)
   set(SUITE_TEST_TIMEOUT 120)
+elseif(SUITE_SANITIZE)
+  # The sanitizers slow the fault sweep's cases several times over.
+  set(SUITE_TEST_TIMEOUT 180)
 else()
   set(SUITE_TEST_TIMEOUT 60)
 endif()
+
+# 32-bit Windows GCC unwinds with tables that each copy of its runtime keeps
+# for its own module, so an exception crosses from one module into another
+# only where both use the runtime's DLL. The simulated PC throws to the tests
+# that call it, so those two use the DLL, copied beside them; the shipped
+# modules keep their runtime inside.
+if(WIN32 AND SUITE_WINDOWS_BITS EQUAL 32)
+  foreach(runtime libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime_path}")
+      find_file(runtime_path ${runtime} PATH_SUFFIXES lib bin NO_CACHE REQUIRED)
+    endif()
+    file(COPY ${runtime_path} DESTINATION ${SUITE_BIN_DIR})
+  endforeach()
+endif()
+function(suite_shared_unwinder target)
+  if(WIN32 AND SUITE_WINDOWS_BITS EQUAL 32)
+    get_target_property(options ${target} LINK_OPTIONS)
+    list(REMOVE_ITEM options -static-libgcc -static)
+    set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options};-shared-libgcc")
+  endif()
+endfunction()
 
 # Links the pieces every Linux module and program needs to behave like a
 # Windows one: the Win32 layer and the glue that runs DllMain / wmain.
@@ -45,6 +71,20 @@ function(_suite_link_platform target glue)
       target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${glue}>")
     endif()
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# A Windows module or program ships stripped; its debug information goes to
+# <file>.debug beside it, named in the file by a debug link, so a crash can
+# still be read.
+function(_suite_split_debug target)
+  if(WIN32 AND CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+              $<TARGET_FILE_NAME:${target}>
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      VERBATIM)
   endif()
 endfunction()
 
@@ -69,6 +109,7 @@ function(suite_module target)
     target_link_options(${target} PRIVATE -Wl,--kill-at)
   endif()
   _suite_link_platform(${target} winapi_dllmain)
+  _suite_split_debug(${target})
 endfunction()
 
 # suite_program(<target> FILE <Name.exe> SOURCES ...)
@@ -82,6 +123,7 @@ function(suite_program target)
     target_link_options(${target} PRIVATE -municode)
   endif()
   _suite_link_platform(${target} winapi_wmain)
+  _suite_split_debug(${target})
 endfunction()
 
 # suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY] [RESOURCE_LOCK <name>])
@@ -96,6 +138,7 @@ function(suite_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE GTest::gmock_main ${T_LIBS})
+  suite_shared_unwinder(${target})
   if(WIN32)
     set_target_properties(${target} PROPERTIES SUFFIX ".exe")
   else()

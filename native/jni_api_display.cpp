@@ -4,7 +4,6 @@
 #include <jni.h>
 
 #include "jni_callbacks.h"
-#include "jni_text_arguments.h"
 #include "jni_values.h"
 #include "monitors.h"
 #include "text_conversion.h"
@@ -12,9 +11,9 @@
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetDisplayResolutions(JNIEnv* env, jobject,
                                                                                          jstring monitorId) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    if (!id) return nullptr;
-    const std::wstring resolutions = JniMonitors.GetDisplayResolutions(*id);
+    if (!monitorId) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const std::wstring resolutions = JniMonitors.GetDisplayResolutions(id);
     FlushLogToJava(env);
     return NewJavaString(env, WStringToUtf8(resolutions.c_str()));
   } catch (...) {
@@ -26,10 +25,10 @@ extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_SetDisplayResolu
                                                                                      jstring monitorId,
                                                                                      jstring resolution) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    const auto text = JavaStringToWide(env, resolution);
-    if (!id || !text) return -1;
-    const int result = JniMonitors.SetDisplayResolution(*id, *text);
+    if (!monitorId || !resolution) return -1;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const std::wstring text = FromJavaString(env, resolution);
+    const int result = JniMonitors.SetDisplayResolution(id, text);
     FlushLogToJava(env);
     return result;
   } catch (...) {
@@ -40,9 +39,9 @@ extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_SetDisplayResolu
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_ScreenRotation(JNIEnv* env, jobject,
                                                                                   jstring monitorId, jint rotation) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    if (!id) return nullptr;
-    const bool turned = JniMonitors.ScreenRotation(*id, static_cast<std::uint32_t>(rotation));
+    if (!monitorId) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool turned = JniMonitors.ScreenRotation(id, static_cast<std::uint32_t>(rotation));
     FlushLogToJava(env);
     return NewJavaBoolean(env, turned);
   } catch (...) {
@@ -53,9 +52,9 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_ScreenRotatio
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetMainMonitor(JNIEnv* env, jobject,
                                                                                   jstring monitorId) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    if (!id) return nullptr;
-    const bool made = JniMonitors.SetMainMonitor(*id);
+    if (!monitorId) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool made = JniMonitors.SetMainMonitor(id);
     FlushLogToJava(env);
     return NewJavaBoolean(env, made);
   } catch (...) {
@@ -66,9 +65,9 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetMainMonito
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetUseICCProfile(JNIEnv* env, jobject,
                                                                                     jstring monitorId, jint use) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    if (!id) return nullptr;
-    const bool stored = JniMonitors.SetUseICCProfile(*id, use);
+    if (!monitorId) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool stored = JniMonitors.SetUseICCProfile(id, use);
     FlushLogToJava(env);
     return NewJavaBoolean(env, stored);
   } catch (...) {
@@ -80,10 +79,10 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_UseICCProfile
                                                                                  jstring monitorId,
                                                                                  jstring profileName) {
   try {
-    const auto id = JavaStringToWide(env, monitorId);
-    const auto profile = JavaStringToWide(env, profileName);
-    if (!id || !profile) return nullptr;
-    const bool applied = JniMonitors.UseICCProfile(*id, *profile);
+    if (!monitorId || !profileName) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const std::wstring profile = FromJavaString(env, profileName);
+    const bool applied = JniMonitors.UseICCProfile(id, profile);
     FlushLogToJava(env);
     return NewJavaBoolean(env, applied);
   } catch (...) {

@@ -1,15 +1,11 @@
 #include "monitor_edid_details.h"
 
-#include "monitor_api.h"
+#include "monitor_request.h"
 #include "text_conversion.h"
 
 namespace {
 
 bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// A monitor's name is its own bytes, which need not be UTF-8: an ill-formed
-// sequence becomes U+FFFD, so the document always holds valid text.
-std::string AsUtf8(const std::string& bytes) { return WStringToUtf8(Utf8ToWString(bytes)); }
 
 }  // namespace
 
@@ -17,12 +13,10 @@ void KeepAlnum(std::string& text) { std::erase_if(text, [](char c) { return !IsA
 
 void AddEdidDetails(nlohmann::json& entry, const MonitorLocation& at) {
   MonitorApi request;
-  request.adapterName = WStringToUtf8(at.adapterName);
-  request.gpuType = at.gpuKind;
-  request.monitorIndex = at.adapterIndex + at.monitorIndex;
+  AddressTo(request, at);
   request.requestType = RequestEdid;
   if (request.SendRequest() != 0) return;
-  if (const std::string model = request.GetModel(); !model.empty()) entry["model"] = AsUtf8(model);
+  if (const std::string model = request.GetModel(); !model.empty()) entry["model"] = ValidUtf8(model);
   if (std::string serial = request.GetSerial(); !serial.empty()) {
     KeepAlnum(serial);
     entry["sn"] = serial;

@@ -2,6 +2,8 @@
 // (the JNI natives or the C exports), and the operations on it.
 #pragma once
 
+#include <windows.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -20,11 +22,14 @@ using MonitorNumChangeCallback = void (*)(int delta);
 class QLMMonitors {
  public:
   QLMMonitors() = default;
+  // Stops a hook thread that serves this object.
+  ~QLMMonitors();
   QLMMonitors(const QLMMonitors&) = delete;
   QLMMonitors& operator=(const QLMMonitors&) = delete;
 
   // Finds, creates when missing, opens and parses config.json beside the
-  // module; true when the file could be opened and holds a JSON object.
+  // module; true when the file could be opened. A file that holds no JSON
+  // object leaves the document as it was and is kept beside as a backup.
   bool Init();
 
   // The monitor list as compact JSON ("null" without any attached adapter);
@@ -57,6 +62,49 @@ class QLMMonitors {
   // device list cannot be made).
   static std::wstring GetMonitorsEDIDInfo();
 
+  // VCP features and the capabilities string through the graphics driver,
+  // for the monitors of the brand in the last monitor list. Failure: an
+  // empty text, -1 or false, with the reason in the last-error text.
+  std::string GetAbility(const std::wstring& id);
+  int GetVcpValue(const std::wstring& id, std::uint32_t code);
+  bool SetVcpValue(const std::wstring& id, std::uint32_t code, int value);
+  // The text value as hexadecimal text.
+  std::string GetVcpStringValue(const std::wstring& id, std::uint32_t code);
+  bool SetVcpStringValue(const std::wstring& id, std::uint32_t code, const std::string& text);
+  // The same through Windows' monitor-configuration API, for any monitor
+  // Windows shows; only the low 8 bits of the code count.
+  std::string GetWinAbility(const std::wstring& id);
+  int GetVCPWindowsValue(const std::wstring& id, std::uint32_t code);
+  bool SetVCPWindowsValue(const std::wstring& id, std::uint32_t code, std::uint32_t value);
+  // Every physical monitor of the display monitor: the value read ends as
+  // the last one's; a write goes to all of them.
+  bool GetVCPForMonitor(HMONITOR monitor, BYTE code, DWORD& value);
+  bool SetVCPForMonitor(HMONITOR monitor, BYTE code, DWORD value);
+
+  // The programs of the visible, titled top-level windows as a compact JSON
+  // array of their distinct names ("null" when there is none).
+  std::wstring GetWinList();
+  // The area of the monitor with this device id, the visible recorded
+  // windows and the foreground window, as a compact JSON object.
+  std::wstring GetSnap(const std::wstring& monitorId);
+  // Stores the text under the program's name in "WinConfig" and rewrites
+  // config.json; neither empties nor sets the last-error text.
+  void SetWinConfig(const std::wstring& appName, const std::wstring& text);
+  // The stored text, empty when there is none; empties the last-error text.
+  std::wstring GetWinConfig(const std::wstring& appName);
+  // The same read without touching the last-error text (the hook thread's
+  // foreground event).
+  std::wstring ReadWinConfig(const std::wstring& appName);
+
+  // The body of the hook thread: stores the window-change callback, watches
+  // until the thread is stopped.
+  void SetWinHook(WindowChangeCallback callback);
+  // The hook thread's start routines install these.
+  void SetMonitorCallbacks(MonitorAttrChangeCallback attrChange, MonitorNumChangeCallback numChange);
+  WindowChangeCallback WindowChange() const;
+  MonitorAttrChangeCallback MonitorAttrChange() const;
+  MonitorNumChangeCallback MonitorNumChange() const;
+
   void ClearError();
   void SetError(std::wstring text);
   std::wstring LastError() const;
@@ -67,6 +115,9 @@ class QLMMonitors {
   mutable std::recursive_mutex mutex_;
   nlohmann::json config_;
   std::string configPath_;  // ANSI code page
+  WindowChangeCallback windowChange_ = nullptr;
+  MonitorAttrChangeCallback monitorAttrChange_ = nullptr;
+  MonitorNumChangeCallback monitorNumChange_ = nullptr;
   std::unordered_map<std::wstring, int> monitorIds_;  // id -> 1 for a monitor of the brand, else 0
   std::wstring lastError_;
 };

@@ -9,5 +9,9 @@ std::wstring Utf8ToWString(std::string_view utf8);
 std::string WStringToUtf8(std::wstring_view wide);
 // Up to the first NUL character: the form the interface layers use.
 std::string WStringToUtf8(const wchar_t* wide);
+// A device's own bytes, which need not be UTF-8, as valid UTF-8: each
+// ill-formed sequence becomes U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
 // Into the ANSI code page (paths DisplayKit opens through narrow streams).
 std::string WStringToAnsi(std::wstring_view wide);
+std::wstring AnsiToWString(std::string_view ansi);

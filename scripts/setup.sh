@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the demo and the
-# Windows build need. Idempotent: returns at once when all are present.
+# Installs the Debian packages the suite needs: with no argument what the
+# Linux build, its tests and the demo need; with "windows" also the Windows
+# tool chain, Wine and the i386 emulator of the Windows tests. Idempotent:
+# returns at once when all are present.
 set -euo pipefail
 
 packages=(
@@ -9,9 +11,14 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libeasyloggingpp-dev
   openjdk-17-jdk-headless
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine64 wine32:i386 qemu-user
 )
+case "${1:-}" in
+  "") ;;
+  windows)
+    packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
+      binutils-mingw-w64-i686 wine wine64 wine32:i386 qemu-user) ;;
+  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +29,7 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -qq

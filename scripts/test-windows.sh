@@ -3,7 +3,7 @@
 # under Wine, headless, in a fresh prefix; then the win32 build end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh windows
 export LANG=C.UTF-8
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX="$(mktemp -d /tmp/suite-wine.XXXXXX)"

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "monitors.h"
 #include "sim/world.h"
@@ -168,6 +170,35 @@ TEST_F(DisplaySettings, RotationUsesTheFirstMonitorOfEachAttachedAdapter) {
   // ...but not one on an adapter off the desktop.
   EXPECT_FALSE(monitors_.ScreenRotation(L"MONITOR\\DDD0004\\{g}\\4", 1));
   EXPECT_EQ(monitors_.LastError(), L"ScreenRotation get device name failed for monitorId: MONITOR\\DDD0004\\{g}\\4");
+}
+
+// The display monitors' rectangles, left, top, right, bottom.
+std::vector<std::array<LONG, 4>> MonitorRects() {
+  std::vector<std::array<LONG, 4>> rects;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR, HDC, LPRECT rect, LPARAM out) {
+        reinterpret_cast<std::vector<std::array<LONG, 4>>*>(out)->push_back(
+            {rect->left, rect->top, rect->right, rect->bottom});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
+
+TEST_F(DisplaySettings, TheDisplayMonitorsFollowTheSettings) {
+  EXPECT_EQ(MonitorRects(), (std::vector<std::array<LONG, 4>>{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}));
+  ASSERT_TRUE(monitors_.ScreenRotation(kSecond, 1));
+  EXPECT_EQ(MonitorRects(), (std::vector<std::array<LONG, 4>>{{0, 0, 1920, 1080}, {1920, 0, 3000, 1920}}));
+
+  // A position the machine gives is where the display starts.
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "NVIDIA RTX", "outputs": [
+    {"monitors": [{"device_id": "A"}]}, {"position": {"x": -1920, "y": 200}, "monitors": [{"device_id": "B"}]},
+    {"monitors": [{"device_id": "C"}]}]}]}})"),
+            "");
+  EXPECT_EQ(Read(L"\\\\.\\DISPLAY2"), (Mode{1920, 1080, 0, -1920, 200, false}));
+  EXPECT_EQ(MonitorRects(),
+            (std::vector<std::array<LONG, 4>>{{0, 0, 1920, 1080}, {-1920, 200, 0, 1280}, {1920, 0, 3840, 1080}}));
 }
 
 TEST_F(DisplaySettings, ANewPrimaryMovesTheLayoutWithIt) {

@@ -248,8 +248,9 @@ void PrintTo(const Spoiled& s, std::ostream* os) { *os << s.name; }
 
 // The table's rows run on every path.
 const Spoiled kSpoiled[] = {
-    {"BadChecksumIsNotChecked", "bad_checksum", RequestGetVcp, 0x10, 0, 0, 0, 306, ""},
-    {"ShortReplyLeavesZeros", "short:4", RequestGetVcp, 0x10, 0, 0, 0, 0, ""},
+    // A value reply must arrive whole, or no value is reported.
+    {"BadChecksumIsRefused", "bad_checksum", RequestGetVcp, 0x10, 0x4000000B, -7, -1, -1, ""},
+    {"ShortReplyIsRefused", "short:4", RequestGetVcp, 0x10, 0x4000000B, -7, -1, -1, ""},
     {"NoReply", "no_reply", RequestGetVcp, 0x10, 0x40000000, -7, -1, -1, ""},
     {"TextFromTheWrongSource", "bad_source", RequestGetVcpString, 0xF0, 0, -12, -1, -1, "before"},
     {"ShortTextReplyIsReadFromZeros", "short:8", RequestGetVcpString, 0xF0, 0, 0, 0, -1, "31 00 00"},

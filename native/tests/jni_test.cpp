@@ -9,16 +9,36 @@
 #include <string>
 #include <thread>
 
+#include "desktop_fixture.h"
+#include "hook_events.h"
 #include "jni_callbacks.h"
 #include "jni_environment.h"
 #include "monitors.h"
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinConfig(JNIEnv* env, jobject, jstring, jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinConfig(JNIEnv* env, jobject, jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetScreenAndWinInfo(JNIEnv* env, jobject, jstring);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWinPosAndSize(JNIEnv* env, jobject, jint, jint,
+                                                                                   jint, jint, jint);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinHook(JNIEnv* env, jobject);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetDisplayResolutions(JNIEnv* env, jobject, jstring);
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_SetDisplayResolution(JNIEnv* env, jobject, jstring,
                                                                                      jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorAblitiy(JNIEnv*, jobject, jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetMonitorWinAblitiy(JNIEnv*, jobject, jstring);
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetVCPValue(JNIEnv*, jobject, jstring, jint);
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetVCPWinValue(JNIEnv*, jobject, jstring, jint);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetVCPStringValue(JNIEnv*, jobject, jstring, jint);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPValue(JNIEnv*, jobject, jstring, jint, jint);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPWinValue(JNIEnv*, jobject, jstring, jint,
+                                                                                 jint);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringValue(JNIEnv*, jobject, jstring, jint,
+                                                                                    jstring);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -173,6 +193,54 @@ TEST_F(Jni, BridgesBeforeAnyInitHaveNoVm) {
   EXPECT_EQ(TakeCalls(), "");
 }
 
+// Without Init, which would read and rewrite the config.json beside the
+// program, the window settings stay in memory; the VM is kept directly.
+class JniWindows : public Jni {
+ protected:
+  void SetUp() override {
+    Jni::SetUp();
+    ASSERT_EQ(sim::World::Get().LoadText(test::Branded(test::kDesktopMachine)), "");
+    KeepJavaVm(env_);
+  }
+  jstring String(const char* utf8) { return env_->NewStringUTF(utf8); }
+};
+
+TEST_F(JniWindows, WindowNativesAnswerStringsAndABoolean) {
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetWinList(env_, qlm_)), R"(["notepad.exe","画图.exe","","tool.exe"])");
+  Java_com_brevanto_monitor_QLM_SetWinConfig(env_, qlm_, String("画图.exe"), String("左"));
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetWinConfig(env_, qlm_, String("画图.exe"))), "左");
+  const std::string snapshot =
+      Utf8(Java_com_brevanto_monitor_QLM_GetScreenAndWinInfo(env_, qlm_, String("MONITOR\\none")));
+  EXPECT_EQ(snapshot.substr(0, 17), R"({"WinForeground":)");
+  const auto tool = static_cast<jint>(reinterpret_cast<std::intptr_t>(FindWindowW(nullptr, L"Tool")));
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWinPosAndSize(env_, qlm_, 1, 2, 3, 4, tool)));
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWinPosAndSize(env_, qlm_, 1, 2, 3, 4, 0)));
+  EXPECT_EQ(TakeCalls(), "");
+}
+
+// The Java side's hook thread reports through the static methods, attaching
+// itself for each call; it is detached between them, or the VM could not be
+// left without it.
+TEST_F(JniWindows, HookThreadReportsThroughTheJavaMethods) {
+  Java_com_brevanto_monitor_QLM_SetWinConfig(env_, qlm_, String("画图.exe"), String("right"));
+  Java_com_brevanto_monitor_QLM_SetWinHook(env_, qlm_);
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"\u753B\u56FE");
+  test::Focus(L"Tool");
+  sim::Monitor monitor;
+  monitor.deviceId = "MONITOR\\DEF0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003";
+  test::PlugMonitors({monitor});
+  test::DeviceChangeBurst(2, std::chrono::milliseconds(100));
+  test::Elapse(std::chrono::milliseconds(500));
+  test::DisplayChange(32);
+  test::Elapse(std::chrono::milliseconds(500));
+  Java_com_brevanto_monitor_QLM_UnsetWinHook(env_, qlm_);
+  EXPECT_EQ(TakeCalls(), test::Branded("OnWindowChange 画图.exe right\n"
+                                       "OnWindowChange tool.exe \n"
+                                       "OnMonitorNumChange 1\n"
+                                       "OnMonitorChange MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001 2560 1440 144"));
+}
+
 // A host whose class the VM's class path does not hold: nothing is called,
 // and no Java exception is left behind.
 TEST(JniWithoutTheHostClass, CallsBackNothingAndLeavesNoException) {
@@ -185,6 +253,61 @@ TEST(JniWithoutTheHostClass, CallsBackNothingAndLeavesNoException) {
   EXPECT_NE(result, nullptr);
   std::thread([] { JavaMonitorNumChangeBridge(+1); }).join();
   EXPECT_FALSE(env->ExceptionCheck());
+}
+
+// The VCP natives over a monitor of the brand on NVIDIA and one without the
+// brand on AMD; each failure reaches PrintLog with its text.
+class JniVcp : public Jni {
+ protected:
+  void SetUp() override {
+    Jni::SetUp();
+    ASSERT_EQ(sim::World::Get().LoadText(test::Branded(R"x({"displays": {"adapters": [
+      {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{
+        "device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001", "name": "QLM 27 Pro",
+        "vcp": [{"code": "0x10", "value": 50}], "capabilities": "(vcp(10)model(QLM27))"}]}]},
+      {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [{
+        "device_id": "MONITOR\\ABC3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003", "name": "Office",
+        "capabilities": "(vcp(10))"}]}]}]}})x")),
+              "");
+    KeepJavaVm(env_);
+  }
+  jstring String(const std::string& utf8) { return env_->NewStringUTF(utf8.c_str()); }
+  const std::string brand_ = test::Branded("MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001");
+  const std::string plain_ = "MONITOR\\ABC3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003";
+};
+
+TEST_F(JniVcp, ValuesGoThroughBothFamiliesAndFailuresReachPrintLog) {
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetVCPValue(env_, qlm_, String(brand_), 0x10), -1);
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor list is empty. ");
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetVCPWinValue(env_, qlm_, String(brand_), 0x10), 50);
+  EXPECT_EQ(TakeCalls(), "");
+  Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPValue(env_, qlm_, String(brand_), 0x10, 66)));
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetVCPWinValue(env_, qlm_, String(brand_), 0x10), 66);
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPWinValue(env_, qlm_, String(brand_), 0x10, 67)));
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetVCPValue(env_, qlm_, String(brand_), 0x10), 67);
+  EXPECT_EQ(TakeCalls(), "");
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPValue(env_, qlm_, String(plain_), 0x10, 1)));
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor ID is not QLM: " + plain_);
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPWinValue(env_, qlm_, String("none"), 0x10, 1)));
+  EXPECT_EQ(TakeCalls(), "PrintLog SetVCPWindowsValue get monitor from display device failed:none");
+}
+
+TEST_F(JniVcp, CapabilitiesAndTextsAreStrings) {
+  Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
+  // The driver's closing zero byte does not reach Java.
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetMonitorAblitiy(env_, qlm_, String(brand_))),
+            test::Branded("(vcp(10)model(QLM27))"));
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetMonitorWinAblitiy(env_, qlm_, String(plain_))), "(vcp(10))");
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetMonitorAblitiy(env_, qlm_, String(plain_))), "");
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor ID is not QLM: " + plain_);
+  // The String's modified UTF-8 bytes go out as they are.
+  sim::World::Get().TheRecorder().Clear();
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPStringValue(env_, qlm_, String(brand_), 0xF0,
+                                                                           String("\xC3\xA9!"))));
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetVCPStringValue(env_, qlm_, String(brand_), 0xF0)), "C3 A9 21");
+  EXPECT_EQ(TakeCalls(), "");
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPStringValue(env_, qlm_, String(brand_), 0xF0, nullptr)));
 }
 
 }  // namespace

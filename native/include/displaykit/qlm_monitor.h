@@ -51,6 +51,61 @@ QLM_MONITOR_API bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wch
    be listed. Prints a summary of each EDID to standard output. */
 QLM_MONITOR_API char* QlmMonitorGetMonitorsEDIDInfo(void);
 
+/* The programs of the visible, titled windows: a JSON array of their
+   distinct names, "null" when there is none. */
+QLM_MONITOR_API char* QlmMonitorGetWinList(void);
+/* Stores a text under a program's name in config.json. */
+QLM_MONITOR_API void QlmMonitorSetWinConfig(const wchar_t* appName, const wchar_t* text);
+/* The text stored under a program's name; empty when there is none. */
+QLM_MONITOR_API char* QlmMonitorGetWinConfig(const wchar_t* appName);
+/* The monitor's screen and work area with the visible windows and the
+   foreground window, as a JSON object; without the area when no monitor has
+   the id. */
+QLM_MONITOR_API char* QlmMonitorGetScreenAndWinInfo(const wchar_t* monitorId);
+/* Moves and sizes the window with this handle value, restoring it first when
+   it is minimised or maximised; true when it was placed. */
+QLM_MONITOR_API bool QlmMonitorSetWinPosAndSize(int x, int y, int width, int height, int window);
+
+/* The callbacks of the hook thread; they run on that thread. Texts are
+   UTF-8 copies that the receiver releases with QlmMonitorFreeString. */
+typedef void (*CWindowChangeCallback)(char* appName, char* windowSetting);
+typedef void (*CMonitorChangeCallback)(int delta);
+typedef void (*CMonitorAttrChangeCallback)(char* monitorId, int width, int height, int refreshRate);
+
+/* Accepted and not kept: DisplayKit logs to its own file. */
+QLM_MONITOR_API void QlmMonitoSetLogCallback(void* callback);
+/* The program that came to the front and its window setting (empty when
+   none). Null removes the callback; any of them may change at any time. */
+QLM_MONITOR_API void QlmMonitoSetWindowChangeCallback(CWindowChangeCallback callback);
+/* +1 when monitor devices were added, -1 when some were removed, 500 ms
+   after the last device change of a burst. */
+QLM_MONITOR_API void QlmMonitoSetMonitorChangeCallback(CMonitorChangeCallback callback);
+/* One call per monitor of the brand, 500 ms after the last display change
+   of a burst at 32 bits per pixel. */
+QLM_MONITOR_API void QlmMonitoSetMonitorAttrChangeCallback(CMonitorAttrChangeCallback callback);
+/* Starts the hook thread and returns at once; a running one (of either
+   side) is stopped first. */
+QLM_MONITOR_API void QlmMonitorSetWinHook(void);
+/* Stops the hook thread and waits for it to end: no callback runs once
+   this returns (called from a callback, it does not wait). */
+QLM_MONITOR_API void QlmMonitorUnsetWinHook(void);
+
+/* VCP features and the capabilities string of the monitor with this id.
+   The Ablitiy, VcpValue and VcpStringValue calls go through the graphics
+   driver and serve only the monitors of the brand in the last monitor list;
+   the Win calls go through Windows' monitor-configuration API and serve any
+   monitor. Failures: an empty text, -1 or false. */
+QLM_MONITOR_API char* QlmMonitorGetAblitiy(const wchar_t* monitorId);
+QLM_MONITOR_API char* QlmMonitorGetWinAblitiy(const wchar_t* monitorId);
+QLM_MONITOR_API int QlmMonitorGetVcpValue(const wchar_t* monitorId, int vcpCode);
+QLM_MONITOR_API int QlmMonitorGetWinVcpValue(const wchar_t* monitorId, int vcpCode);
+/* The feature's text value as hexadecimal text ("41 0B"). */
+QLM_MONITOR_API char* QlmMonitorGetVcpStringValue(const wchar_t* monitorId, int vcpCode);
+QLM_MONITOR_API bool QlmMonitorSetVcpValue(const wchar_t* monitorId, int vcpCode, int value);
+QLM_MONITOR_API bool QlmMonitorSetWinVcpValue(const wchar_t* monitorId, int vcpCode, int value);
+/* Writes the text in the ANSI code page. */
+QLM_MONITOR_API bool QlmMonitorSetVCPStringValue(const wchar_t* monitorId, int vcpCode, const wchar_t* value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
-// Our stand-in for the Windows SDK's <setupapi.h>: the device lists of the
-// simulated PC's monitors.
+// Our stand-in for the Windows SDK's <setupapi.h>: the present devices of a
+// device class (the monitors of the simulated display tree), their registry
+// properties and their hardware keys.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,8 @@ typedef struct _SP_DEVINFO_DATA {
 #define DIGCF_PROFILE 0x00000008
 #define DIGCF_DEVICEINTERFACE 0x00000010
 
+#define ERROR_NO_SUCH_DEVINST 0xE000020BL
+
 #define SPDRP_DEVICEDESC 0x00000000
 #define SPDRP_HARDWAREID 0x00000001
 #define SPDRP_DRIVER 0x00000009
@@ -27,7 +30,6 @@ typedef struct _SP_DEVINFO_DATA {
 #define DICS_FLAG_GLOBAL 0x00000001
 #define DIREG_DEV 0x00000001
 #define DIREG_DRV 0x00000002
-
 
 extern "C" {
 HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags);

@@ -20,3 +20,5 @@
 #include "win32/display_settings.h"
 #include "win32/registry.h"
 #include "win32/com.h"
+#include "win32/windowing.h"
+#include "win32/processes.h"

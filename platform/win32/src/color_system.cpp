@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "injected_fault.h"
 #include "layer.h"
 #include "sim/displays.h"
 
@@ -67,7 +66,7 @@ extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE sc
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (auto error = winapi::InjectedCode<DWORD>("mscms.set_default", ERROR_GEN_FAILURE)) {
+  if (auto error = winapi::InjectedError("mscms.set_default")) {
     SetLastError(*error);
     return FALSE;
   }
@@ -88,7 +87,7 @@ extern "C" BOOL WINAPI AssociateColorProfileWithDeviceW(PCWSTR machineName, PCWS
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (auto error = winapi::InjectedCode<DWORD>("mscms.associate", ERROR_GEN_FAILURE)) {
+  if (auto error = winapi::InjectedError("mscms.associate")) {
     SetLastError(*error);
     return FALSE;
   }

@@ -32,3 +32,7 @@ extern "C" HRESULT WINAPI CoInitialize(LPVOID reserved) {
 extern "C" void WINAPI CoUninitialize() {
   if (t_apartment.entries > 0) --t_apartment.entries;
 }
+
+namespace winapi {
+bool ComEntered() { return t_apartment.entries > 0; }
+}  // namespace winapi

@@ -6,13 +6,11 @@
 #include <setupapi.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "handle_table.h"
-#include "injected_fault.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -36,10 +34,6 @@ class MonitorKey : public winapi::KernelObject {
   std::optional<std::vector<std::uint8_t>> edid;
 };
 
-bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-std::optional<DWORD> InjectedError(std::string_view point) { return winapi::InjectedCode<DWORD>(point, ERROR_GEN_FAILURE); }
-
 // MONITOR\<model>: the device id up to its second backslash.
 std::optional<std::string> HardwareIdOf(const std::string& deviceId) {
   const auto first = deviceId.find('\\');
@@ -50,8 +44,12 @@ std::optional<std::string> HardwareIdOf(const std::string& deviceId) {
 std::shared_ptr<DeviceList> ListOf(HDEVINFO devices) { return winapi::HandleAs<DeviceList>(devices); }
 
 const MonitorDevice* DeviceOf(const DeviceList& list, const SP_DEVINFO_DATA* data) {
-  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA) || data->DevInst >= list.devices.size()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
+    SetLastError(ERROR_INVALID_USER_BUFFER);
+    return nullptr;
+  }
+  if (data->DevInst >= list.devices.size()) {
+    SetLastError(ERROR_NO_SUCH_DEVINST);
     return nullptr;
   }
   return &list.devices[data->DevInst];
@@ -74,7 +72,7 @@ extern "C" HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR en
     SetLastError(ERROR_NOT_SUPPORTED);  // only the device lists of one class are simulated
     return INVALID_HANDLE_VALUE;
   }
-  if (auto error = InjectedError("setupapi.class_devs")) {
+  if (auto error = winapi::InjectedError("setupapi.class_devs")) {
     SetLastError(*error);
     return INVALID_HANDLE_VALUE;
   }
@@ -146,7 +144,7 @@ extern "C" HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO devices, PSP_DEVINFO_DATA d
     SetLastError(ERROR_NOT_SUPPORTED);  // only the hardware key is simulated
     return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
   }
-  if (auto error = InjectedError("setupapi.open_key")) {
+  if (auto error = winapi::InjectedError("setupapi.open_key")) {
     SetLastError(*error);
     return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "injected_fault.h"
+#include "desktop_layout.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -28,8 +28,6 @@ void CopyText(WCHAR (&field)[N], std::string_view utf8) {
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
-
-std::optional<LONG> InjectedError(std::string_view point) { return winapi::InjectedCode<LONG>(point, ERROR_GEN_FAILURE); }
 
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
 
@@ -88,22 +86,21 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
 }
 
 DisplayConfig ActiveConfig() {
+  const auto adapters = sim::Displays::Get().Adapters();
   DisplayConfig config;
-  for (const auto& adapter : sim::Displays::Get().Adapters())
-    for (const auto& output : adapter.outputs) {
-      if (!output.attachedToDesktop || std::ranges::none_of(output.monitors, &sim::Monitor::active)) continue;
-      const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
-      config.modes.push_back(SourceMode(adapter, output));
-      for (const auto& monitor : output.monitors) {
-        if (!monitor.active) continue;
-        DISPLAYCONFIG_PATH_INFO path = Path(adapter, output, monitor, sourceMode);
-        if (monitor.listsTargetMode) {
-          path.targetInfo.modeInfoIdx = static_cast<UINT32>(config.modes.size());
-          config.modes.push_back(TargetMode(adapter, monitor));
-        }
-        config.paths.push_back(path);
+  for (const auto& [adapter, output, area] : winapi::DesktopSources(adapters)) {
+    const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
+    config.modes.push_back(SourceMode(*adapter, *output));
+    for (const auto& monitor : output->monitors) {
+      if (!monitor.active) continue;
+      DISPLAYCONFIG_PATH_INFO path = Path(*adapter, *output, monitor, sourceMode);
+      if (monitor.listsTargetMode) {
+        path.targetInfo.modeInfoIdx = static_cast<UINT32>(config.modes.size());
+        config.modes.push_back(TargetMode(*adapter, monitor));
       }
+      config.paths.push_back(path);
     }
+  }
   return config;
 }
 
@@ -151,7 +148,7 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
 extern "C" LONG WINAPI GetDisplayConfigBufferSizes(UINT32 flags, UINT32* numPaths, UINT32* numModes) {
   if (!numPaths || !numModes) return ERROR_INVALID_PARAMETER;
   if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
-  if (auto error = InjectedError("display.buffer_sizes")) return *error;
+  if (auto error = winapi::InjectedError("display.buffer_sizes")) return static_cast<LONG>(*error);
   const DisplayConfig config = ActiveConfig();
   *numPaths = static_cast<UINT32>(config.paths.size());
   *numModes = static_cast<UINT32>(config.modes.size());
@@ -163,7 +160,7 @@ extern "C" LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPaths, DISPLA
                                           DISPLAYCONFIG_TOPOLOGY_ID* topology) {
   if (!numPaths || !numModes || !paths || !modes || topology) return ERROR_INVALID_PARAMETER;
   if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
-  if (auto error = InjectedError("display.query_config")) return *error;
+  if (auto error = winapi::InjectedError("display.query_config")) return static_cast<LONG>(*error);
   const DisplayConfig config = ActiveConfig();
   if (*numPaths < config.paths.size() || *numModes < config.modes.size()) return ERROR_INSUFFICIENT_BUFFER;
   std::ranges::copy(config.paths, paths);
@@ -178,7 +175,7 @@ extern "C" LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEAD
   if (!request) return ERROR_INVALID_PARAMETER;
   if (request->type != DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME) return ERROR_NOT_SUPPORTED;
   if (request->size != sizeof(DISPLAYCONFIG_SOURCE_DEVICE_NAME)) return ERROR_INVALID_PARAMETER;
-  if (auto error = InjectedError("display.device_info")) return *error;
+  if (auto error = winapi::InjectedError("display.device_info")) return static_cast<LONG>(*error);
   for (const auto& adapter : sim::Displays::Get().Adapters()) {
     if (!(ToLuid(adapter.luid) == request->adapterId)) continue;
     for (const auto& output : adapter.outputs) {

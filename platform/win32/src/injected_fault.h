@@ -11,12 +11,17 @@
 namespace winapi {
 
 template <typename Code>
+Code CodeOfEffect(std::string_view effect, Code otherwise) {
+  Code code{};
+  const auto [end, ec] = std::from_chars(effect.data(), effect.data() + effect.size(), code);
+  return ec == std::errc() && end == effect.data() + effect.size() ? code : otherwise;
+}
+
+template <typename Code>
 std::optional<Code> InjectedCode(std::string_view point, Code otherwise) {
   const auto effect = sim::World::Get().TheFaults().Hit(point);
   if (!effect) return std::nullopt;
-  Code code{};
-  const auto [end, ec] = std::from_chars(effect->data(), effect->data() + effect->size(), code);
-  return ec == std::errc() && end == effect->data() + effect->size() ? code : otherwise;
+  return CodeOfEffect(*effect, otherwise);
 }
 
 }  // namespace winapi

@@ -91,13 +91,17 @@ OfferedMode LoadMode(const Node& node) {
 }
 
 Output LoadOutput(const Node& node) {
-  node.AllowOnly({"name", "attached", "primary", "adl_index", "monitors", "modes"});
+  node.AllowOnly({"name", "attached", "primary", "position", "adl_index", "monitors", "modes"});
   Output output;
   output.adlIndex = static_cast<int>(node.Int("adl_index", -1));
   output.gdiName = node.String("name", "");
   output.attachedToDesktop = node.Bool("attached", output.attachedToDesktop);
   output.primary = node.Bool("primary", false);
   if (output.primary && !output.attachedToDesktop) node.Fail("a primary output must be attached to the desktop");
+  if (auto position = node.Child("position")) {
+    position->AllowOnly({"x", "y"});
+    output.position = {static_cast<std::int32_t>(position->Int("x")), static_cast<std::int32_t>(position->Int("y"))};
+  }
   node.Each("monitors", [&](const Node& m) { output.monitors.push_back(LoadMonitor(m)); });
   node.Each("modes", [&](const Node& m) { output.modes.push_back(LoadMode(m)); });
   return output;
@@ -144,8 +148,8 @@ const Monitor* FirstActive(const Output& output) {
 }
 
 // Each output offers its first active monitor's signal unless told otherwise;
-// desktops stand side by side, the primary at the origin and the others to
-// its right in enumeration order.
+// desktops stand where the tree puts them, else side by side, the primary at
+// the origin and the others to its right in enumeration order.
 void AssignDesktops(std::vector<Adapter>& adapters) {
   std::int32_t next = 0;
   for (bool primaryPass : {true, false})
@@ -156,9 +160,10 @@ void AssignDesktops(std::vector<Adapter>& adapters) {
         const std::uint32_t refresh = signal.vsyncDenominator ? signal.vsyncNumerator / signal.vsyncDenominator : 0;
         if (output.modes.empty()) output.modes.push_back({signal.width, signal.height, refresh});
         if (output.primary != primaryPass || output.desktop.width != 0) continue;
-        output.desktop = {signal.width, signal.height, refresh, next, 0, 0, output.primary};
+        const auto [x, y] = output.position.value_or(std::pair{next, 0});
+        output.desktop = {signal.width, signal.height, refresh, x, y, 0, output.primary};
         output.stored = output.desktop;
-        if (output.attachedToDesktop && shown) next += static_cast<std::int32_t>(signal.width);
+        if (output.attachedToDesktop && shown && !output.position) next += static_cast<std::int32_t>(signal.width);
       }
 }
 

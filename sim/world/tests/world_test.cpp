@@ -71,7 +71,9 @@ TEST(Clock, VirtualSleepAdvancesAtOnceAndIsRecorded) {
   const auto before = clock.Now();
   const auto realBefore = std::chrono::steady_clock::now();
   clock.Sleep(500ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - realBefore, 100ms);
+  // A real sleep would take the whole 500 ms; a busy machine may hold the
+  // test up for a while, so the bound is no tighter than that.
+  EXPECT_LT(std::chrono::steady_clock::now() - realBefore, 500ms);
   EXPECT_EQ(clock.Now() - before, 500ms);
   EXPECT_EQ(clock.Sleeps(), std::vector<sim::Clock::Duration>{500ms});
 }

@@ -15,6 +15,13 @@
 // unknown word too: the monitor does not acknowledge), "bad_checksum",
 // "bad_source" (byte 0 is 0x6F), "bad_opcode" (byte 2 is 0xFF),
 // "zero_length" (byte 1 is 0), "short:N" (only the first N bytes come).
+//
+// The same monitor also answers standard MCCS, as Windows' monitor-
+// configuration calls reach it: the same features and capabilities string.
+// Recorded as device "mccs", calls "get_vcp", "set_vcp", "capabilities"
+// ("nvidia/0/0 10" / "nvidia/0/0 10 50" / "nvidia/0/0"); fault points
+// "mccs." + the call, effects "no_reply" (any unknown word too),
+// "bad_checksum" and "unsupported".
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,15 @@ class SIMPC_API DdcMonitor {
   // A read from 0x6F. The count of bytes the monitor sent (the rest of `out`
   // is left as it was), or -1 when it does not acknowledge.
   int Read(const std::string& link, std::span<std::uint8_t> out);
+
+  // What a standard request came to.
+  enum class StandardAnswer { Done, Unsupported, NoReply, BadChecksum };
+  // A feature the monitor does not know, or one that only has a text, is
+  // unsupported.
+  StandardAnswer StandardGetVcp(const std::string& link, std::uint8_t code, Feature& out);
+  // Keeps the low 16 bits, as the wire carries them.
+  StandardAnswer StandardSetVcp(const std::string& link, std::uint8_t code, std::uint32_t value);
+  StandardAnswer StandardCapabilities(const std::string& link, std::string& out);
 
   const std::vector<std::uint8_t>& Edid() const { return edid_; }
   std::map<std::uint8_t, Feature>& Features() { return features_; }

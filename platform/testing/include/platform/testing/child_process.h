@@ -14,11 +14,26 @@ struct ProcessOutcome {
   std::string standardError;
 };
 
+// How long a program run by a test may take before it is killed and the test
+// fails, instead of hanging until the test runner gives up.
+inline constexpr int kChildTimeLimitMs = 30'000;
+
+inline std::string TimeLimitMessage() {
+  return "the program did not end within " + std::to_string(kChildTimeLimitMs / 1000) + " s and was killed";
+}
+
 // Runs `program` (a Windows path) with `arguments` in `folder` and waits for
-// it to end. On Linux the child finds the suite's shared libraries in the
-// calling program's folder, wherever the program itself lies.
+// it to end, at most kChildTimeLimitMs. On Linux the child finds the suite's
+// shared libraries in the calling program's folder, wherever the program
+// itself lies.
 ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                           const std::wstring& folder);
+
+// As RunProgram, but the program's standard output is a pipe whose reader
+// has gone before the program starts: every write to it fails, as when the
+// program's output is piped to a reader that quit early (`| head`).
+ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::wstring& folder);
 
 // The exit status the host reports for a program that returned `code`: all
 // 32 bits on Windows, only the low 8 on Linux.

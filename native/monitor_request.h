@@ -1,0 +1,9 @@
+// A driver request addressed to the monitor at a place of the monitor walk.
+#pragma once
+
+#include "monitor_api.h"
+#include "monitor_walk.h"
+
+// Sets the adapter's UTF-8 GDI name, its GPU kind and the monitor's index
+// (the adapter index plus the monitor index).
+void AddressTo(MonitorApi& request, const MonitorLocation& at);
