@@ -1,5 +1,6 @@
 // DdcLink's application object and its option dialog export.
 #include "amd_graphics.h"
+#include "nvidia_graphics.h"
 #include "comm/comm_app.h"
 #include "comm/plugin_exports.h"
 #include "gfxi2c_adjust_option.h"
@@ -7,10 +8,11 @@
 
 class CDdcLinkApp : public CCommLinkApp {
  public:
-  CDdcLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics}) {}
+  CDdcLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics}) {}
 
  private:
   CAmdGraphics m_AmdGraphics;
+  CNvidiaGraphics m_NvidiaGraphics;
 };
 
 CDdcLinkApp theApp;

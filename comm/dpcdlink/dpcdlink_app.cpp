@@ -1,5 +1,6 @@
 // DpcdLink's application object and the exports only DpcdLink has.
 #include "amd_graphics.h"
+#include "nvidia_graphics.h"
 #include "aux_adjust_option.h"
 #include "comm/comm_app.h"
 #include "comm/plugin_exports.h"
@@ -7,10 +8,11 @@
 
 class CDpcdLinkApp : public CCommLinkApp {
  public:
-  CDpcdLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics}) {}
+  CDpcdLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics}) {}
 
  private:
   CAmdGraphics m_AmdGraphics;
+  CNvidiaGraphics m_NvidiaGraphics;
 };
 
 CDpcdLinkApp theApp;

@@ -46,7 +46,7 @@ std::vector<std::pair<std::string, std::string>> ReadSection(const std::wstring&
 
 }  // namespace
 
-nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves) {
+nlohmann::json ScalerDisplay(const std::string& name, std::vector<int> slaves) {
   nlohmann::json i2c = nlohmann::json::array();
   for (int slave : slaves) i2c.push_back({{"address", slave}});
   // The scaler alone answers on the bus: the monitor's own DDC/CI side is off.
@@ -66,7 +66,30 @@ nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
           {"outputs", {{{"adl_index", index}, {"monitors", displays}}}}};
 }
 
-std::string AmdMachine(std::vector<nlohmann::json> adapters) {
+namespace {
+
+nlohmann::json AdapterWithOutputs(const char* description, std::vector<nlohmann::json> displays) {
+  nlohmann::json outputs = nlohmann::json::array();
+  for (auto& display : displays) outputs.push_back({{"monitors", {display}}});
+  return {{"description", description}, {"outputs", outputs}};
+}
+
+}  // namespace
+
+nlohmann::json NvidiaAdapter(std::vector<nlohmann::json> displays) {
+  return AdapterWithOutputs("NVIDIA GeForce RTX 3060", std::move(displays));
+}
+
+nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays) {
+  return AdapterWithOutputs("Intel(R) UHD Graphics 770", std::move(displays));
+}
+
+nlohmann::json On(const std::string& connector, nlohmann::json display) {
+  display["connector"] = connector;
+  return display;
+}
+
+std::string Machine(std::vector<nlohmann::json> adapters) {
   return nlohmann::json{{"displays", {{"adapters", adapters}}}}.dump();
 }
 

@@ -19,18 +19,22 @@ namespace test {
 // The scaler maker's OUI as DPCD holds it.
 inline constexpr const char* kMakerOui = "4B 56 4E";
 
-// One display of an AMD adapter in a machine description: a monitor of the
-// display tree. By default a connected and mapped (attached and active)
-// DisplayPort monitor whose sink OUI is the maker's and whose scaler answers
-// at 0x94.
-nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves = {0x94});
+// One display in a machine description: a monitor of the display tree. By
+// default an attached and active (for AMD: connected and mapped) DisplayPort
+// monitor whose sink OUI is the maker's and whose scaler answers at 0x94.
+nlohmann::json ScalerDisplay(const std::string& name, std::vector<int> slaves = {0x94});
 // The display with a second slave at 0x96 whose registers take two-byte
 // sub-addresses (the word transfers).
 nlohmann::json WithWordAddressedSlave(nlohmann::json display);
 // An AMD adapter with one output (ADL adapter `index`) showing these displays.
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
-// A machine with these AMD adapters (the driver installs both library files).
-std::string AmdMachine(std::vector<nlohmann::json> adapters);
+// An NVIDIA or Intel adapter with one output for each of these displays.
+nlohmann::json NvidiaAdapter(std::vector<nlohmann::json> displays);
+nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays);
+// The display on another connector ("hdmi-a": DDC lines only).
+nlohmann::json On(const std::string& connector, nlohmann::json display);
+// A machine with these adapters (each kind's driver installs all its files).
+std::string Machine(std::vector<nlohmann::json> adapters);
 // A machine without an AMD driver.
 std::string MachineWithoutAmd();
 void LoadMachine(const std::string& description);
