@@ -1,5 +1,6 @@
 // DdcLink's application object and its option dialog export.
 #include "amd_graphics.h"
+#include "igcl_graphics.h"
 #include "nvidia_graphics.h"
 #include "comm/comm_app.h"
 #include "comm/plugin_exports.h"
@@ -8,11 +9,13 @@
 
 class CDdcLinkApp : public CCommLinkApp {
  public:
-  CDdcLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics}) {}
+  CDdcLinkApp()
+      : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics, .intelIgcl = &m_IntelIgclGraphics}) {}
 
  private:
   CAmdGraphics m_AmdGraphics;
   CNvidiaGraphics m_NvidiaGraphics;
+  CIntelIgclGraphics m_IntelIgclGraphics;
 };
 
 CDdcLinkApp theApp;

@@ -1,5 +1,6 @@
 // DpcdLink's application object and the exports only DpcdLink has.
 #include "amd_graphics.h"
+#include "igcl_graphics.h"
 #include "nvidia_graphics.h"
 #include "aux_adjust_option.h"
 #include "comm/comm_app.h"
@@ -8,11 +9,13 @@
 
 class CDpcdLinkApp : public CCommLinkApp {
  public:
-  CDpcdLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics}) {}
+  CDpcdLinkApp()
+      : CCommLinkApp({.amd = &m_AmdGraphics, .nvidia = &m_NvidiaGraphics, .intelIgcl = &m_IntelIgclGraphics}) {}
 
  private:
   CAmdGraphics m_AmdGraphics;
   CNvidiaGraphics m_NvidiaGraphics;
+  CIntelIgclGraphics m_IntelIgclGraphics;
 };
 
 CDpcdLinkApp theApp;
