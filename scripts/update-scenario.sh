@@ -26,6 +26,7 @@ cat > machine.json <<'JSON'
     { "description": "NVIDIA GeForce RTX 3060", "device_id": "PCI\\VEN_10DE&DEV_2504",
       "outputs": [ { "monitors": [
         { "device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001", "name": "QLM 27 Pro",
-          "signal": { "width": 2560, "height": 1440, "refresh": 144 } } ] } ] } ] }
+          "signal": { "width": 2560, "height": 1440, "refresh": 144 },
+          "edid": "00 FF FF FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 3C 22 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 97 E2 00 A0 A0 A0 29 50 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 00 51 4C 4D 32 37 50 2D 30 30 30 31 32 33 00 00 00 FC 00 51 4C 4D 20 32 37 20 50 72 6F 0A 20 20 00 00 00 FD 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" } ] } ] } ] }
 }
 JSON

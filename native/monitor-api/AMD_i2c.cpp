@@ -132,7 +132,7 @@ int ReadEdid(MonitorApi& request, int k, int d) {
   return 0;
 }
 
-// The request on display d of adapter k; false with the failing command's text.
+// The request on display d of adapter k: 0, or -1 after the failing command's line.
 int Carry(MonitorApi& request, int k, int d) {
   const auto code = static_cast<std::uint8_t>(request.vcpCode);
   bool done = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,25 @@ constexpr char kOutputHandle[] = "\xCF\xD4\xCA\xBE\xC6\xF7\xBE\xE4\xB1\xFA: ";  
 constexpr DWORD kWaitMs = 100;
 constexpr std::size_t kVcpTextReplySize = 128;
 
-struct Hex {
-  unsigned long long value;
-};
-
-std::ostream& operator<<(std::ostream& out, Hex h) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", h.value);
-  return out << text;
+// A result code in lower-case hex, as the log lines give it.
+std::string HexOf(ctl_result_t code) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%x", code);
+  return text;
 }
 
-Hex HexOf(ctl_result_t code) { return {code}; }
-
-const void* HandleValue(const void* handle) { return handle; }
+// Sizes a list the library asked for; false, with the line on standard
+// output, when the memory is not there.
+template <typename T>
+bool Allocate(std::vector<T>& list, std::size_t count, const char* name) {
+  try {
+    list.resize(count);
+    return true;
+  } catch (const std::bad_alloc&) {
+    std::printf("Memory Allocation Failed: %s \n", name);
+    return false;
+  }
+}
 
 ctl_init_args_t InitArgs() {
   ctl_init_args_t args{};
@@ -97,7 +104,9 @@ ctl_result_t ReadEdid(ctl_display_output_handle_t output, int position, MonitorA
     PrintFailure(kWhat, result);
     return result;
   }
-  std::vector<std::uint8_t> block(args.DescriptorDataSize);
+  std::vector<std::uint8_t> block;
+  if (!Allocate(block, args.DescriptorDataSize, "ExtBlockPanelDescArgs.pDescriptorData"))
+    return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
   args.pDescriptorData = block.data();
   if (ctl_result_t result = ctlPanelDescriptorAccess(output, &args)) {
     LOG(ERROR) << "ctlPanelDescriptorAccess for extension block " << position << " returned failure code: 0x"
@@ -194,7 +203,7 @@ ctl_result_t EnumerateDisplayHandles(ctl_display_output_handle_t* outputs, std::
   const int position = request.monitorIndex;
   if (position < 0 || static_cast<std::uint32_t>(position) >= outputCount) return CTL_RESULT_SUCCESS;
   ctl_display_output_handle_t output = outputs[position];
-  LOG(INFO) << kOutputHandle << HandleValue(output);
+  LOG(INFO) << kOutputHandle << static_cast<const void*>(output);
   ctl_display_properties_t properties{};
   properties.Size = sizeof properties;
   if (ctl_result_t result = ctlGetDisplayProperties(output, &properties)) {
@@ -225,7 +234,7 @@ ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adap
                                      MonitorApi& request) {
   ctl_result_t result = CTL_RESULT_SUCCESS;
   for (std::uint32_t a = 0; a < adapterCount; ++a) {
-    LOG(INFO) << "Adapter Handle: " << HandleValue(adapters[a]);
+    LOG(INFO) << "Adapter Handle: " << static_cast<const void*>(adapters[a]);
     std::uint32_t count = 0;
     result = ctlEnumerateDisplayOutputs(adapters[a], &count, nullptr);
     if (result) {
@@ -236,7 +245,8 @@ ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adap
       LOG(WARNING) << "Invalid Display Count. skipping display enumration for adapter:" << a;
       continue;
     }
-    std::vector<ctl_display_output_handle_t> outputs(count);
+    std::vector<ctl_display_output_handle_t> outputs;
+    if (!Allocate(outputs, count, "hDisplayOutput")) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
     result = ctlEnumerateDisplayOutputs(adapters[a], &count, outputs.data());
     if (result) {
       LOG(ERROR) << "ctlEnumerateDisplayOutputs returned failure code: 0x" << HexOf(result);
@@ -262,28 +272,32 @@ int intel_i2c_main(MonitorApi& request) {
   bool caught = false;
   ctl_api_handle_t api = nullptr;
   std::vector<ctl_device_adapter_handle_t> adapters;
-  ctl_init_args_t args = InitArgs();
-  ctl_result_t result = Guarded("intel_i2c_main ctlInit", caught, [&] { return ctlInit(&args, &api); });
-  if (result) {
-    LOG(ERROR) << "intel_i2c_main ctlInit returned failure code: 0x" << HexOf(result);
-  } else {
-    std::uint32_t count = 0;
-    result = Guarded("intel_i2c_main ctlEnumerateDevices", caught, [&] { return ctlEnumerateDevices(api, &count, nullptr); });
-    if (result) {
-      LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices returned failure code: 0x" << HexOf(result);
-    } else {
-      adapters.resize(count);
-      result = Guarded("intel_i2c_main ctlEnumerateDevices1", caught,
-                       [&] { return ctlEnumerateDevices(api, &count, adapters.data()); });
-      if (result) {
-        LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices1 returned failure code: 0x" << HexOf(result);
-      } else {
-        count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(adapters.size()));
-        result = EnumerateTargetDisplays(count, adapters.data(), request);
-        if (result) LOG(ERROR) << "intel_i2c_main EnumerateTargetDisplays returned failure code: 0x" << HexOf(result);
-      }
+  const ctl_result_t result = [&]() -> ctl_result_t {
+    ctl_init_args_t args = InitArgs();
+    ctl_result_t step = Guarded("intel_i2c_main ctlInit", caught, [&] { return ctlInit(&args, &api); });
+    if (step) {
+      LOG(ERROR) << "intel_i2c_main ctlInit returned failure code: 0x" << HexOf(step);
+      return step;
     }
-  }
+    std::uint32_t count = 0;
+    step = Guarded("intel_i2c_main ctlEnumerateDevices", caught, [&] { return ctlEnumerateDevices(api, &count, nullptr); });
+    if (step) {
+      LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices returned failure code: 0x" << HexOf(step);
+      return step;
+    }
+    if (!Allocate(adapters, count, "hDevices")) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
+    step = Guarded("intel_i2c_main ctlEnumerateDevices1", caught,
+                   [&] { return ctlEnumerateDevices(api, &count, adapters.data()); });
+    if (step) {
+      LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices1 returned failure code: 0x" << HexOf(step);
+      return step;
+    }
+    // The library may answer fewer adapters than it first said, never more.
+    count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(adapters.size()));
+    step = EnumerateTargetDisplays(count, adapters.data(), request);
+    if (step) LOG(ERROR) << "intel_i2c_main EnumerateTargetDisplays returned failure code: 0x" << HexOf(step);
+    return step;
+  }();
   ctlClose(api);
   return caught ? -1 : static_cast<int>(result);
 }

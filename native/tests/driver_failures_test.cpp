@@ -1,5 +1,7 @@
 // The driver paths when the driver is missing, a call of it fails, or its
 // initialisation fails once; and requests that name no monitor of a path.
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +57,9 @@ TEST_P(DriverFailure, IsReportedAsThePathReportsIt) {
   EXPECT_EQ(request.errorText, std::wstring(GetParam().error, GetParam().error + std::strlen(GetParam().error)));
   EXPECT_EQ(request.vcpValue, -1);
   EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
+  // Every failure branch releases the driver's library.
+  for (const wchar_t* library : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll", L"atiadlxy.dll"})
+    EXPECT_EQ(GetModuleHandleW(library), nullptr) << library;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,6 +160,34 @@ TEST(MonitorApi, AnAmdAdapterWithoutAMappedDisplaySendsNothing) {
   EXPECT_EQ(request.SendRequest(), 0);
   EXPECT_EQ(request.vcpValue, -1);
   EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+}
+
+TEST(MonitorApi, TheIntelRequestRunsOnEveryAdapterWithAnOutputAtTheIndex) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
+      {"description": "Intel(R) Arc A380", "outputs": [{"monitors": [{"device_id": "A"}]}]},
+      {"description": "Intel(R) UHD Graphics", "outputs": [{"monitors": [{"device_id": "B"}]}]}]}})"),
+            "");
+  MonitorApi request = GetVcp(L"intel", nullptr, 0);
+  request.requestType = RequestSetVcp;
+  request.vcpValue = 5;
+  EXPECT_EQ(request.SendRequest(), 0);
+  std::vector<std::string> links;
+  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("ddcci")) links.push_back(c.detail.substr(0, 9));
+  EXPECT_EQ(links, (std::vector<std::string>{"intel/0/0", "intel/1/0"}));
+}
+
+TEST(MonitorApi, OnlyTheFirstSixteenAmdAdaptersAreSearched) {
+  std::string outputs;
+  for (int i = 0; i < 20; ++i) outputs += std::string(i ? "," : "") + R"({"monitors": [{"device_id": "A"}]})";
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "AMD Radeon", "outputs": [)" +
+                                       outputs + "]}]}}"),
+            "");
+  test::LogCapture::Install();
+  MonitorApi sixteenth = GetVcp(L"amd", "\\\\.\\DISPLAY16");
+  EXPECT_EQ(sixteenth.SendRequest(), 0);
+  MonitorApi eighteenth = GetVcp(L"amd", "\\\\.\\DISPLAY18");
+  EXPECT_EQ(eighteenth.SendRequest(), -1);
+  EXPECT_THAT(test::LogCapture::Lines(), Contains("ERROR Display not found: \\\\.\\DISPLAY18"));
 }
 
 }  // namespace

@@ -18,18 +18,24 @@ using Waits = std::vector<sim::Clock::Duration>;
 
 constexpr char kCapabilities[] = "(prot(monitor)type(lcd)model(QLM27)vcp(10))";  // 40 bytes, its zero the 41st
 
-std::string Monitor(const std::string& id) {
+// What the monitors hold.
+struct Content {
+  std::string capabilities = kCapabilities;
+  std::vector<std::uint8_t> edid = test::EdidBlock("QLM 27 Pro", "SN-0042 A");
+};
+
+std::string Monitor(const std::string& id, const Content& content) {
   return R"({"device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\)" + id + R"(", "name": "QLM 27 Pro",
       "vcp": [{"code": "0x10", "value": 306, "max": 400}], "vcp_texts": [{"code": "0xF0", "bytes": "31 32 33"}],
-      "capabilities": ")" + kCapabilities + R"(", "edid": ")" + test::HexText(test::EdidBlock("QLM 27 Pro", "SN-0042 A")) +
-         "\"}";
+      "capabilities": ")" + content.capabilities + R"(", "edid": ")" + test::HexText(content.edid) + "\"}";
 }
 
-std::string Machine(const std::string& more = "") {
+std::string Machine(const std::string& more = "", const Content& content = {}) {
   return R"({"displays": {"adapters": [
-      {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [)" + Monitor("0001") + R"(]}]},
-      {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [)" + Monitor("0002") + R"(]}]},
-      {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [)" + Monitor("0003") + R"(]}]}]})" + more + "}";
+      {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [)" + Monitor("0001", content) + R"(]}]},
+      {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [)" + Monitor("0002", content) + R"(]}]},
+      {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [)" + Monitor("0003", content) + R"(]}]}]})" +
+         more + "}";
 }
 
 struct Path {
@@ -65,8 +71,8 @@ std::string Reply(std::vector<std::uint8_t> bytes) {
 
 class DriverPath : public ::testing::TestWithParam<Path> {
  protected:
-  void Load(const std::string& more = "") {
-    ASSERT_EQ(sim::World::Get().LoadText(Machine(more)), "");
+  void Load(const std::string& more = "", const Content& content = {}) {
+    ASSERT_EQ(sim::World::Get().LoadText(Machine(more, content)), "");
     test::LogCapture::Install();
   }
   MonitorApi Request(MonitorRequestType type, std::uint32_t code = 0xFFFFFFFF) const {
@@ -176,6 +182,58 @@ TEST_P(DriverPath, EdidFillsTheRecordWithoutTouchingTheBus) {
   EXPECT_TRUE(Sleeps().empty());
 }
 
+TEST_P(DriverPath, CapabilitiesWithoutAnEndAreEmptiedAfterNinePages) {
+  Content endless;
+  endless.capabilities = std::string(9 * 256, 'x');
+  Load("", endless);
+  MonitorApi request = Request(RequestCapabilities);
+  request.capabilities = "before";
+  EXPECT_EQ(Send(request), 0);
+  // Intel leaves the record as it was; the others empty it.
+  EXPECT_EQ(request.capabilities, Is(kIntel) ? "before" : "");
+  EXPECT_EQ(Bus().size(), Is(kIntel) ? 3u * 72 : 2u * 72);
+  EXPECT_EQ(Sleeps(), Waits(72, Is(kAmd) ? 200ms : 100ms));
+  const char* line = Is(kIntel) ? "ERROR intel ReadCapability failed, invalid response after 8 tests"
+                     : Is(kNvidia) ? "ERROR nv ReadCapability failed, invalid response after 8 tests"
+                                   : "ERROR Amd ReadCapability failed, invalid response after 8 tests";
+  EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains(line));
+}
+
+// A 256-byte EDID with the monitor name only in its second block, and a
+// serial descriptor past the 256 bytes a driver hands out at once.
+TEST_P(DriverPath, EdidIsSearchedOnlyInTheBytesTheDriverHandsOut) {
+  Content longEdid;
+  longEdid.edid = test::EdidBlock("", "");
+  longEdid.edid[75] = longEdid.edid[93] = 0x10;  // the base block's serial and name descriptors are dummies
+  longEdid.edid.resize(384, 0x01);
+  for (std::size_t at : {144, 270}) std::fill_n(longEdid.edid.begin() + at, 18, 0);
+  longEdid.edid[144 + 3] = 0xFC;
+  longEdid.edid[270 + 3] = 0xFF;
+  for (std::size_t at : {144 + 5, 270 + 5}) {
+    const auto text = test::DescriptorText("Second");
+    std::copy(text.begin(), text.end(), longEdid.edid.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  Load("", longEdid);
+  MonitorApi request = Request(RequestEdid);
+  EXPECT_EQ(Send(request), 0);
+  // NVIDIA and AMD hand out 256 bytes, Intel the base block.
+  EXPECT_EQ(request.GetModel(), Is(kIntel) ? "" : "Second\n      ");
+  EXPECT_EQ(request.GetSerial(), "");
+}
+
+TEST_P(DriverPath, AnEdidShorterThanItsBaseBlockIsRefused) {
+  Content shortEdid;
+  shortEdid.edid.resize(127);
+  Load("", shortEdid);
+  MonitorApi request = Request(RequestEdid);
+  EXPECT_EQ(Send(request), Is(kNvidia) ? -10 : Is(kAmd) ? -1 : 0x4000000B);
+  EXPECT_EQ(request.GetModel(), "");
+  EXPECT_EQ(request.preferredWidth, 0);
+  if (Is(kNvidia)) EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains("ERROR EDID data is empty for display: 1"));
+  if (Is(kAmd))
+    EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains("ERROR EDID data size is less than 128 bytes, size: 127"));
+}
+
 struct Spoiled {
   const char* name;
   const char* fault;
@@ -196,6 +254,8 @@ const Spoiled kSpoiled[] = {
     {"TextFromTheWrongSource", "bad_source", RequestGetVcpString, 0xF0, 0, -12, -1, -1, "before"},
     {"ShortTextReplyIsReadFromZeros", "short:8", RequestGetVcpString, 0xF0, 0, 0, 0, -1, "31 00 00"},
     {"CapabilitiesOfTheWrongKind", "bad_opcode", RequestCapabilities, 0xFFFFFFFF, 0, -6, -1, -1, ""},
+    // Only AMD looks at the length byte of a full chunk.
+    {"CapabilitiesWithAZeroLengthByte", "zero_length", RequestCapabilities, 0xFFFFFFFF, 0, 0, -1, -1, ""},
 };
 
 class SpoiledReply : public ::testing::TestWithParam<std::tuple<Path, Spoiled>> {};
@@ -217,7 +277,8 @@ TEST_P(SpoiledReply, IsDecodedAsThePathDecodesIt) {
   EXPECT_EQ(result, name == "Intel" ? spoiled.intel : name == "Nvidia" ? spoiled.nvidia : spoiled.amd);
   if (spoiled.type == RequestGetVcp) EXPECT_EQ(request.vcpValue, result == 0 ? spoiled.value : -1);
   if (spoiled.type == RequestGetVcpString && *spoiled.text) EXPECT_EQ(request.vcpText, spoiled.text);
-  if (spoiled.type == RequestCapabilities) EXPECT_EQ(request.capabilities, "");
+  if (spoiled.type == RequestCapabilities)
+    EXPECT_EQ(request.capabilities, result == 0 && spoiled.fault == std::string("zero_length") ? kCapabilities + std::string(1, '\0') : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DriverPath, ::testing::Values(kIntel, kNvidia, kAmd),

@@ -15,6 +15,7 @@
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -90,6 +91,14 @@ TEST_F(Jni, PrintLogGetsTheLastErrorAfterEveryNativeUntilOneEmptiesIt) {
   jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(Jni, HasDriverAnswersABooleanAndHandsOnTheEarlierReason) {
+  JniMonitors.CheckMonitorId(L"MONITOR\\QLM2701\\{g}\\1");  // a driver request before any list
+  jobject reachable = Java_com_brevanto_monitor_QLM_HasDriver(env_, qlm_);
+  ASSERT_NE(reachable, nullptr);
+  EXPECT_TRUE(BooleanValue(reachable));  // the default machine's NVIDIA driver
+  EXPECT_EQ(TakeCalls(), "PrintLog Monitor list is empty. ");
 }
 
 TEST_F(Jni, PrintLogGetsTextBeyondTheBasicPlaneAsUtf16) {

@@ -1,0 +1,74 @@
+// Our NVAPI kit and Control Library loader over the simulated drivers: what
+// they load and unload, and what they answer without a driver.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "sim/world.h"
+#include "vendor/igcl.h"
+#include "vendor/nvapi.h"
+
+namespace {
+
+constexpr char kMachine[] = R"({"displays": {"adapters": [
+    {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{"device_id": "N"}]}]},
+    {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [{"device_id": "I"}]}]}]})";
+
+void Load(const std::string& more = "") {
+  ASSERT_EQ(sim::World::Get().LoadText(std::string(kMachine) + more + "}"), "");
+}
+
+TEST(NvApiKit, CountsInitialisationsAndUnloadsTheDriverAtZero) {
+  Load();
+  NvDisplayHandle display = nullptr;
+  EXPECT_EQ(NvAPI_EnumNvidiaDisplayHandle(0, &display), NVAPI_API_NOT_INITIALIZED);
+  EXPECT_EQ(NvAPI_Unload(), NVAPI_API_NOT_INITIALIZED);
+  ASSERT_EQ(NvAPI_Initialize(), NVAPI_OK);
+  ASSERT_EQ(NvAPI_Initialize(), NVAPI_OK);
+  EXPECT_EQ(NvAPI_EnumNvidiaDisplayHandle(0, &display), NVAPI_OK);
+  EXPECT_EQ(NvAPI_EnumNvidiaDisplayHandle(1, &display), NVAPI_END_ENUMERATION);
+  EXPECT_EQ(NvAPI_Unload(), NVAPI_OK);
+  EXPECT_NE(GetModuleHandleW(L"nvapi64.dll"), nullptr);
+  EXPECT_EQ(NvAPI_Unload(), NVAPI_OK);
+  EXPECT_EQ(GetModuleHandleW(L"nvapi64.dll"), nullptr);
+}
+
+TEST(NvApiKit, WithoutTheDriverOrWhenItFailsNothingStaysLoaded) {
+  Load(R"(, "drivers": {"nvidia": {"libraries": []}})");
+  EXPECT_EQ(NvAPI_Initialize(), NVAPI_LIBRARY_NOT_FOUND);
+  Load(R"(, "faults": [{"at": "nvapi.Initialize", "effect": "-6"}])");
+  EXPECT_EQ(NvAPI_Initialize(), NVAPI_NVIDIA_DEVICE_NOT_FOUND);
+  EXPECT_EQ(GetModuleHandleW(L"nvapi64.dll"), nullptr);
+  NvU32 count = 0;
+  NvPhysicalGpuHandle gpus[NVAPI_MAX_PHYSICAL_GPUS] = {};
+  EXPECT_EQ(NvAPI_EnumPhysicalGPUs(gpus, &count), NVAPI_API_NOT_INITIALIZED);
+}
+
+TEST(ControlLibraryLoader, InitLoadsAndASuccessfulCloseUnloads) {
+  Load();
+  std::uint32_t count = 0;
+  EXPECT_EQ(ctlEnumerateDevices(nullptr, &count, nullptr), CTL_RESULT_ERROR_NOT_INITIALIZED);
+  ctl_init_args_t args{};
+  args.Size = sizeof args;
+  args.AppVersion = 0x10001;
+  ctl_api_handle_t api = nullptr;
+  ASSERT_EQ(ctlInit(&args, &api), CTL_RESULT_SUCCESS);
+  EXPECT_EQ(ctlEnumerateDevices(api, &count, nullptr), CTL_RESULT_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_NE(ctlClose(nullptr), CTL_RESULT_SUCCESS);  // a failed close keeps the library
+  EXPECT_NE(GetModuleHandleW(L"ControlLib.dll"), nullptr);
+  EXPECT_EQ(ctlClose(api), CTL_RESULT_SUCCESS);
+  EXPECT_EQ(GetModuleHandleW(L"ControlLib.dll"), nullptr);
+  EXPECT_EQ(ctlEnumerateDevices(api, &count, nullptr), CTL_RESULT_ERROR_NOT_INITIALIZED);
+}
+
+TEST(ControlLibraryLoader, AMissingLibraryCannotBeLoaded) {
+  Load(R"(, "drivers": {"intel": {"libraries": []}})");
+  ctl_init_args_t args{};
+  args.Size = sizeof args;
+  ctl_api_handle_t api = nullptr;
+  EXPECT_EQ(ctlInit(&args, &api), CTL_RESULT_ERROR_LOAD);
+  EXPECT_EQ(ctlClose(api), CTL_RESULT_ERROR_NOT_INITIALIZED);
+}
+
+}  // namespace
