@@ -167,7 +167,8 @@ TEST_F(IgclRoad, ReleaseClosesTheLibraryAndTheNextTransferInitialisesItAgain) {
 
 TEST_F(IgclRoad, LibraryFailuresEndInThePluginsCodes) {
   const json displays = json::parse(OneIntelScaler())["displays"];
-  Use(json{{"faults", {{{"at", "igcl.ctlEnumerateDevices"}}}}, {"displays", displays}}.dump());
+  Use(json{{"faults", {{{"at", "igcl.ctlEnumerateDevices"}}}}, {"displays", displays}}.dump(),
+      "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\n");
   EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
   Detected(dpcd_, "[DpcdLink]\nAUX_NeedRetry=0\n");
   ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.ctlAUXAccess"}, {"after", 1}}}},
