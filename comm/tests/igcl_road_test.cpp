@@ -178,6 +178,20 @@ TEST_F(IgclRoad, LibraryFailuresEndInThePluginsCodes) {
   EXPECT_EQ(dpcd_.NativeRead(0x400, 3, buffer.data()), ERR_AUX_NATIVE_READ);
 }
 
+TEST_F(IgclRoad, ALibraryWithoutAFunctionFailsThatCallInThePluginsCode) {
+  test::Plugin beside((test::ProgramFolder() + L"\\variants\\DpcdLink.dll").c_str());
+  ASSERT_NE(beside.Module(), nullptr);
+  Use(OneIntelScaler(), "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_NeedRetry=0\n");
+  beside.SetSettingFilePath(settings_.Path().c_str());
+  // The probes go through the missing function: no candidate.
+  EXPECT_EQ(beside.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  settings_.Write("[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_NeedRetry=0\nAUX_MutiMonitorSelect=0\n");
+  ASSERT_EQ(beside.InitialDev(), COMM_OK);
+  BYTE value = 0;
+  EXPECT_EQ(beside.I2CWriteByte(0x94, 0x00, value), ERR_AUX_WRITE);
+  EXPECT_EQ(beside.NativeRead(0x400, 1, &value), ERR_AUX_NATIVE_READ);
+}
+
 TEST_F(IgclRoad, IntelComesBeforeNvidiaInAutomaticDetection) {
   Use(test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Nv")}),
                      test::IntelAdapter({test::ScalerDisplay("KVN Intel")})}));

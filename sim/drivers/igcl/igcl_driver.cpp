@@ -14,6 +14,7 @@
 // and I2C over AUX, where write pieces flagged middle-of-transaction are
 // gathered until the piece that ends the transaction, which puts the whole
 // message on the bus; each read piece reads from where the last one ended.
+// A variant without ctlAUXAccess is built for tests (variants\IntelControlAPI).
 //
 // Every call is recorded (device "igcl", call = the function's name). Fault
 // point "igcl." + the name (e.g. "igcl.ctlInit", "igcl.ctlI2CAccess"): the
@@ -190,6 +191,7 @@ extern "C" ctl_result_t ctlGetDisplayProperties(ctl_display_output_handle_t hDis
   return CTL_RESULT_SUCCESS;
 }
 
+#ifndef SIM_CONTROLLIB_WITHOUT_AUX
 extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput, ctl_aux_access_args_t* pAuxAccessArgs) {
   if (!pAuxAccessArgs) {
     Record("ctlAUXAccess", "null");
@@ -232,6 +234,7 @@ extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput,
   g_pending = {};
   return link->Transfer(address, message, {}) < 0 ? kUnknownError : CTL_RESULT_SUCCESS;
 }
+#endif
 
 // The offset byte goes on the bus before the data; a read writes it, then
 // reads DataSize bytes back.
