@@ -6,8 +6,6 @@
 // (Linux); under Wine no CUI class is registered.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "comm/result_codes.h"
 #include "comm_test.h"
 #include "sim/world.h"
@@ -24,12 +22,6 @@ std::string CuiOnly(const std::string& dpcd = "AUX_NeedRetry=0\n", const std::st
          "[DdcLink]\nGFX_AutoDetectIntelSDK=0\nGFX_IntelSDKType=1\n" + ddc;
 }
 
-std::vector<BYTE> Counting(std::size_t n, BYTE first = 0) {
-  std::vector<BYTE> bytes(n);
-  std::iota(bytes.begin(), bytes.end(), first);
-  return bytes;
-}
-
 json Displays(std::vector<json> monitors) { return json::parse(test::Machine({test::IntelAdapter(monitors)}))["displays"]; }
 
 std::string Machine(std::vector<json> monitors, json faults = json::array()) {
@@ -38,39 +30,30 @@ std::string Machine(std::vector<json> monitors, json faults = json::array()) {
 
 std::string Aux(const std::string& request) { return "aux uid 0x100 " + request; }
 
-class CuiRoad : public ::testing::Test {
+class CuiRoad : public test::BothPlugins {
  protected:
   void Use(const std::string& machine, const std::string& settings = CuiOnly()) {
-    test::LoadMachine(machine);
-    settings_.Write(settings);
-    dpcd_.SetSettingFilePath(settings_.Path().c_str());
-    ddc_.SetSettingFilePath(settings_.Path().c_str());
+    BothPlugins::Use(machine, settings);
   }
   void Detected(test::Plugin& plugin, const std::string& settings = CuiOnly()) {
-    Use(Machine({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))}), settings);
-    ASSERT_EQ(plugin.InitialDev(), COMM_OK);
-    test::ForgetRecorded();
+    BothPlugins::Detected(plugin, Machine({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))}), settings);
   }
   // From now on, the simulated object answers these faults.
   void Inject(json faults) {
     ASSERT_EQ(sim::World::Get().LoadText(Machine({test::ScalerDisplay("KVN Q27")}, std::move(faults)), "faults"), "");
     test::ForgetRecorded();
   }
-
-  test::Settings settings_;
-  test::Plugin dpcd_{L"DpcdLink.dll"};
-  test::Plugin ddc_{L"DdcLink.dll"};
 };
 
 TEST_F(CuiRoad, DpcdLinkWritesAndReadsInSixteenBytePiecesOfTheAuxRecord) {
   Detected(dpcd_);
-  auto data = Counting(16, 1);
+  auto data = test::Counting(16, 1);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
   EXPECT_EQ(test::Recorded("cui", "SetDeviceData"),
-            (Strings{Aux("op 4 size 16 address 0x94 data 10 " + test::Hex(Counting(15, 1))),
+            (Strings{Aux("op 4 size 16 address 0x94 data 10 " + test::Hex(test::Counting(15, 1))),
                      Aux("op 0 size 1 address 0x94 data 10")}));
   EXPECT_EQ(test::Recorded("aux", "i2c-write"),
-            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(Counting(15, 1)), "intel/0/0 0x4A 10"}));
+            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(test::Counting(15, 1)), "intel/0/0 0x4A 10"}));
   test::ForgetRecorded();
   std::vector<BYTE> back(20);
   ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
@@ -101,7 +84,7 @@ TEST_F(CuiRoad, DpcdLinkWordTransfersCurrentReadAndNativeAccess) {
 
 TEST_F(CuiRoad, DdcLinkSendsOneI2cRecordPerTransferAndHasNoCurrentRead) {
   Detected(ddc_);
-  auto data = Counting(3, 7);
+  auto data = test::Counting(3, 7);
   ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
   std::vector<BYTE> back(3);
   ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);

@@ -5,8 +5,6 @@
 // byte for byte as they reach the simulated library and bus.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "comm/result_codes.h"
 #include "comm_test.h"
 #include "sim/world.h"
@@ -18,54 +16,36 @@ using nlohmann::json;
 
 constexpr const char* kOutput = "output 0x1001 size 176 ";
 
-std::vector<BYTE> Counting(std::size_t n, BYTE first = 0) {
-  std::vector<BYTE> bytes(n);
-  std::iota(bytes.begin(), bytes.end(), first);
-  return bytes;
-}
-
 std::string Aux(const std::string& request) { return kOutput + request; }
 
 std::string OneIntelScaler() { return test::Machine({test::IntelAdapter({test::ScalerDisplay("KVN Q27")})}); }
 
-class IgclRoad : public ::testing::Test {
+class IgclRoad : public test::BothPlugins {
  protected:
-  void Use(const std::string& machine, const std::string& settings = "") {
-    test::LoadMachine(machine);
-    if (!settings.empty()) settings_.Write(settings);
-    dpcd_.SetSettingFilePath(settings_.Path().c_str());
-    ddc_.SetSettingFilePath(settings_.Path().c_str());
-  }
   void Detected(test::Plugin& plugin, const std::string& settings = "") {
-    Use(OneIntelScaler(), settings);
-    ASSERT_EQ(plugin.InitialDev(), COMM_OK);
-    test::ForgetRecorded();
+    BothPlugins::Detected(plugin, OneIntelScaler(), settings);
   }
-
-  test::Settings settings_;
-  test::Plugin dpcd_{L"DpcdLink.dll"};
-  test::Plugin ddc_{L"DdcLink.dll"};
 };
 
 TEST_F(IgclRoad, DpcdLinkWritesInSixteenBytePiecesTheLastEndingTheTransaction) {
   Detected(dpcd_);
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "1");
-  auto data = Counting(16, 1);
+  auto data = test::Counting(16, 1);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
   EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
-            (Strings{Aux("op 2 flags 4 address 0x94 count 16 data 10 " + test::Hex(Counting(15, 1))),
+            (Strings{Aux("op 2 flags 4 address 0x94 count 16 data 10 " + test::Hex(test::Counting(15, 1))),
                      Aux("op 2 flags 2 address 0x94 count 1 data 10")}));
   EXPECT_EQ(test::Recorded("aux", "i2c-write"),
-            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(Counting(15, 1)), "intel/0/0 0x4A 10"}));
+            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(test::Counting(15, 1)), "intel/0/0 0x4A 10"}));
   test::ForgetRecorded();
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 15, data.data()), COMM_OK);
   EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
-            Strings{Aux("op 2 flags 2 address 0x94 count 16 data 10 " + test::Hex(Counting(15, 1)))});
+            Strings{Aux("op 2 flags 2 address 0x94 count 16 data 10 " + test::Hex(test::Counting(15, 1)))});
 }
 
 TEST_F(IgclRoad, DpcdLinkReadsAfterWritingTheSubAddress) {
   Detected(dpcd_);
-  auto data = Counting(20, 0x40);
+  auto data = test::Counting(20, 0x40);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 20, data.data()), COMM_OK);
   test::ForgetRecorded();
   std::vector<BYTE> back(20);
@@ -133,7 +113,7 @@ TEST_F(IgclRoad, DetectionListsAttachedOutputsAndKeepsThoseThatPass) {
 
 TEST_F(IgclRoad, DdcLinkSendsOneI2cRequestPerTransferAndItsCurrentReadOverAux) {
   Detected(ddc_);
-  auto data = Counting(3, 7);
+  auto data = test::Counting(3, 7);
   ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
   std::vector<BYTE> back(3);
   ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);

@@ -4,8 +4,6 @@
 // byte for byte as they reach the simulated NVAPI and bus.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "comm/result_codes.h"
 #include "comm_test.h"
 #include "sim/world.h"
@@ -18,37 +16,19 @@ using nlohmann::json;
 // The display-id walk addresses the display by its display id.
 constexpr const char* kFirstDisplay = "gpu 256 mask 4097";
 
-std::vector<BYTE> Counting(std::size_t n, BYTE first = 0) {
-  std::vector<BYTE> bytes(n);
-  std::iota(bytes.begin(), bytes.end(), first);
-  return bytes;
-}
-
 std::string OneNvidiaScaler() { return test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Q27")})}); }
 
-class NvidiaRoad : public ::testing::Test {
+class NvidiaRoad : public test::BothPlugins {
  protected:
-  void Use(const std::string& machine, const std::string& settings = "") {
-    test::LoadMachine(machine);
-    if (!settings.empty()) settings_.Write(settings);
-    dpcd_.SetSettingFilePath(settings_.Path().c_str());
-    ddc_.SetSettingFilePath(settings_.Path().c_str());
-  }
   void Detected(test::Plugin& plugin, const std::string& settings = "") {
-    Use(OneNvidiaScaler(), settings);
-    ASSERT_EQ(plugin.InitialDev(), COMM_OK);
-    test::ForgetRecorded();
+    BothPlugins::Detected(plugin, OneNvidiaScaler(), settings);
   }
-
-  test::Settings settings_;
-  test::Plugin dpcd_{L"DpcdLink.dll"};
-  test::Plugin ddc_{L"DdcLink.dll"};
 };
 
 TEST_F(NvidiaRoad, DpcdLinkFindsTheDisplayPortScalerAndWritesOnTheDdcLines) {
   Detected(dpcd_);
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "3");
-  auto data = Counting(4, 1);
+  auto data = test::Counting(4, 1);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 4, data.data()), COMM_OK);
   EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
             Strings{std::string(kFirstDisplay) + " ddc 1 address 0x94 register size 5 speed 65535 data 10 01 02 03 04"});
@@ -57,7 +37,7 @@ TEST_F(NvidiaRoad, DpcdLinkFindsTheDisplayPortScalerAndWritesOnTheDdcLines) {
 
 TEST_F(NvidiaRoad, ReadsWriteTheSubAddressThenReadAtTheReadAddress) {
   Detected(dpcd_);
-  auto data = Counting(20, 0x40);
+  auto data = test::Counting(20, 0x40);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 20, data.data()), COMM_OK);
   test::ForgetRecorded();
   std::vector<BYTE> back(20);
@@ -97,7 +77,7 @@ TEST_F(NvidiaRoad, NativeAccessGoesInAuxRequestsOfSixteenBytes) {
   BYTE oui[3] = {};
   ASSERT_EQ(dpcd_.NativeRead(0x400, 3, oui), COMM_OK);
   EXPECT_EQ(test::Hex({oui, oui + 3}), test::kMakerOui);
-  auto bytes = Counting(16, 0x20);
+  auto bytes = test::Counting(16, 0x20);
   ASSERT_EQ(dpcd_.NativeWrite(0x300, 16, bytes.data()), COMM_OK);
   EXPECT_EQ(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl"),
             (Strings{"display 0x8001 output 4097 op 1 address 0x400 size 3 reserved 0",
@@ -107,14 +87,14 @@ TEST_F(NvidiaRoad, NativeAccessGoesInAuxRequestsOfSixteenBytes) {
 
 TEST_F(NvidiaRoad, IicAuxAccessSendsTheMessageInAuxRequestsAndWordWritesStayOnDdc) {
   Detected(dpcd_, "[DpcdLink]\nAUX_NvidiaIICAuxAccess=1\n");
-  auto data = Counting(16, 1);
+  auto data = test::Counting(16, 1);
   ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
   std::vector<BYTE> back(20);
   ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
-  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 15), Counting(15, 1));
+  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 15), test::Counting(15, 1));
   EXPECT_EQ(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl"),
             (Strings{"display 0x8001 output 4097 op 2 address 0x94 size 15 reserved 0 data 10 " +
-                         test::Hex(Counting(15, 1)),
+                         test::Hex(test::Counting(15, 1)),
                      "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
                      "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
                      "display 0x8001 output 4097 op 3 address 0x94 size 16 reserved 0",
@@ -157,7 +137,7 @@ TEST_F(NvidiaRoad, DdcLinkKeepsEveryDisplayAndWithOnlyDetectHdmiOnlyHdmiOnes) {
 
 TEST_F(NvidiaRoad, DdcLinkCarriesPlainI2cAndTheFramesCurrentRead) {
   Detected(ddc_);
-  auto data = Counting(3, 7);
+  auto data = test::Counting(3, 7);
   ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
   std::vector<BYTE> back(3);
   ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);

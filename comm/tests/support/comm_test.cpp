@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "comm/result_codes.h"
 #include "sim/world.h"
 
 namespace test {
@@ -147,6 +149,25 @@ std::vector<std::string> Recorded(const std::string& device, const std::string& 
 }
 
 void ForgetRecorded() { sim::World::Get().TheRecorder().Clear(); }
+
+void BothPlugins::Use(const std::string& machine, const std::string& settings) {
+  LoadMachine(machine);
+  if (!settings.empty()) settings_.Write(settings);
+  dpcd_.SetSettingFilePath(settings_.Path().c_str());
+  ddc_.SetSettingFilePath(settings_.Path().c_str());
+}
+
+void BothPlugins::Detected(Plugin& plugin, const std::string& machine, const std::string& settings) {
+  Use(machine, settings);
+  ASSERT_EQ(plugin.InitialDev(), COMM_OK);
+  ForgetRecorded();
+}
+
+std::vector<BYTE> Counting(std::size_t n, BYTE first) {
+  std::vector<BYTE> bytes(n);
+  std::iota(bytes.begin(), bytes.end(), first);
+  return bytes;
+}
 
 std::string Hex(const std::vector<BYTE>& bytes) {
   std::string out;

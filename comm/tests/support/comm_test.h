@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -81,9 +83,26 @@ class Settings {
 
 std::wstring TestFolderName(const wchar_t* prefix);
 
+// Both plug-ins loaded by name, reading one settings file of the test's own.
+class BothPlugins : public ::testing::Test {
+ protected:
+  // Loads the machine, writes the settings when there are any, and points
+  // both plug-ins at them.
+  void Use(const std::string& machine, const std::string& settings = "");
+  // Use, then a detection by `plugin` that must find the device; the
+  // recorder is emptied afterwards.
+  void Detected(Plugin& plugin, const std::string& machine, const std::string& settings = "");
+
+  Settings settings_;
+  Plugin dpcd_{L"DpcdLink.dll"};
+  Plugin ddc_{L"DdcLink.dll"};
+};
+
 // The details of the recorded calls of one device and call name, in order.
 std::vector<std::string> Recorded(const std::string& device, const std::string& call = "");
 void ForgetRecorded();
+// n bytes counting up from `first`.
+std::vector<BYTE> Counting(std::size_t n, BYTE first = 0);
 // Hex text of bytes, as the simulator writes them ("94 23").
 std::string Hex(const std::vector<BYTE>& bytes);
 
