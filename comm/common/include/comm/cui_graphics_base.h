@@ -24,6 +24,8 @@ extern CList<STRUCT_INTEL_GRAPHICS_DEVICE> g_listAttachedDevices;
 class CIntelCuiGraphicsBase : public CCandidateBackend<STRUCT_INTEL_GRAPHICS_DEVICE, DWORD> {
  public:
   CIntelCuiGraphicsBase() : CCandidateBackend(g_listAttachedDevices) {}
+  // An object no ReleaseDev released goes with the plug-in.
+  ~CIntelCuiGraphicsBase() override { Release(); }
   CIntelCuiGraphicsBase(const CIntelCuiGraphicsBase&) = delete;
   CIntelCuiGraphicsBase& operator=(const CIntelCuiGraphicsBase&) = delete;
 
