@@ -179,6 +179,16 @@ TEST_F(CuiRoad, ADeferredProbeIsNoAnswerWhileAnOrdinaryReadPausesAndReads) {
   EXPECT_EQ(sim::World::Get().TheClock().Sleeps(), std::vector<sim::Clock::Duration>{7ms});
 }
 
+TEST_F(CuiRoad, AReportedSizeBeyondTheRequestFillsNoMoreThanTheBuffer) {
+  for (auto* plugin : {&dpcd_, &ddc_}) {
+    Detected(*plugin);
+    Inject({{{"at", "cui.reply_size"}, {"effect", "131"}}});
+    std::vector<BYTE> buffer(8, 0xEE);
+    ASSERT_EQ(plugin->I2CRead(0x94, 0x10, 2, buffer.data()), COMM_OK);
+    EXPECT_EQ(test::Hex({buffer.begin() + 2, buffer.end()}), "EE EE EE EE EE EE");
+  }
+}
+
 TEST_F(CuiRoad, AFailingRequestEndsInTheTransfersCode) {
   Detected(ddc_);
   Inject({{{"at", "cui.GetDeviceData"}}});

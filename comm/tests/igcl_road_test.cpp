@@ -172,6 +172,19 @@ TEST_F(IgclRoad, ALibraryWithoutAFunctionFailsThatCallInThePluginsCode) {
   EXPECT_EQ(beside.NativeRead(0x400, 1, &value), ERR_AUX_NATIVE_READ);
 }
 
+TEST_F(IgclRoad, AReportedCountBeyondTheRequestFillsNoMoreThanTheBuffer) {
+  const json displays = json::parse(OneIntelScaler())["displays"];
+  for (auto* plugin : {&dpcd_, &ddc_}) {
+    Detected(*plugin);
+    ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.reply_count"}, {"effect", "132"}}}},
+                                               {"displays", displays}}.dump(), "faults"), "");
+    std::vector<BYTE> buffer(8, 0xEE);
+    ASSERT_EQ(plugin->I2CRead(0x94, 0x10, 2, buffer.data()), COMM_OK);
+    ASSERT_EQ(plugin->I2CCurrentRead(0x94, 2, buffer.data()), COMM_OK);
+    EXPECT_EQ(test::Hex({buffer.begin() + 2, buffer.end()}), "EE EE EE EE EE EE");
+  }
+}
+
 TEST_F(IgclRoad, IntelComesBeforeNvidiaInAutomaticDetection) {
   Use(test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Nv")}),
                      test::IntelAdapter({test::ScalerDisplay("KVN Intel")})}));

@@ -16,7 +16,8 @@
 // Every call is recorded (device "cui"). Fault points "cui.create" (the
 // object cannot be created), "cui.EnumAttachableDevices", "cui.GetDeviceData"
 // and "cui.SetDeviceData": "fail" answers E_FAIL, a number is the reply code
-// of a request that did nothing.
+// of a request that did nothing. At "cui.reply_size" a number is the size a
+// successful read reports, whatever it got.
 #include <windows.h>
 
 #include <algorithm>
@@ -40,6 +41,13 @@ constexpr DWORD kFirstUid = 0x100;
 constexpr DWORD kNoAnswer = 1;
 
 void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("cui", call, detail); }
+
+// The size a read reports: what it got, or what a rule at "cui.reply_size"
+// says (an object that reports more than was asked).
+DWORD ReportedSize(int got) {
+  const auto reported = sim_driver::Spoiled("cui.reply_size", got);
+  return static_cast<DWORD>(reported ? *reported : got);
+}
 
 struct Device {
   DWORD uid;
@@ -191,7 +199,7 @@ class CuiExternal final : public ICUIExternal {
         pending_ = {};
         const int got = link->Transfer(address | 1, {}, data);
         if (got < 0) return IGFX_AUX_TIMEOUT;
-        r.dataSize = static_cast<DWORD>(got);
+        r.dataSize = ReportedSize(got);
         return 0;
       }
       case CUI_AUX_I2C_WRITE:
@@ -224,7 +232,7 @@ class CuiExternal final : public ICUIExternal {
     if (r.operation != CUI_I2C_READ) return IGFX_AUX_INVALID_ADDRESS;
     const int got = link->Transfer(slave, bytes, std::span(r.data, r.dataSize));
     if (got < 0) return kNoAnswer;
-    r.dataSize = static_cast<DWORD>(got);
+    r.dataSize = ReportedSize(got);
     return 0;
   }
 

@@ -19,6 +19,8 @@
 // Every call is recorded (device "igcl", call = the function's name). Fault
 // point "igcl." + the name (e.g. "igcl.ctlInit", "igcl.ctlI2CAccess"): the
 // effect "fail" answers 0x40000000 (an unknown error), a number that result.
+// At "igcl.reply_count" a number is the DataSize a successful I2C or AUX
+// read reports, whatever it got.
 #include <windows.h>
 
 #include <algorithm>
@@ -55,6 +57,13 @@ std::optional<ctl_result_t> Spoiled(const char* name) {
   if (auto status = sim_driver::Spoiled((std::string("igcl.") + name).c_str(), static_cast<int>(kUnknownError)))
     return static_cast<ctl_result_t>(*status);
   return std::nullopt;
+}
+
+// The count a read reports: what it got, or what a rule at "igcl.reply_count"
+// says (a driver that reports more than was asked).
+std::uint32_t ReportedCount(int got) {
+  const auto reported = sim_driver::Spoiled("igcl.reply_count", got);
+  return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
 std::vector<sim::Adapter> IntelAdapters() {
@@ -222,7 +231,7 @@ extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput,
     g_pending = {};
     const int sent = link->Transfer(address | 1, {}, data);
     if (sent < 0) return kUnknownError;
-    a.DataSize = static_cast<std::uint32_t>(sent);
+    a.DataSize = ReportedCount(sent);
     return CTL_RESULT_SUCCESS;
   }
   if (g_pending.output != Value(hDisplayOutput) || g_pending.address != a.Address) g_pending = {};
@@ -263,7 +272,7 @@ extern "C" ctl_result_t ctlI2CAccess(ctl_display_output_handle_t hDisplayOutput,
   const int sent = link->Transfer(static_cast<std::uint8_t>(a.Address), bytes,
                                   write ? std::span<std::uint8_t>() : std::span(a.Data, a.DataSize));
   if (sent < 0) return kUnknownError;
-  if (!write) a.DataSize = static_cast<std::uint32_t>(sent);
+  if (!write) a.DataSize = ReportedCount(sent);
   return CTL_RESULT_SUCCESS;
 }
 
