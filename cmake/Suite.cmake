@@ -7,6 +7,27 @@ if(SUITE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build (clang): every library carries libFuzzer's coverage and the
+# sanitizers; only the fuzz targets link the fuzzer itself. The standard
+# library checks its own bounds, so a bad index is a crash too.
+option(SUITE_FUZZ "Instrument for libFuzzer and build the fuzz targets (clang 16 or later)" OFF)
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+    message(FATAL_ERROR "SUITE_FUZZ needs clang 16 or later, not ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# clang 16 to 18 have the conditionally trivial special members that
+# libstdc++'s <expected> waits for, but announce an older concepts level.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 16
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-macro-redefined> $<$<COMPILE_LANGUAGE:CXX>:-D__cpp_concepts=202002L>)
+endif()
+
 if(WIN32)
   set(SUITE_TEST_TIMEOUT 120)
 else()
@@ -89,4 +110,16 @@ function(suite_test target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${SUITE_TEST_TIMEOUT} ${lock})
+endfunction()
+
+# suite_fuzz_target(<target> SOURCES ... [LIBS ...])
+# A libFuzzer program (fuzz build only), linked with our layer as a test is.
+# Its seed corpus is fuzz/corpus/<target>.
+function(suite_fuzz_target target)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${F_SOURCES})
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  _suite_link_platform(${target} "")
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS ${target})
 endfunction()

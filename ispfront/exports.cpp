@@ -6,13 +6,11 @@
 #include <new>
 
 #include "call_state.h"
-#include "command_line.h"
 #include "dispatch.h"
 #include "ispfront/ispfront.h"
 #include "parse_command_line.h"
 #include "paths.h"
 #include "platform/export_guard.h"
-#include "transform.h"
 
 namespace ispfront {
 
@@ -45,14 +43,8 @@ int RunIspCommandCore(const wchar_t* commandLine, void* device, void* ui1, void*
   if (!settings) return kIspRefused;
   SetFolder(*settings, g_call.moduleFolderPath);
 
-  std::vector<std::string> words;
-  if (!SplitCommandLine(ThreadAnsiFromWide(std::wstring_view(text.GetString(), text.GetLength())), words) ||
-      words.size() > kMaxWords)
-    return kIspRefused;
-  WordVector wordVector(std::move(words));
-
   CallScope scope(ui1, ui2, reacquire);
-  if (!ParseCommandLine(*settings, wordVector.Count(), wordVector.Words())) return kIspRefused;
+  if (!ReadCommandLine(*settings, std::wstring_view(text.GetString(), text.GetLength()))) return kIspRefused;
 
   std::unique_ptr<IspParamRecord> record(new (std::nothrow) IspParamRecord(settings->param));
   std::unique_ptr<SignParamRecord> sign(new (std::nothrow) SignParamRecord(settings->sign));

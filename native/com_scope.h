@@ -19,3 +19,7 @@ class ComScope {
  private:
   HRESULT result_;
 };
+
+// Logs a failed initialisation at Error level ("COM initialization failed,
+// hr=" and the result in hexadecimal); the callers go on without COM.
+void LogComFailure(const ComScope& com);

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/host_path.h"
+#include "text_conversion.h"
 
 void CreateConfigFileIfMissing(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -29,12 +31,36 @@ ConfigFileContent ReadConfigFile(const std::string& ansiPath) {
   return {true, std::move(document)};
 }
 
+namespace {
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole = bytes.size() <= std::numeric_limits<DWORD>::max() &&
+                     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                     written == bytes.size() && FlushFileBuffers(file);
+  CloseHandle(file);
+  return whole;
+}
+
+}  // namespace
+
 bool WriteConfigFile(const std::string& ansiPath, const nlohmann::json& document) {
+  if (ansiPath.empty()) return false;
   const std::string text = CompactJson(document);
-  std::ofstream out(platform::HostPath(ansiPath), std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return false;
-  out << text;
-  return true;
+  const std::wstring path = AnsiToWString(ansiPath);
+  const std::wstring temporary = path + L".tmp";
+  if (WriteWholeFile(temporary, text) && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileW(temporary.c_str());
+  return false;
+}
+
+std::string ConfigBackupPath(const std::string& ansiPath) { return ansiPath + ".bak"; }
+
+bool BackUpConfigFile(const std::string& ansiPath) {
+  return CopyFileW(AnsiToWString(ansiPath).c_str(), AnsiToWString(ConfigBackupPath(ansiPath)).c_str(), FALSE);
 }
 
 std::string CompactJson(const nlohmann::json& value) {

@@ -19,10 +19,16 @@ struct ConfigFileContent {
 
 ConfigFileContent ReadConfigFile(const std::string& ansiPath);
 
-// Rewrites the whole file with the compact text of `document`; false when the
-// file cannot be opened for writing. The text is made before the file is
-// truncated, so a document that cannot be written leaves the file as it was.
+// Replaces the whole file with the compact text of `document`; false when it
+// cannot be written. The text goes whole into a temporary beside the file,
+// which is then renamed over it, so the file is always the old text or the
+// new one, never a part (a process that dies in between leaves the old one).
 bool WriteConfigFile(const std::string& ansiPath, const nlohmann::json& document);
+
+// Keeps a copy of a file that could not be read as a settings document beside
+// it, under the name this gives, before a later write replaces it.
+std::string ConfigBackupPath(const std::string& ansiPath);
+bool BackUpConfigFile(const std::string& ansiPath);
 
 // Compact JSON, members in ascending byte order of their keys, non-ASCII text
 // as UTF-8; a text that is not valid UTF-8 has U+FFFD in place of each bad

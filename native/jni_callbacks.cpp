@@ -103,3 +103,8 @@ void JavaMonitorAttrChangeBridge(std::string monitorIdUtf8, int width, int heigh
                    static_cast<jint>(refreshRate));
   });
 }
+
+void JniHookThreadProc() {
+  JniMonitors.SetMonitorCallbacks(JavaMonitorAttrChangeBridge, JavaMonitorNumChangeBridge);
+  JniMonitors.SetWinHook(JavaWindowChangeBridge);
+}

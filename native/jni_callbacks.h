@@ -16,3 +16,6 @@ void FlushLogToJava(JNIEnv* env);
 void JavaWindowChangeBridge(std::wstring appName, std::wstring configuredText);
 void JavaMonitorNumChangeBridge(int delta);
 void JavaMonitorAttrChangeBridge(std::string monitorIdUtf8, int width, int height, int refreshRate);
+
+// The body of the Java side's hook thread.
+void JniHookThreadProc();

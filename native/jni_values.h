@@ -14,6 +14,9 @@ std::vector<jchar> ToJavaChars(std::wstring_view text);
 // outside the Basic Multilingual Plane as two surrogates, NUL as C0 80.
 std::string ToModifiedUtf8(std::string_view utf8);
 
+// The UTF-16 units of a String argument as wide text (pairs of surrogates as
+// one character where a wide character holds it); empty for null.
+std::wstring FromJavaString(JNIEnv* env, jstring text);
 // A java.lang.String of a UTF-8 text; null when the String class cannot be
 // found.
 jstring NewJavaString(JNIEnv* env, std::string_view utf8);

@@ -1,11 +1,14 @@
 #include "monitors.h"
 
 #include "config_file.h"
+#include "hook_thread.h"
+#include "hook_thread_state.h"
 #include "logging.h"
 #include "module_directory.h"
 #include "text_conversion.h"
 
 // Constructed in this order when the library loads, destroyed in reverse.
+HookThreadState HookThread;
 QLMMonitors JniMonitors;
 QLMMonitors CApiMonitors;
 const std::unordered_map<std::wstring, std::wstring> GpuVendorNames = {
@@ -16,6 +19,7 @@ namespace {
 constexpr char kConfigOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB3\xC9\xB9\xA6\xA3\xBA";  // 打开配置文件成功：
 constexpr char kConfigNotOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";  // 打开配置文件失败：
 constexpr char kConfigNotParsed[] = "\xBD\xE2\xCE\xF6\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";  // 解析配置文件失败：
+constexpr char kConfigNotBackedUp[] = "config.json backup failed: ";
 }  // namespace
 
 bool QLMMonitors::Init() {
@@ -31,10 +35,13 @@ bool QLMMonitors::Init() {
   }
   LOG(INFO) << kConfigOpened << configPath_;
   // A file that is no JSON object cannot be a settings document: the one
-  // read before stays.
+  // read before stays, and a copy of the file is kept beside it before the
+  // next write replaces it. Opened, it counts as read, so that one bad file
+  // does not keep DisplayKit from starting for good.
   if (!content.document) {
     LOG(ERROR) << kConfigNotParsed << configPath_;
-    return false;
+    if (!BackUpConfigFile(configPath_)) LOG(ERROR) << kConfigNotBackedUp << ConfigBackupPath(configPath_);
+    return true;
   }
   config_ = std::move(*content.document);
   return true;
@@ -53,4 +60,27 @@ void QLMMonitors::SetError(std::wstring text) {
 std::wstring QLMMonitors::LastError() const {
   std::lock_guard lock(mutex_);
   return lastError_;
+}
+
+QLMMonitors::~QLMMonitors() { ForgetHookThreadOf(*this); }
+
+void QLMMonitors::SetMonitorCallbacks(MonitorAttrChangeCallback attrChange, MonitorNumChangeCallback numChange) {
+  std::lock_guard lock(mutex_);
+  monitorAttrChange_ = attrChange;
+  monitorNumChange_ = numChange;
+}
+
+WindowChangeCallback QLMMonitors::WindowChange() const {
+  std::lock_guard lock(mutex_);
+  return windowChange_;
+}
+
+MonitorAttrChangeCallback QLMMonitors::MonitorAttrChange() const {
+  std::lock_guard lock(mutex_);
+  return monitorAttrChange_;
+}
+
+MonitorNumChangeCallback QLMMonitors::MonitorNumChange() const {
+  std::lock_guard lock(mutex_);
+  return monitorNumChange_;
 }

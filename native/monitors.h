@@ -19,11 +19,14 @@ using MonitorNumChangeCallback = void (*)(int delta);
 class QLMMonitors {
  public:
   QLMMonitors() = default;
+  // Stops a hook thread that serves this object.
+  ~QLMMonitors();
   QLMMonitors(const QLMMonitors&) = delete;
   QLMMonitors& operator=(const QLMMonitors&) = delete;
 
   // Finds, creates when missing, opens and parses config.json beside the
-  // module; true when the file could be opened and holds a JSON object.
+  // module; true when the file could be opened. A file that holds no JSON
+  // object leaves the document as it was and is kept beside as a backup.
   bool Init();
 
   // The monitor list as compact JSON ("null" without any attached adapter);
@@ -38,6 +41,30 @@ class QLMMonitors {
   // kind can be reached. Leaves the last-error text alone.
   static bool HasDriver();
 
+  // The programs of the visible, titled top-level windows as a compact JSON
+  // array of their distinct names ("null" when there is none).
+  std::wstring GetWinList();
+  // The area of the monitor with this device id, the visible recorded
+  // windows and the foreground window, as a compact JSON object.
+  std::wstring GetSnap(const std::wstring& monitorId);
+  // Stores the text under the program's name in "WinConfig" and rewrites
+  // config.json; neither empties nor sets the last-error text.
+  void SetWinConfig(const std::wstring& appName, const std::wstring& text);
+  // The stored text, empty when there is none; empties the last-error text.
+  std::wstring GetWinConfig(const std::wstring& appName);
+  // The same read without touching the last-error text (the hook thread's
+  // foreground event).
+  std::wstring ReadWinConfig(const std::wstring& appName);
+
+  // The body of the hook thread: stores the window-change callback, watches
+  // until the thread is stopped.
+  void SetWinHook(WindowChangeCallback callback);
+  // The hook thread's start routines install these.
+  void SetMonitorCallbacks(MonitorAttrChangeCallback attrChange, MonitorNumChangeCallback numChange);
+  WindowChangeCallback WindowChange() const;
+  MonitorAttrChangeCallback MonitorAttrChange() const;
+  MonitorNumChangeCallback MonitorNumChange() const;
+
   void ClearError();
   void SetError(std::wstring text);
   std::wstring LastError() const;
@@ -48,6 +75,9 @@ class QLMMonitors {
   mutable std::recursive_mutex mutex_;
   nlohmann::json config_;
   std::string configPath_;  // ANSI code page
+  WindowChangeCallback windowChange_ = nullptr;
+  MonitorAttrChangeCallback monitorAttrChange_ = nullptr;
+  MonitorNumChangeCallback monitorNumChange_ = nullptr;
   std::unordered_map<std::wstring, int> monitorIds_;  // id -> 1 for a monitor of the brand, else 0
   std::wstring lastError_;
 };

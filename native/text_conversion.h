@@ -11,3 +11,4 @@ std::string WStringToUtf8(std::wstring_view wide);
 std::string WStringToUtf8(const wchar_t* wide);
 // Into the ANSI code page (paths DisplayKit opens through narrow streams).
 std::string WStringToAnsi(std::wstring_view wide);
+std::wstring AnsiToWString(std::string_view ansi);

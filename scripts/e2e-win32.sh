@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The win32 build end to end under 32-bit Wine, headless: LumoBridge.exe and
 # Writer.dll with the simulated NvtI2C.dll beside them flash the demo's image,
-# then fail twice. Each run's event lines must equal those in
-# bridge/tests/end_to_end, and its exit code must hold all 32 bits (a Unix
-# exit status keeps only the low 8).
+# then fail twice, then flash it again from a folder named "f€" (0x80 in the
+# ANSI code page 1252: the narrow path Writer gets must still name it). Each
+# run's event lines must equal those in bridge/tests/end_to_end, and its exit
+# code must hold all 32 bits (a Unix exit status keeps only the low 8).
 #
 # Where the kernel runs no 32-bit code, the i386 emulator is registered with
 # binfmt_misc for this run only, and unregistered whatever happens. Emulated,
@@ -18,11 +19,13 @@ expected="$repo/bridge/tests/end_to_end"
 binfmt=/proc/sys/fs/binfmt_misc
 emulator=/usr/bin/qemu-i386
 
-# name | exit code | arguments; the success comes first: the flash check reads its result.
+# name | exit code | expected event lines | arguments. The batch file is read
+# in the OEM code page, which lacks "€": that path comes in the environment.
 runs=(
-  "success|0|upgrade --firmware firmware.bin"
-  "empty-image|2002|upgrade --firmware empty.bin"
-  "negative-index|7002|upgrade --firmware firmware.bin --requested-index -1"
+  "success|0|success|upgrade --firmware firmware.bin"
+  "empty-image|2002|empty-image|upgrade --firmware empty.bin"
+  "negative-index|7002|negative-index|upgrade --firmware firmware.bin --requested-index -1"
+  "non-ascii-folder|0|success|upgrade --firmware \"%E2E_FIRMWARE_UNDER_EURO%\""
 )
 
 skip() {
@@ -66,16 +69,19 @@ work="$(mktemp -d /tmp/suite-e2e.XXXXXX)"
 cp "$bin/LumoBridge.exe" "$bin/Writer.dll" "$bin/NvtI2C.dll" "$bin/simpc.dll" "$work"
 scripts/update-scenario.sh "$work"
 : > "$work/empty.bin"
+mkdir "$work/f€"
+cp "$work/firmware.bin" "$work/f€/firmware.bin"
 {
   printf '@echo off\r\n'
   for run in "${runs[@]}"; do
-    IFS='|' read -r name _ arguments <<< "$run"
+    IFS='|' read -r name _ _ arguments <<< "$run"
     printf 'LumoBridge.exe %s >%s.out\r\n>%s.code echo %%ERRORLEVEL%%\r\n' "$arguments" "$name" "$name"
   done
 } > "$work/runs.cmd"
 
 prefix="$(mktemp -d /tmp/suite-wine32.XXXXXX)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 SIMPC_MACHINE=machine.json
+export E2E_FIRMWARE_UNDER_EURO='f€\firmware.bin'
 started=$SECONDS
 scripts/wine-prefix
 echo "win32 end-to-end: prefix ready in $((SECONDS - started)) s"
@@ -85,12 +91,12 @@ echo "win32 end-to-end: ${#runs[@]} runs in $((SECONDS - started)) s"
 
 failed=0
 for run in "${runs[@]}"; do
-  IFS='|' read -r name code arguments <<< "$run"
+  IFS='|' read -r name code lines arguments <<< "$run"
   got="$(tr -d '\r\n' 2>/dev/null < "$work/$name.code" || echo none)"
   problems=()
   [ "$got" = "$code" ] || problems+=("exit code $got, expected $code")
-  cmp -s "$work/$name.out" "$expected/$name.jsonl" || problems+=("event lines differ from $name.jsonl")
-  if [ "$name" = success ] && ! scripts/update-scenario.sh --check "$work"; then
+  cmp -s "$work/$name.out" "$expected/$lines.jsonl" || problems+=("event lines differ from $lines.jsonl")
+  if [ "$lines" = success ] && ! scripts/update-scenario.sh --check "$work"; then
     problems+=("the simulated flash does not hold the image")
   fi
   if [ ${#problems[@]} -eq 0 ]; then
@@ -98,7 +104,7 @@ for run in "${runs[@]}"; do
   else
     failed=1
     echo "win32 end-to-end: FAIL $name: LumoBridge.exe $arguments: $(IFS=';'; echo "${problems[*]}")" >&2
-    diff "$expected/$name.jsonl" "$work/$name.out" | head -20 >&2 || true
+    diff "$expected/$lines.jsonl" "$work/$name.out" | head -20 >&2 || true
   fi
 done
 exit "$failed"

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config ccache
+  clang-16 libclang-rt-16-dev llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libeasyloggingpp-dev
   openjdk-17-jdk-headless

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "comm/candidate_list.h"
 #include "comm/comm_option.h"
 #include "comm/device_choice.h"
 #include "comm/isp_log.h"
@@ -31,6 +32,14 @@ void WaitTwoMilliseconds() {
 }  // namespace
 
 bool CAmdGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_AMD, INTEL_SDK_IGCL); }
+
+CString CAmdGraphics::SelectionLine(int index) const {
+  CString line;
+  if (const STRUCT_AMD_GRAPHICS_DEVICE* device = CandidateAt(g_listAMDAttachedDevices, index))
+    line.Format(L"Monitor Name:%s, Adapter ID:%d, DisplayID:%d", static_cast<LPCWSTR>(device->strDisplayName),
+                device->nAdapterIndex, device->nDisplayIndex);
+  return line;
+}
 
 CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisplayInfo& display,
                                                             CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates) {

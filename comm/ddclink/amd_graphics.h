@@ -12,6 +12,8 @@ class CAmdGraphics : public CAmdGraphicsBase {
 
   // DdcLink chooses among the AMD candidates by the simple choice.
   bool SelectAUXDisplay() override;
+  // "Monitor Name:%s, Adapter ID:%d, DisplayID:%d".
+  CString SelectionLine(int index) const override;
 
  protected:
   // A mapped display of the adapter (with OnlyDetectHDMI, an HDMI one) whose

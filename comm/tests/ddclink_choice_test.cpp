@@ -4,7 +4,7 @@
 
 #include "comm/comm_app.h"
 #include "comm_test.h"
-#include "scripted_ui_host.h"
+#include "selection_answer.h"
 
 namespace {
 
@@ -18,13 +18,19 @@ class DdcLinkChoice : public ::testing::Test {
   }
   test::Settings settings_;
   ScriptedUiHost host_;
+  std::vector<SelectionDialogSeen> seen_;
+  ScriptedUiHost::Script Pick(int line, int button) { return PickLine(line, button, seen_); }
 };
 
 TEST_F(DdcLinkChoice, TheSelectionIsTakenWhicheverButtonClosedTheDialogAndNotRecorded) {
   settings_.Write("[DdcLink]\nGFX_MultiKVMonitorSel=1\n");
-  host_.answers = {{IDCANCEL, 1}};
+  host_.scripts = {Pick(1, IDCANCEL)};
   EXPECT_EQ(InitialDev(), COMM_OK);
-  EXPECT_EQ(host_.selections, (std::vector<std::pair<int, int>>{{2, 2}}));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(std::make_pair(seen_[0].graphicsType, seen_[0].intelSdk), std::make_pair(2, 2));
+  // DdcLink words its lines apart from the information texts.
+  EXPECT_EQ(seen_[0].lines, (std::vector<std::wstring>{L"Monitor Name:KVN First, Adapter ID:0, DisplayID:0",
+                                                       L"Monitor Name:KVN Second, Adapter ID:0, DisplayID:1"}));
   test::ForgetRecorded();
   EXPECT_EQ(I2CWriteByte(0x94, 0, 0), COMM_OK);
   EXPECT_EQ(test::Recorded("adl", "ADL_Display_DDCBlockAccess_Get"),
@@ -34,7 +40,7 @@ TEST_F(DdcLinkChoice, TheSelectionIsTakenWhicheverButtonClosedTheDialogAndNotRec
 
 TEST_F(DdcLinkChoice, TheUserIsAskedOnceNotAfterEachDeviceCount) {
   settings_.Write("[DdcLink]\nGFX_MultiKVMonitorSel=1\n");
-  host_.answers = {{IDOK, 1}};
+  host_.scripts = {Pick(1, IDOK)};
   for (int round = 0; round < 2; ++round) {
     test::ForgetRecorded();
     EXPECT_EQ(I2CWriteByte(0x94, 0, 0), COMM_OK) << round;
@@ -43,7 +49,7 @@ TEST_F(DdcLinkChoice, TheUserIsAskedOnceNotAfterEachDeviceCount) {
         << round;
     EXPECT_EQ(GetDeviceCount(), 2) << round;
   }
-  EXPECT_EQ(host_.selections.size(), 1u);
+  EXPECT_EQ(seen_.size(), 1u);
 }
 
 TEST_F(DdcLinkChoice, UserSelectModeNeverChooses) {
@@ -55,11 +61,6 @@ TEST_F(DdcLinkChoice, UserSelectModeNeverChooses) {
 TEST_F(DdcLinkChoice, ManualDetectionStopsForSeveralCandidatesEvenWhenTheChoiceFails) {
   settings_.Write("[DdcLink]\nGFX_DetctType=2\nGFX_GraphicsType=2\nGFX_StopIsp=1\nGFX_MultiMonitorSel=2\n");
   EXPECT_EQ(InitialDev(), ERR_COMM_MULTI_DEVICE);
-}
-
-TEST_F(DdcLinkChoice, AdjustOptionRunsTheOptionDialogAndAnswersZero) {
-  EXPECT_EQ(AdjustOption(), COMM_OK);
-  EXPECT_EQ(host_.templates, std::vector<UINT>{3000});
 }
 
 }  // namespace

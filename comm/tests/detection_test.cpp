@@ -144,12 +144,6 @@ TEST_F(Detection, TheRememberedDeviceIsFoundWithoutRegardToCase) {
   EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1");
 }
 
-TEST_F(Detection, AnUnknownRememberedDeviceIsForgottenAndTheUnansweredDialogFailsTheChoice) {
-  Use(TwoScalers(), "[DpcdLink]\nAUX_MutiKVMonitorSelect=1\nAUX_SelectDeviceInfo=Monitor Name:Gone\n");
-  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
-  EXPECT_EQ(Saved()["AUX_SelectDeviceInfo"], "");
-}
-
 TEST_F(Detection, TheTargetDeviceIsChosenWithoutRegardToCase) {
   Use(TwoScalers(), "[DpcdLink]\nAUX_MutiKVMonitorSelect=2\nAUX_TargetDeviceInfo=" + Lower(kSecondInfo) + "\n");
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);

@@ -6,12 +6,14 @@
 #include "comm/comm_app.h"
 #include "comm/isp_log.h"
 #include "comm_test.h"
-#include "scripted_ui_host.h"
+#include "selection_answer.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
+const wchar_t* kFirstLine = L"Monitor Name:KVN First, DisplayManufacturerName:KVN, Adapter ID:0, DisplayID:0";
+const wchar_t* kSecondLine = L"Monitor Name:KVN Second, DisplayManufacturerName:KVN, Adapter ID:0, DisplayID:1";
 const char* kSecondInfo = "Monitor Name:KVN Second, DisplayManufacturerName:KVN, Adapter ID:0, DisplayID:1";
 
 class DpcdLinkChoice : public ::testing::Test {
@@ -31,14 +33,19 @@ class DpcdLinkChoice : public ::testing::Test {
 
   test::Settings settings_;
   ScriptedUiHost host_;
+  std::vector<SelectionDialogSeen> seen_;
+  ScriptedUiHost::Script Pick(int line, int button) { return PickLine(line, button, seen_); }
 };
 
 TEST_F(DpcdLinkChoice, TheUsersPickIsTakenRecordedAndRememberedNextTime) {
   settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
-  host_.answers = {{IDOK, 1}};
+  host_.scripts = {Pick(1, IDOK)};
   EXPECT_EQ(InitialDev(), COMM_OK);
   EXPECT_EQ(host_.templates, std::vector<UINT>{3001});
-  EXPECT_EQ(host_.selections, (std::vector<std::pair<int, int>>{{2, 2}}));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(std::make_pair(seen_[0].graphicsType, seen_[0].intelSdk), std::make_pair(2, 2));
+  EXPECT_EQ(seen_[0].lines, (std::vector<std::wstring>{kFirstLine, kSecondLine}));
+  EXPECT_EQ(seen_[0].selected, 0);
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], kSecondInfo);
   EXPECT_EQ(AddressedDisplay(), "adapter 0 display 1");
 
@@ -50,8 +57,15 @@ TEST_F(DpcdLinkChoice, TheUsersPickIsTakenRecordedAndRememberedNextTime) {
 
 TEST_F(DpcdLinkChoice, CancelOrAnIndexOutsideTheListFailsTheChoice) {
   settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
-  host_.answers = {{IDCANCEL, 0}, {IDOK, 2}};
+  host_.scripts = {Pick(0, IDCANCEL), Pick(2, IDOK)};
   EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], "");
+}
+
+TEST_F(DpcdLinkChoice, AnUnknownRememberedDeviceIsForgottenAndTheUserAsked) {
+  settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\nAUX_SelectDeviceInfo=Monitor Name:Gone\n");
+  host_.scripts = {Pick(1, IDCANCEL)};
   EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], "");
 }
@@ -59,7 +73,7 @@ TEST_F(DpcdLinkChoice, CancelOrAnIndexOutsideTheListFailsTheChoice) {
 TEST_F(DpcdLinkChoice, UserSelectModeAsksEvenForOneCandidate) {
   test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Only")})}));
   settings_.Write("[DpcdLink]\nAUX_MutiMonitorSelect=2\nAUX_RecordSelectDevice=0\n");
-  host_.answers = {{IDOK, 0}};
+  host_.scripts = {Pick(0, IDOK)};
   EXPECT_EQ(InitialDev(), COMM_OK);
   EXPECT_EQ(host_.templates.size(), 1u);
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], "");  // not recorded
@@ -67,7 +81,7 @@ TEST_F(DpcdLinkChoice, UserSelectModeAsksEvenForOneCandidate) {
 
 TEST_F(DpcdLinkChoice, ManualDetectionWithTheStopOptionStopsAfterTheChoice) {
   settings_.Write("[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=2\nAUX_StopIsp=1\nAUX_MutiKVMonitorSelect=1\n");
-  host_.answers = {{IDOK, 1}, {IDCANCEL, 1}};
+  host_.scripts = {Pick(1, IDOK), Pick(1, IDCANCEL)};
   EXPECT_EQ(InitialDev(), ERR_COMM_MULTI_DEVICE);
   settings_.Write("[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=2\nAUX_StopIsp=1\nAUX_MutiKVMonitorSelect=1\n");
   EXPECT_EQ(InitialDev(), ERR_AUX_NO_GRAPHICS);
@@ -75,7 +89,7 @@ TEST_F(DpcdLinkChoice, ManualDetectionWithTheStopOptionStopsAfterTheChoice) {
 
 TEST_F(DpcdLinkChoice, TransfersGoToTheChosenDeviceWhateverTheGraphicsTypeSaysLater) {
   settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
-  host_.answers = {{IDOK, 1}};
+  host_.scripts = {Pick(1, IDOK)};
   ASSERT_EQ(InitialDev(), COMM_OK);
   for (int type : {GRAPHICS_INTEL, GRAPHICS_NVIDIA, 0, 7}) {
     g_CommOption.GraphicsType = type;  // as an option dialog edits it
@@ -85,12 +99,24 @@ TEST_F(DpcdLinkChoice, TransfersGoToTheChosenDeviceWhateverTheGraphicsTypeSaysLa
   test::ForgetRecorded();
   EXPECT_EQ(ReleaseDev(), COMM_OK);
   EXPECT_EQ(test::Recorded("adl", "ADL_Main_Control_Destroy").size(), 1u);
-  EXPECT_EQ(host_.selections.size(), 1u);
+  EXPECT_EQ(seen_.size(), 1u);
 }
 
-TEST_F(DpcdLinkChoice, AdjustOptionRunsTheOptionDialogAndAnswersZero) {
-  EXPECT_EQ(AdjustOption(), COMM_OK);
-  EXPECT_EQ(host_.templates, std::vector<UINT>{3000});
+TEST_F(DpcdLinkChoice, EnterTakesTheFirstLineUntouched) {
+  settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\n");
+  host_.scripts = {[](ScriptedDialog& user) { user.PressEnter(); }};
+  EXPECT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(AddressedDisplay(), "adapter 0 display 0");
+}
+
+TEST_F(DpcdLinkChoice, AGraphicsTypeWithoutAListShowsNoLine) {
+  host_.scripts = {[](ScriptedDialog& user) {
+    EXPECT_TRUE(user.Lines(CMultiKVMonitorSelDlg::IDC_DEVICE_LIST).empty());
+    user.Click(IDOK);
+  }};
+  CMultiKVMonitorSelDlg dialog(7, 0);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.m_nSelectedIndex, 0);
 }
 
 TEST(LogTime, IsTheLocalTimeInBracketsWithABlank) {

@@ -87,7 +87,6 @@ TEST_P(Exports, StubsAndFixedExportsAnswerTheirValues) {
   EXPECT_EQ(plugin_.GetNativePageLength(), GetParam().dpcd ? 16 : 0);
   EXPECT_EQ(plugin_.NeedSetMcuDefault(), GetParam().dpcd ? 0 : 1);
   EXPECT_EQ(plugin_.GetWaitingMode(), 0);
-  EXPECT_EQ(plugin_.AdjustOption(), COMM_OK);  // no dialog can be shown here
   plugin_.SetCmdLine(nullptr);
   plugin_.SetCmdLine(L"-x");
   EXPECT_EQ(plugin_.GetI2CSpeed(), 0);

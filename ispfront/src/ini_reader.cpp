@@ -22,7 +22,8 @@ void TrimSpaces(std::wstring& text) {
 bool ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& value, const std::wstring& path) {
   const auto host = platform::HostPath(path);
   std::error_code ignored;
-  if (std::filesystem::is_directory(host, ignored)) return false;
+  // A file only, looked at before it is opened: opening a FIFO would block.
+  if (!std::filesystem::is_regular_file(host, ignored)) return false;
   std::ifstream in(host, std::ios::binary);
   if (!in) return false;
 

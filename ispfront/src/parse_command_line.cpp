@@ -7,6 +7,7 @@
 #include "finalize.h"
 #include "fw_search.h"
 #include "option_table.h"
+#include "transform.h"
 
 namespace ispfront {
 
@@ -127,6 +128,13 @@ int ParseCommandLine(IspSettings& settings, int argc, char** argv) {
     std::printf("\n");
   }
   return FinalizeSettings(settings, raw);
+}
+
+int ReadCommandLine(IspSettings& settings, std::wstring_view commandLine) {
+  std::vector<std::string> words;
+  if (!SplitCommandLine(ThreadAnsiFromWide(commandLine), words) || words.size() > kMaxWords) return 0;
+  WordVector wordVector(std::move(words));
+  return ParseCommandLine(settings, wordVector.Count(), wordVector.Words());
 }
 
 }  // namespace ispfront

@@ -25,9 +25,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 bool FileExists(const std::string& path) {
-  const auto host = platform::HostPath(path);
+  // The names checked here come from the command line, narrowed in the
+  // thread's code page.
+  const auto host = platform::HostPath(path, platform::NarrowPage::ThreadAnsi);
   std::error_code ignored;
-  return std::ifstream(host).is_open() && !std::filesystem::is_directory(host, ignored);
+  // A file only, looked at before it is opened: opening a FIFO would block.
+  return std::filesystem::is_regular_file(host, ignored) && std::ifstream(host).is_open();
 }
 
 void FindFiles(const std::string& folder, std::vector<std::string>& names, const std::string& suffix) {

@@ -217,6 +217,22 @@ TEST_F(Exports, EngineReceivesACopyOfTheRecord) {
   EXPECT_EQ(std::wstring(record.settingFile), Folder() + L"IspSetting.ini");
 }
 
+// "€" is 0x80 in code page 1252: IspFront's narrow paths are in the ANSI
+// code page and must still name its folder and the files in it.
+TEST_F(Exports, FindsItsFilesInAFolderNamedOutsideAscii) {
+  folder_ = std::make_unique<Scratch>(L"\\f\u20AC");
+  Install();
+  Files().WriteSized(L"a.bin", 70000);
+  Files().Write(L"a.sig", "x");
+  ASSERT_EQ(Call(L"tool --isp --fw a.bin").result, 0);
+  const auto flash = CallsNamed("IspFlash");
+  ASSERT_EQ(flash.size(), 1u);
+  const auto record = RecordOf<vendor::IspParamRecord>(flash[0]);
+  ASSERT_EQ(record.banks.count, 2);
+  EXPECT_EQ(std::wstring(record.banks.entries[0].path), Folder() + L"a.bin");
+  EXPECT_EQ(Call(L"tool --verify --sw --fw a.bin --signfile a.sig").out, "Success!\n");
+}
+
 TEST_F(Exports, NonOptionWordsComeBeforeTheFinalLine) {
   Install();
   EXPECT_EQ(Call(L"tool --erase extra").out, "non-option ARGV-elements: extra \nSuccess!\n");

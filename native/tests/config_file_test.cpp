@@ -56,6 +56,33 @@ TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(path_)));
 }
 
+// A write that cannot finish (here its temporary cannot be made) leaves the
+// file as it was; a temporary that a write which died before its rename left
+// behind is no obstacle to the next.
+TEST_F(ConfigFileText, IsReplacedWholeOrNotAtAll) {
+  Write(R"({"old":1})");
+  std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));
+  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_EQ(Read(), R"({"old":1})");
+
+  std::filesystem::remove(platform::HostPath(path_ + L".tmp"));
+  std::ofstream(platform::HostPath(path_ + L".tmp"), std::ios::binary) << R"({"ne)";
+  EXPECT_EQ(CompactJson(*ReadConfigFile(ansiPath_).document), R"({"old":1})");
+  EXPECT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_EQ(Read(), R"({"new":2})");
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(path_ + L".tmp")));
+}
+
+TEST_F(ConfigFileText, BackupIsACopyBeside) {
+  Write("{broken");
+  EXPECT_EQ(ConfigBackupPath(ansiPath_), ansiPath_ + ".bak");
+  ASSERT_TRUE(BackUpConfigFile(ansiPath_));
+  EXPECT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json::object()));
+  std::ifstream in(platform::HostPath(path_ + L".bak"), std::ios::binary);
+  const std::string backup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(backup, "{broken");
+}
+
 TEST_F(ConfigFileText, MissingFileIsNotOpenedAndUnusableContentIsNoDocument) {
   EXPECT_FALSE(ReadConfigFile(ansiPath_).opened);
   for (const char* content : {"", "{", "[]", "\"text\"", "{\"a\":\"\xFF\"}", "{} {}"}) {

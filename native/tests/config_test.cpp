@@ -88,13 +88,62 @@ void PrintTo(const Unusable& u, std::ostream* os) { *os << u.name; }
 
 class UnusableConfigFile : public ConfigFile, public ::testing::WithParamInterface<Unusable> {};
 
-// A file that holds no JSON object is reported like one that cannot be read,
-// is logged, and is left as it is.
-TEST_P(UnusableConfigFile, FailsInitWithoutTouchingTheFile) {
+// A file that holds no JSON object is logged and copied beside it, and it
+// does not keep DisplayKit from starting, this time or the next.
+TEST_P(UnusableConfigFile, IsKeptAsABackupAndDoesNotFailInit) {
   WriteBytes(config_, GetParam().content);
-  EXPECT_FALSE(Init());
+  EXPECT_TRUE(Init());
+  EXPECT_TRUE(Init());
   EXPECT_EQ(ReadBytes(config_), GetParam().content);
+  EXPECT_EQ(ReadBytes(config_ + L".bak"), GetParam().content);
   EXPECT_NE(Log().find(std::string(kNotParsed) + ConfigPathInLog()), std::string::npos);
+}
+
+// Window settings are stored under the program's name in "WinConfig", the
+// whole document rewritten compact with the members sorted.
+TEST_F(ConfigFile, KeepsWindowSettingsBesideTheOtherMembers) {
+  WriteBytes(config_, R"({"zeta":[1],"monitors":{}})");
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());
+  EXPECT_EQ(displayKit.GetWinConfig(L"\u8BB0\u4E8B\u672C"), "");
+  displayKit.SetWinConfig(L"\u8BB0\u4E8B\u672C", L"{\"monitor\":\"\u5DE6\"}");
+  displayKit.SetWinConfig(L"Code.exe", L"right");
+  EXPECT_EQ(ReadBytes(config_),
+            "{\"WinConfig\":{\"Code.exe\":\"right\",\"\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC\":\"{\\\"monitor\\\":"
+            "\\\"\xE5\xB7\xA6\\\"}\"},\"monitors\":{},\"zeta\":[1]}");
+  EXPECT_EQ(displayKit.GetWinConfig(L"\u8BB0\u4E8B\u672C"), "{\"monitor\":\"\xE5\xB7\xA6\"}");
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(config_ + L".tmp")));
+}
+
+TEST_F(ConfigFile, WindowSettingBeforeInitLivesInMemoryOnly) {
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  displayKit.SetWinConfig(L"app", L"text");
+  EXPECT_EQ(displayKit.GetWinConfig(L"app"), "text");
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(config_)));
+}
+
+// What the user wrote stays in the backup when the first write replaces the
+// unreadable file.
+TEST_F(ConfigFile, UnreadableFileIsReplacedByTheFirstWriteAndKeptAsBackup) {
+  WriteBytes(config_, "{\"WinConfig\":{\"app\":\"half");
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());
+  displayKit.SetWinConfig(L"app", L"new");
+  EXPECT_EQ(ReadBytes(config_), R"({"WinConfig":{"app":"new"}})");
+  EXPECT_EQ(ReadBytes(config_ + L".bak"), "{\"WinConfig\":{\"app\":\"half");
+}
+
+TEST_F(ConfigFile, WinConfigThatIsNoObjectIsLeftAsItIs) {
+  WriteBytes(config_, R"({"WinConfig":5})");
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());
+  displayKit.SetWinConfig(L"app", L"text");
+  EXPECT_EQ(displayKit.GetWinConfig(L"app"), "");
+  EXPECT_EQ(ReadBytes(config_), R"({"WinConfig":5})");
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayKit, UnusableConfigFile,

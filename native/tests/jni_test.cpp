@@ -9,12 +9,22 @@
 #include <string>
 #include <thread>
 
+#include "desktop_fixture.h"
+#include "hook_events.h"
 #include "jni_callbacks.h"
 #include "jni_environment.h"
 #include "monitors.h"
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinConfig(JNIEnv* env, jobject, jstring, jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinConfig(JNIEnv* env, jobject, jstring);
+extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetScreenAndWinInfo(JNIEnv* env, jobject, jstring);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWinPosAndSize(JNIEnv* env, jobject, jint, jint,
+                                                                                   jint, jint, jint);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinHook(JNIEnv* env, jobject);
+extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
@@ -158,6 +168,54 @@ TEST_F(Jni, BridgesBeforeAnyInitHaveNoVm) {
   std::thread([] { JavaMonitorNumChangeBridge(+1); }).join();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to get JNIEnv\n");
   EXPECT_EQ(TakeCalls(), "");
+}
+
+// Without Init, which would read and rewrite the config.json beside the
+// program, the window settings stay in memory; the VM is kept directly.
+class JniWindows : public Jni {
+ protected:
+  void SetUp() override {
+    Jni::SetUp();
+    ASSERT_EQ(sim::World::Get().LoadText(test::Branded(test::kDesktopMachine)), "");
+    KeepJavaVm(env_);
+  }
+  jstring String(const char* utf8) { return env_->NewStringUTF(utf8); }
+};
+
+TEST_F(JniWindows, WindowNativesAnswerStringsAndABoolean) {
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetWinList(env_, qlm_)), R"(["notepad.exe","画图.exe","","tool.exe"])");
+  Java_com_brevanto_monitor_QLM_SetWinConfig(env_, qlm_, String("画图.exe"), String("左"));
+  EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetWinConfig(env_, qlm_, String("画图.exe"))), "左");
+  const std::string snapshot =
+      Utf8(Java_com_brevanto_monitor_QLM_GetScreenAndWinInfo(env_, qlm_, String("MONITOR\\none")));
+  EXPECT_EQ(snapshot.substr(0, 17), R"({"WinForeground":)");
+  const auto tool = static_cast<jint>(reinterpret_cast<std::intptr_t>(FindWindowW(nullptr, L"Tool")));
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWinPosAndSize(env_, qlm_, 1, 2, 3, 4, tool)));
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWinPosAndSize(env_, qlm_, 1, 2, 3, 4, 0)));
+  EXPECT_EQ(TakeCalls(), "");
+}
+
+// The Java side's hook thread reports through the static methods, attaching
+// itself for each call; it is detached between them, or the VM could not be
+// left without it.
+TEST_F(JniWindows, HookThreadReportsThroughTheJavaMethods) {
+  Java_com_brevanto_monitor_QLM_SetWinConfig(env_, qlm_, String("画图.exe"), String("right"));
+  Java_com_brevanto_monitor_QLM_SetWinHook(env_, qlm_);
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"\u753B\u56FE");
+  test::Focus(L"Tool");
+  sim::Monitor monitor;
+  monitor.deviceId = "MONITOR\\DEF0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003";
+  test::PlugMonitors({monitor});
+  test::DeviceChangeBurst(2, std::chrono::milliseconds(100));
+  test::Elapse(std::chrono::milliseconds(500));
+  test::DisplayChange(32);
+  test::Elapse(std::chrono::milliseconds(500));
+  Java_com_brevanto_monitor_QLM_UnsetWinHook(env_, qlm_);
+  EXPECT_EQ(TakeCalls(), test::Branded("OnWindowChange 画图.exe right\n"
+                                       "OnWindowChange tool.exe \n"
+                                       "OnMonitorNumChange 1\n"
+                                       "OnMonitorChange MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001 2560 1440 144"));
 }
 
 // A host whose class the VM's class path does not hold: nothing is called,

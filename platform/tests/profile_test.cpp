@@ -179,6 +179,16 @@ TEST_F(Profile, WriteReplacesAKeyAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(Get(L"B", L"third"), L"3");
 }
 
+TEST_F(Profile, AKeyAddedAfterALastLineWithoutItsLineFeedIsALineOfItsOwn) {
+  for (const char* content : {"[A]\r\nb=1", "[A]\r\nb=1\r"}) {
+    PutIni(content);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"c", L"2", ini_.c_str()));
+    EXPECT_EQ(Get(L"A", L"b"), L"1") << content;
+    EXPECT_EQ(Get(L"A", L"c"), L"2") << content;
+    EXPECT_THAT(List(L"A"), ElementsAre(L"b", L"c")) << content;
+  }
+}
+
 TEST_F(Profile, NullValueDeletesTheKeyAndNullKeyTheSection) {
   PutIni("[A]\r\nk1=1\r\nk2=2\r\n[B]\r\nk=3\r\n");
   ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"k1", nullptr, ini_.c_str()));

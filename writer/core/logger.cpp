@@ -32,7 +32,7 @@ Logger::~Logger() { Shutdown(); }
 bool Logger::Initialize(const std::string& filePath, std::size_t maxFileSize, std::size_t maxFiles) {
   if (initialized_) Shutdown();
   try {
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(platform::HostPath(filePath).string(),
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(platform::HostNarrowPath(filePath),
                                                                        maxFileSize, maxFiles, false);
     auto logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
     logger->set_pattern(kPattern);

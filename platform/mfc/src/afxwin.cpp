@@ -15,11 +15,6 @@ HINSTANCE OwnModule() {
   return module;
 }
 
-class CDefaultUiHost : public CUiHost {
- public:
-  INT_PTR RunModal(CDialog&) override { return -1; }
-};
-
 }  // namespace
 
 AFX_MODULE_STATE* AfxGetStaticModuleState() { return &g_moduleState; }
@@ -52,10 +47,11 @@ CUiHost* AfxSetUiHost(CUiHost* host) {
 }
 
 CUiHost& AfxGetUiHost() {
-  static CDefaultUiHost defaultHost;
   CUiHost* host = AfxGetModuleState()->m_pUiHost;
-  return host ? *host : defaultHost;
+  return host ? *host : AfxGetDefaultUiHost();
 }
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType) { return AfxGetUiHost().MessageBox(lpszText, nType); }
 
 BOOL AfxDllProcessAttach(HINSTANCE hInstance) {
   AFX_MODULE_STATE* state = AfxGetStaticModuleState();
@@ -94,7 +90,87 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return 0; }
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, entries};
+  return &map;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, UINT nCode) {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->pfn || entry->pfnRange; ++entry) {
+      if (entry->nCode != nCode || nID < entry->nID || nID > entry->nLastID) continue;
+      if (entry->pfn) (this->*entry->pfn)();
+      else (this->*entry->pfnRange)(nID);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CWnd::AttachToDialog(CDialog* pDialog, int nID) {
+  m_pOwnerDialog = pDialog;
+  m_nControlID = nID;
+}
+
+CDialogControls* CWnd::Controls() const {
+  CDialogControls* controls = m_pOwnerDialog ? m_pOwnerDialog->GetControls() : nullptr;
+  return controls && controls->HasControl(m_nControlID) ? controls : nullptr;
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+  CDialogControls* controls = Controls();
+  if (!controls) return FALSE;
+  const bool wasDisabled = !controls->IsEnabled(m_nControlID);
+  controls->Enable(m_nControlID, bEnable != FALSE);
+  return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+  const CDialogControls* controls = Controls();
+  return controls && controls->IsEnabled(m_nControlID);
+}
+
+void CWnd::SetWindowText(LPCWSTR lpszString) {
+  if (CDialogControls* controls = Controls()) controls->SetText(m_nControlID, lpszString ? lpszString : L"");
+}
+
+void CWnd::GetWindowText(CString& rString) const {
+  const CDialogControls* controls = Controls();
+  rString = controls ? controls->GetText(m_nControlID) : CString();
+}
+
+void CComboBox::ResetContent() {
+  if (CDialogControls* controls = Controls()) controls->ResetContent(GetDlgCtrlID());
+}
+
+int CComboBox::AddString(LPCWSTR lpszString) {
+  CDialogControls* controls = Controls();
+  return controls ? controls->AddString(GetDlgCtrlID(), lpszString ? lpszString : L"") : -1;
+}
+
+int CComboBox::GetCount() const {
+  const CDialogControls* controls = Controls();
+  return controls ? controls->GetCount(GetDlgCtrlID()) : -1;
+}
+
+int CComboBox::GetCurSel() const {
+  const CDialogControls* controls = Controls();
+  return controls ? controls->GetCurSel(GetDlgCtrlID()) : -1;
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+  CDialogControls* controls = Controls();
+  return controls ? controls->SetCurSel(GetDlgCtrlID(), nSelect) : -1;
+}
+
+CDialog::CDialog(const CDialogTemplate& dialogTemplate, CWnd* pParentWnd)
+    : m_template(dialogTemplate), m_pParentWnd(pParentWnd) {}
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
 
 INT_PTR CDialog::DoModal() {
   m_bEnded = false;
@@ -102,9 +178,14 @@ INT_PTR CDialog::DoModal() {
   return AfxGetUiHost().RunModal(*this);
 }
 
-BOOL CDialog::OnInitDialog() { return TRUE; }
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
 
-void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnOK() {
+  if (UpdateData(TRUE)) EndDialog(IDOK);
+}
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
@@ -112,3 +193,43 @@ void CDialog::EndDialog(int nResult) {
   m_bEnded = true;
   m_nModalResult = nResult;
 }
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange exchange(this, bSaveAndValidate);
+  const bool wasExchanging = m_bExchanging;
+  m_bExchanging = true;
+  DoDataExchange(&exchange);
+  m_bExchanging = wasExchanging;
+  return !exchange.Failed();
+}
+
+void CDialog::OnCommand(UINT nID, UINT nCode) {
+  if (m_bExchanging || m_bEnded) return;
+  OnCmdMsg(nID, nCode);
+}
+
+CWnd* CDialog::GetDlgItem(int nID) {
+  if (!m_pControls || !m_pControls->HasControl(nID)) return nullptr;
+  CWnd& item = m_items[nID];
+  item.AttachToDialog(this, nID);
+  return &item;
+}
+
+void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
+  if (m_pControls && m_pControls->HasControl(nIDButton)) m_pControls->SetCheck(nIDButton, static_cast<int>(nCheck));
+}
+
+UINT CDialog::IsDlgButtonChecked(int nIDButton) const {
+  return m_pControls && m_pControls->HasControl(nIDButton) ? static_cast<UINT>(m_pControls->GetCheck(nIDButton)) : 0;
+}
+
+void CDialog::SetDlgItemText(int nID, LPCWSTR lpszString) {
+  if (m_pControls && m_pControls->HasControl(nID)) m_pControls->SetText(nID, lpszString ? lpszString : L"");
+}
+
+int CDialog::GetDlgItemText(int nID, CString& rString) const {
+  rString = m_pControls && m_pControls->HasControl(nID) ? m_pControls->GetText(nID) : CString();
+  return rString.GetLength();
+}
+
+int CDialog::GetFocusID() const { return m_pControls ? m_pControls->GetFocusID() : IDC_STATIC; }

@@ -63,42 +63,4 @@ TEST(ModuleState, ManageStateAndTheResourceHandleSwitch) {
   EXPECT_EQ(AfxGetResourceHandle(), other);
 }
 
-class CScriptedHost : public CUiHost {
- public:
-  INT_PTR RunModal(CDialog& dialog) override {
-    shown.push_back(dialog.GetTemplateID());
-    dialog.OnInitDialog();
-    if (pressOk) dialog.OnOK();
-    else dialog.OnCancel();
-    return dialog.GetEndResult();
-  }
-  std::vector<UINT> shown;
-  bool pressOk = true;
-};
-
-class CCountingDialog : public CDialog {
- public:
-  CCountingDialog() : CDialog(3001) {}
-  BOOL OnInitDialog() override {
-    ++inits;
-    return CDialog::OnInitDialog();
-  }
-  int inits = 0;
-};
-
-TEST(CDialog, RunsThroughTheModulesUiHost) {
-  CCountingDialog dialog;
-  EXPECT_EQ(dialog.DoModal(), -1);  // the default host shows nothing
-  EXPECT_EQ(dialog.inits, 0);
-
-  CScriptedHost host;
-  EXPECT_EQ(AfxSetUiHost(&host), nullptr);
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  host.pressOk = false;
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(dialog.inits, 2);
-  EXPECT_EQ(host.shown, (std::vector<UINT>{3001, 3001}));
-  EXPECT_EQ(AfxSetUiHost(nullptr), &host);
-}
-
 }  // namespace

@@ -20,8 +20,9 @@ namespace platform::testing {
 
 namespace {
 
-// Arguments reach a Linux program as UTF-8, which our wmain widens again.
-std::string Utf8(const std::wstring& text) { return platform::ToNarrow(text, CP_UTF8); }
+// Arguments reach a Linux program in the ANSI code page (UTF-8 for valid
+// text, any bytes otherwise), which our wmain widens again.
+std::string Ansi(const std::wstring& text) { return platform::ToNarrow(text, CP_ACP); }
 
 std::string ReadAndRemove(const std::filesystem::path& path) {
   std::stringstream bytes;
@@ -30,26 +31,28 @@ std::string ReadAndRemove(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-}  // namespace
-
-ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                          const std::wstring& folder) {
+ProcessOutcome Run(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder,
+                   bool closedOutput) {
   const std::filesystem::path hostProgram = HostPath(std::wstring_view(program));
   const std::filesystem::path hostFolder = HostPath(std::wstring_view(folder));
   const std::filesystem::path outPath = hostFolder / ".child-stdout";
   const std::filesystem::path errPath = hostFolder / ".child-stderr";
 
   std::vector<std::string> argv{hostProgram.string()};
-  for (const auto& argument : arguments) argv.push_back(Utf8(argument));
+  for (const auto& argument : arguments) argv.push_back(Ansi(argument));
   std::vector<char*> argvPointers;
   for (auto& argument : argv) argvPointers.push_back(argument.data());
   argvPointers.push_back(nullptr);
   const std::string libraries = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 
+  // A pipe's write end alone: its reader is closed before the child starts.
+  int pipeEnds[2] = {-1, -1};
+  if (closedOutput && (pipe2(pipeEnds, O_CLOEXEC) != 0 || close(pipeEnds[0]) != 0))
+    throw std::runtime_error("cannot make a pipe");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("cannot start the program");
   if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = closedOutput ? pipeEnds[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
         chdir(hostFolder.c_str()) != 0)
@@ -58,12 +61,25 @@ ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::ws
     execv(argv[0].c_str(), argvPointers.data());
     _exit(127);
   }
+  if (closedOutput) close(pipeEnds[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   const std::uint32_t exitStatus = WIFEXITED(status) ? static_cast<std::uint32_t>(WEXITSTATUS(status))
                                                       : 128u + static_cast<std::uint32_t>(WTERMSIG(status));
-  return ProcessOutcome{exitStatus, ReadAndRemove(outPath), ReadAndRemove(errPath)};
+  return ProcessOutcome{exitStatus, closedOutput ? std::string() : ReadAndRemove(outPath), ReadAndRemove(errPath)};
+}
+
+}  // namespace
+
+ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          const std::wstring& folder) {
+  return Run(program, arguments, folder, false);
+}
+
+ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::wstring& folder) {
+  return Run(program, arguments, folder, true);
 }
 
 std::uint32_t ExitStatusOf(std::int32_t code) { return static_cast<std::uint32_t>(code) & 0xFFu; }

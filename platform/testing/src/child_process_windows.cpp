@@ -60,21 +60,32 @@ class CaptureFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace
+// The write end of a pipe whose read end is already closed.
+class ClosedPipe {
+ public:
+  ClosedPipe() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr;
+    if (!CreatePipe(&reader, &writer_, &inherit, 0)) throw std::runtime_error("cannot make a pipe");
+    CloseHandle(reader);
+  }
+  ~ClosedPipe() { CloseHandle(writer_); }
+  HANDLE Handle() const { return writer_; }
 
-ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                          const std::wstring& folder) {
+ private:
+  HANDLE writer_ = nullptr;
+};
+
+DWORD Run(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder,
+          HANDLE output, HANDLE error) {
   std::wstring commandLine = QuoteArgument(program);
   for (const auto& argument : arguments) commandLine += L" " + QuoteArgument(argument);
-
-  CaptureFile out(folder + L"\\.child-stdout");
-  CaptureFile err(folder + L"\\.child-stderr");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out.Handle();
-  startup.hStdError = err.Handle();
+  startup.hStdOutput = output;
+  startup.hStdError = error;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                       &startup, &process))
@@ -84,7 +95,25 @@ ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::ws
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return exitCode;
+}
+
+}  // namespace
+
+ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          const std::wstring& folder) {
+  CaptureFile out(folder + L"\\.child-stdout");
+  CaptureFile err(folder + L"\\.child-stderr");
+  const DWORD exitCode = Run(program, arguments, folder, out.Handle(), err.Handle());
   return ProcessOutcome{exitCode, out.Read(), err.Read()};
+}
+
+ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::wstring& folder) {
+  ClosedPipe out;
+  CaptureFile err(folder + L"\\.child-stderr");
+  const DWORD exitCode = Run(program, arguments, folder, out.Handle(), err.Handle());
+  return ProcessOutcome{exitCode, {}, err.Read()};
 }
 
 std::uint32_t ExitStatusOf(std::int32_t code) { return static_cast<std::uint32_t>(code); }

@@ -25,6 +25,25 @@ TEST(AnsiCodePage, IsUtf8) {
   EXPECT_TRUE(used);
 }
 
+// Host names need not be UTF-8: the ANSI page keeps each byte of an
+// ill-formed sequence as a wide unit of its own and gives it back, where
+// UTF-8 keeps Windows' replacement character.
+TEST(AnsiCodePage, BytesOutsideUtf8GoThereAndBack) {
+  const std::string bytes = "a\xFE\xE4\xB8z\xC3\xA9\xFF";
+  wchar_t wide[16];
+  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 16);
+  ASSERT_EQ(n, 7);
+  EXPECT_EQ(std::wstring(wide, 7), (std::wstring{L'a', wchar_t(0xDCFE), wchar_t(0xDCE4), wchar_t(0xDCB8), L'z', L'\u00E9',
+                                                 wchar_t(0xDCFF)}));
+  char narrow[16];
+  BOOL used = TRUE;
+  ASSERT_EQ(WideCharToMultiByte(CP_ACP, WC_ERR_INVALID_CHARS, wide, n, narrow, 16, nullptr, &used), 8);
+  EXPECT_EQ(std::string(narrow, 8), bytes);
+  EXPECT_FALSE(used);
+  ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 16), 6);
+  EXPECT_EQ(std::wstring(wide, 6), L"a\uFFFD\uFFFDz\u00E9\uFFFD");
+}
+
 TEST(Utf8CodePage, RefusesFlagsAndDefaultCharacterArguments) {
   wchar_t wide[4];
   char narrow[8];

@@ -48,6 +48,31 @@ TEST(ConsoleOutput, WideTextIsWrittenAsUtf8AndNarrowAsIs) {
   EXPECT_EQ(out.Text(), "\xE4\xB8\xAD\xE6\x96\x87 ok\n\xD6\xD0\nraw\n");
 }
 
+// On Windows a write to a pipe whose reader has gone fails and the program
+// goes on; the host's SIGPIPE must not end it instead.
+TEST(ConsoleOutput, WriteToAPipeWithoutReaderFails) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const int saved = dup(1);
+  dup2(ends[1], 1);
+  close(ends[1]);
+  DWORD written = 7;
+  SetLastError(0);
+  const BOOL wrote = WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "line\n", 5, &written, nullptr);
+  const DWORD fileError = GetLastError();
+  SetLastError(0);
+  const BOOL consoleWrote = WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), L"x", 1, &written, nullptr);
+  const DWORD consoleError = GetLastError();
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(fileError, static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_FALSE(consoleWrote);
+  EXPECT_EQ(consoleError, static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_EQ(written, 0u);
+}
+
 TEST(ConsoleOutput, DiskFileIsNoConsole) {
   char name[] = "/tmp/winapi-console-XXXXXX";
   const int fd = mkstemp(name);

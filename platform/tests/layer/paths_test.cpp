@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../test_paths.h"
 
@@ -57,6 +60,76 @@ TEST_F(HostFiles, NamesNotFoundAsWrittenAreMatchedWithoutCase) {
   EXPECT_EQ(platform::HostPath(Windows("DIR/New.txt")), host_ / "Dir" / "New.txt");
   // The last name loses trailing dots and blanks, as Windows reads it.
   EXPECT_EQ(platform::HostPath(Windows("Dir/File.Txt. ")), host_ / "Dir" / "File.Txt");
+}
+
+// What CreateFileA reads under a name, or the error it gives.
+std::string ReadThrough(const std::string& ansiName, DWORD* error) {
+  HANDLE file = CreateFileA(ansiName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  *error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (file == INVALID_HANDLE_VALUE) return {};
+  char buf[64];
+  DWORD got = 0;
+  ReadFile(file, buf, sizeof buf, &got, nullptr);
+  CloseHandle(file);
+  return std::string(buf, got);
+}
+
+// Bytes that are not UTF-8 reach the host as they were given, so two such
+// neighbours stay two files; a name that matches several entries only
+// without regard to case names none of them.
+TEST_F(HostFiles, EachNameReachesTheOneFileItNames) {
+  std::ofstream(host_ / "Dir" / "fw\xFE.bin") << "fe";
+  std::ofstream(host_ / "Dir" / "fw\xFF.bin") << "ff";
+  std::ofstream(host_ / "Dir" / "Both.txt") << "mixed";
+  std::ofstream(host_ / "Dir" / "BOTH.TXT") << "upper";
+  const std::string dir = (host_ / "Dir").string() + "/";
+  struct Case {
+    std::string name;
+    std::string content;
+    DWORD error;
+  } cases[] = {
+      {"fw\xFE.bin", "fe", ERROR_SUCCESS},
+      {"fw\xFF.bin", "ff", ERROR_SUCCESS},
+      {"FW\xFF.BIN", "ff", ERROR_SUCCESS},
+      {"fw\xFD.bin", "", ERROR_FILE_NOT_FOUND},
+      {"fw\xEF\xBF\xBD.bin", "", ERROR_FILE_NOT_FOUND},  // U+FFFD as UTF-8 is another name
+      {"BOTH.TXT", "upper", ERROR_SUCCESS},
+      {"both.txt", "", ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    DWORD error = 0;
+    EXPECT_EQ(ReadThrough("Z:" + dir + c.name, &error), c.content) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_EQ(platform::HostPath(std::string_view("Z:" + dir + "FW\xFE.BIN")), host_ / "Dir" / "fw\xFE.bin");
+
+  // A listing's names narrow back to the host's bytes.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Windows("Dir/fw*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    char narrow[MAX_PATH];
+    const int n = WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, narrow, MAX_PATH, nullptr, nullptr);
+    names.emplace_back(narrow, n - 1);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(names, (std::vector<std::string>{"fw\xFE.bin", "fw\xFF.bin"}));
+}
+
+// A FIFO would make an open wait for a writer; a device is no file either.
+// Windows refuses a Linux special file on its volume this way.
+TEST_F(HostFiles, SpecialFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((host_ / "Dir" / "fifo").c_str(), 0600), 0);
+  for (const std::wstring& path : {Windows("Dir/fifo"), std::wstring(L"Z:\\dev\\null")}) {
+    for (const DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+      SetLastError(0);
+      EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, disposition, 0, nullptr), INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
+    }
+  }
+  wchar_t value[16];
+  EXPECT_EQ(GetPrivateProfileStringW(L"A", L"b", L"none", value, 16, Windows("Dir/fifo").c_str()), 4u);
 }
 
 TEST_F(HostFiles, OtherDrivesSharesAndDevicesAreNotReachable) {

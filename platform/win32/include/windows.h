@@ -18,3 +18,5 @@
 #include "win32/crt.h"
 #include "win32/display.h"
 #include "win32/com.h"
+#include "win32/windowing.h"
+#include "win32/processes.h"

@@ -1,7 +1,8 @@
 // MultiByteToWideChar / WideCharToMultiByte. The code pages here are UTF-8
-// (CP_UTF8) and the ANSI and OEM pages, which are UTF-8 too; the ANSI pages
-// accept the flags and default-character arguments Windows allows for them,
-// though UTF-8 never needs a default character.
+// (CP_UTF8) and the ANSI and OEM pages, which are UTF-8 too for valid text;
+// the ANSI pages read the bytes of an ill-formed sequence losslessly (see
+// Widen), and accept the flags and default-character arguments Windows allows
+// for them, though UTF-8 never needs a default character.
 #include <cstring>
 #include <cwchar>
 
@@ -50,6 +51,8 @@ extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH mult
   // -1: the text runs to its NUL, which is converted too.
   const std::string_view in(multiByte, multiByteCount == -1 ? std::strlen(multiByte) + 1
                                                             : static_cast<std::size_t>(multiByteCount));
+  // The ANSI pages map every byte, as Windows' single-byte pages do.
+  if (page == Page::Ansi) return Deliver(winapi::Widen(in), wide, wideCount);
   std::wstring out;
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size();) {
@@ -78,6 +81,10 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wid
   out.reserve(in.size());
   bool replaced = false;
   for (wchar_t c : in) {
+    if (const auto byte = page == Page::Ansi ? winapi::UnescapedByte(c) : std::nullopt) {
+      out += *byte;
+      continue;
+    }
     if (winapi::IsScalarValue(c)) {
       winapi::AppendUtf8(out, static_cast<char32_t>(c));
       continue;

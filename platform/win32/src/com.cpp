@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "com_apartment.h"
 #include "layer.h"
 #include "sim/drivers.h"
 
@@ -41,10 +42,13 @@ extern "C" void WINAPI CoUninitialize() {
   if (t_apartment.entries > 0) --t_apartment.entries;
 }
 
+namespace winapi {
+bool ComEntered() { return t_apartment.entries > 0; }
+}  // namespace winapi
+
 // The classes: the simulated PC's registrations (sim/drivers.h).
 namespace {
 
-constexpr GUID kIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr GUID kIClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 std::string GuidText(REFGUID g) {
@@ -72,7 +76,6 @@ typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID*);
 
 }  // namespace
 
-extern "C" const IID IID_IUnknown = kIUnknown;
 extern "C" const IID IID_IClassFactory = kIClassFactory;
 
 extern "C" HRESULT WINAPI CLSIDFromString(LPCOLESTR text, LPCLSID clsid) {
@@ -86,16 +89,13 @@ extern "C" HRESULT WINAPI CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
   return registered && ParseGuid(registered->clsid, *clsid) ? S_OK : CO_E_CLASSSTRING;
 }
 
-extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (t_apartment.entries == 0) return CO_E_NOTINITIALIZED;
-  if (outer) return CLASS_E_NOAGGREGATION;
+namespace winapi {
+
+HRESULT CreateRegisteredObject(REFCLSID clsid, DWORD context, REFIID riid, LPVOID* object) {
   const auto registered = sim::RegisteredComClass(GuidText(clsid));
   if (!registered || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   // The server stays loaded, as COM keeps it until the apartment ends.
-  HMODULE server = LoadLibraryW(winapi::Widen(registered->server).c_str());
+  HMODULE server = LoadLibraryW(Widen(registered->server).c_str());
   if (!server) return REGDB_E_CLASSNOTREG;
   auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(server, "DllGetClassObject"));
   if (!getClassObject) return REGDB_E_CLASSNOTREG;
@@ -106,6 +106,8 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWOR
   factory->Release();
   return created;
 }
+
+}  // namespace winapi
 
 // A COM string: its length in bytes before the characters, a terminator after.
 extern "C" BSTR WINAPI SysAllocString(const OLECHAR* text) {

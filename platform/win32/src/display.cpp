@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_layout.h"
 #include "layer.h"
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -50,7 +51,7 @@ struct DisplayConfig {
 };
 
 DISPLAYCONFIG_MODE_INFO SourceMode(const sim::Adapter& adapter, const sim::Output& output,
-                                   const sim::VideoSignal& signal, LONG x) {
+                                   const sim::VideoSignal& signal, POINTL position) {
   DISPLAYCONFIG_MODE_INFO mode{};
   mode.infoType = DISPLAYCONFIG_MODE_INFO_TYPE_SOURCE;
   mode.id = output.sourceId;
@@ -58,7 +59,7 @@ DISPLAYCONFIG_MODE_INFO SourceMode(const sim::Adapter& adapter, const sim::Outpu
   mode.sourceMode.width = signal.width;
   mode.sourceMode.height = signal.height;
   mode.sourceMode.pixelFormat = DISPLAYCONFIG_PIXELFORMAT_32BPP;
-  mode.sourceMode.position = POINTL{x, 0};
+  mode.sourceMode.position = position;
   return mode;
 }
 
@@ -73,25 +74,6 @@ DISPLAYCONFIG_MODE_INFO TargetMode(const sim::Adapter& adapter, const sim::Monit
   signal.vSyncFreq = {monitor.signal.vsyncNumerator, monitor.signal.vsyncDenominator};
   signal.scanLineOrdering = DISPLAYCONFIG_SCANLINE_ORDERING_PROGRESSIVE;
   return mode;
-}
-
-struct SourceInUse {
-  const sim::Adapter* adapter;
-  const sim::Output* output;
-  const sim::Monitor* firstActive;
-};
-
-// Desktops side by side: the primary at the origin, the others to its right.
-std::vector<LONG> DesktopPositions(const std::vector<SourceInUse>& sources) {
-  std::vector<LONG> x(sources.size(), 0);
-  LONG next = 0;
-  for (bool primaryPass : {true, false})
-    for (std::size_t i = 0; i < sources.size(); ++i)
-      if (sources[i].output->primary == primaryPass) {
-        x[i] = next;
-        next += static_cast<LONG>(sources[i].firstActive->signal.width);
-      }
-  return x;
 }
 
 DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& output, const sim::Monitor& monitor,
@@ -117,20 +99,10 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
 
 DisplayConfig ActiveConfig() {
   const auto adapters = sim::Displays::Get().Adapters();
-  std::vector<SourceInUse> sources;
-  for (const auto& adapter : adapters)
-    for (const auto& output : adapter.outputs) {
-      if (!output.attachedToDesktop) continue;
-      const auto active = std::ranges::find_if(output.monitors, &sim::Monitor::active);
-      if (active != output.monitors.end()) sources.push_back({&adapter, &output, &*active});
-    }
-  const std::vector<LONG> positions = DesktopPositions(sources);
-
   DisplayConfig config;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const auto& [adapter, output, firstActive] = sources[i];
+  for (const auto& [adapter, output, firstActive, position] : winapi::DesktopSources(adapters)) {
     const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
-    config.modes.push_back(SourceMode(*adapter, *output, firstActive->signal, positions[i]));
+    config.modes.push_back(SourceMode(*adapter, *output, firstActive->signal, position));
     for (const auto& monitor : output->monitors) {
       if (!monitor.active) continue;
       DISPLAYCONFIG_PATH_INFO path = Path(*adapter, *output, monitor, sourceMode);

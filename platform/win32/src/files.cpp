@@ -33,6 +33,11 @@ int OpenFlags(DWORD access, DWORD disposition) {
   }
 }
 
+// A Windows volume holds files and folders only. A FIFO, socket or device
+// node on the host is what a Linux special file on an NTFS volume is to
+// Windows: a name it cannot open, refused with ERROR_CANT_ACCESS_FILE.
+bool NamesFileOrFolder(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
 HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   access = winapi::SpecificAccess(access);
   std::lock_guard lock(g_openMutex);
@@ -40,6 +45,7 @@ HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD dispos
   const bool exists = stat(host.c_str(), &st) == 0;
   if (exists) {
     if (disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+    if (!NamesFileOrFolder(st)) return Fail(ERROR_CANT_ACCESS_FILE, INVALID_HANDLE_VALUE);
     if (S_ISDIR(st.st_mode)) {
       // A folder opens only for its attributes, with backup semantics.
       if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS))
@@ -57,8 +63,15 @@ HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD dispos
   }
 
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  const int fd = open(host.c_str(), OpenFlags(access, disposition), mode);
+  // Without waiting: a FIFO would block the open until a writer came.
+  const int fd = open(host.c_str(), OpenFlags(access, disposition) | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return Fail(winapi::ErrorFromErrno(errno, host), INVALID_HANDLE_VALUE);
+  // Checked on what was opened, so a name swapped since the stat is caught.
+  if (fstat(fd, &st) != 0 || !NamesFileOrFolder(st)) {
+    close(fd);
+    return Fail(ERROR_CANT_ACCESS_FILE, INVALID_HANDLE_VALUE);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   HANDLE handle = winapi::AddHandle(
       std::make_shared<FileObject>(fd, true, host, access, share, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0));
   // Creating over an existing file succeeds and says so.
@@ -127,7 +140,7 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite
   if (overlapped && lseek(object->Fd(), OffsetOf(*overlapped), SEEK_SET) < 0)
     return Fail(winapi::ErrorFromErrno(errno), FALSE);
   if (!winapi::WriteAll(object->Fd(), buffer, bytesToWrite))
-    return Fail(errno == EPIPE ? ERROR_NO_DATA : winapi::ErrorFromErrno(errno), FALSE);
+    return Fail(winapi::ErrorFromErrno(errno), FALSE);
   if (overlapped) {
     overlapped->Internal = 0;
     overlapped->InternalHigh = bytesToWrite;

@@ -17,6 +17,7 @@ using winapi::Fail;
 struct FoundEntry {
   std::string name;
   struct stat st;
+  bool symbolicLink = false;  // a reparse point to Windows (a junction or a symbolic link)
 };
 
 class FindObject : public winapi::KernelObject {
@@ -64,7 +65,7 @@ bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
 template <typename FindData>
 void Fill(const FoundEntry& entry, FindData* data) {
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = winapi::AttributesOf(entry.st, entry.name);
+  data->dwFileAttributes = winapi::AttributesOf(entry.st, entry.name) | (entry.symbolicLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
   data->ftCreationTime = winapi::FileTimeOf(entry.st.st_ctim);
   data->ftLastAccessTime = winapi::FileTimeOf(entry.st.st_atim);
   data->ftLastWriteTime = winapi::FileTimeOf(entry.st.st_mtim);
@@ -110,6 +111,8 @@ HANDLE FindFirst(LPCWSTR fileName, FindData* data) {
     FoundEntry entry{e->d_name, {}};
     const std::string full = (host == "/" ? "" : host) + "/" + e->d_name;
     if (stat(full.c_str(), &entry.st) != 0 && lstat(full.c_str(), &entry.st) != 0) continue;
+    struct stat link;
+    entry.symbolicLink = lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     entries.push_back(std::move(entry));
   }
   closedir(dir);

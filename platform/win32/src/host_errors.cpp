@@ -32,7 +32,7 @@ DWORD ErrorFromErrno(int error, const std::string& hostPath) {
     case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EPIPE: return ERROR_BROKEN_PIPE;
+    case EPIPE: return ERROR_NO_DATA;  // a write to a pipe whose reader has gone, as Windows answers it
     case EFAULT: return ERROR_NOACCESS;
     case EBUSY: return ERROR_SHARING_VIOLATION;
     default: return ERROR_GEN_FAILURE;

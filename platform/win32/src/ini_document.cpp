@@ -30,6 +30,12 @@ std::wstring_view ValueOf(std::wstring_view line) {
 
 }  // namespace
 
+IniDocument::Line::Line(std::wstring lineText, std::wstring lineEnding)
+    : text(std::move(lineText)),
+      ending(std::move(lineEnding)),
+      header(SectionNameOf(text).has_value()),
+      bytes(Narrow(text).size() + ending.size()) {}
+
 std::wstring_view TrimBlanks(std::wstring_view text) {
   const auto first = text.find_first_not_of(kBlanks);
   if (first == std::wstring_view::npos) return {};
@@ -47,33 +53,45 @@ IniDocument IniDocument::Parse(std::wstring_view text) {
       line.remove_suffix(1);
       ending.insert(0, L"\r");
     }
-    doc.lines_.push_back({std::wstring(line), std::move(ending)});
+    doc.lines_.emplace_back(std::wstring(line), std::move(ending));
+    if (doc.lines_.back().header) doc.headers_.push_back(doc.lines_.size() - 1);
+    doc.totalBytes_ += doc.lines_.back().bytes;
     start = newline == std::wstring_view::npos ? text.size() : newline + 1;
   }
+  doc.MarkSaved();
   return doc;
 }
 
+IniDocument::Tail IniDocument::ChangedTail() const {
+  // Counted from the end: edits are mostly near it.
+  Tail tail{totalBytes_, {}};
+  for (std::size_t i = firstChanged_; i < lines_.size(); ++i) {
+    tail.unchangedBytes -= lines_[i].bytes;
+    tail.text.append(lines_[i].text).append(lines_[i].ending);
+  }
+  return tail;
+}
+
 std::wstring IniDocument::Text() const {
+  std::size_t size = 0;
+  for (const auto& line : lines_) size += line.text.size() + line.ending.size();
   std::wstring out;
-  for (const auto& line : lines_) out += line.text + line.ending;
+  out.reserve(size);
+  for (const auto& line : lines_) out.append(line.text).append(line.ending);
   return out;
 }
 
 std::vector<std::wstring> IniDocument::SectionNames() const {
   std::vector<std::wstring> names;
-  for (const auto& line : lines_)
-    if (const auto name = SectionNameOf(line.text)) names.emplace_back(*name);
+  for (const std::size_t header : headers_) names.emplace_back(*SectionNameOf(lines_[header].text));
   return names;
 }
 
 std::optional<IniDocument::Span> IniDocument::FindSection(std::wstring_view section) const {
   section = TrimBlanks(section);
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = SectionNameOf(lines_[i].text);
-    if (!name || !SameIgnoringCase(*name, section)) continue;
-    std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionNameOf(lines_[end].text)) ++end;
-    return Span{i, end};
+  for (std::size_t h = 0; h < headers_.size(); ++h) {
+    if (!SameIgnoringCase(*SectionNameOf(lines_[headers_[h]].text), section)) continue;
+    return Span{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
   }
   return std::nullopt;
 }
@@ -103,9 +121,33 @@ std::optional<std::wstring> IniDocument::Value(std::wstring_view section, std::w
 }
 
 void IniDocument::Insert(std::size_t at, std::wstring text) {
-  // The line before gets an ending if the file had none at its end.
-  if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = L"\r\n";
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), L"\r\n"});
+  // The line before gets a whole ending if the file had none at its end, or
+  // only the CR of one: a line would otherwise run on into the new one.
+  if (at > 0 && !lines_[at - 1].ending.ends_with(L'\n')) Replace(at - 1, Line(std::move(lines_[at - 1].text), L"\r\n"));
+  firstChanged_ = std::min(firstChanged_, at);
+  const auto next = std::lower_bound(headers_.begin(), headers_.end(), at);
+  for (auto h = next; h != headers_.end(); ++h) ++*h;
+  Line line(std::move(text), L"\r\n");
+  if (line.header) headers_.insert(next, at);
+  totalBytes_ += line.bytes;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void IniDocument::Replace(std::size_t at, Line line) {
+  // Only entry lines and the last line's ending are replaced: no header comes or goes.
+  firstChanged_ = std::min(firstChanged_, at);
+  totalBytes_ = totalBytes_ - lines_[at].bytes + line.bytes;
+  lines_[at] = std::move(line);
+}
+
+void IniDocument::Erase(std::size_t from, std::size_t to) {
+  firstChanged_ = std::min(firstChanged_, from);
+  for (std::size_t i = from; i < to; ++i) totalBytes_ -= lines_[i].bytes;
+  const auto first = std::lower_bound(headers_.begin(), headers_.end(), from);
+  const auto last = std::lower_bound(first, headers_.end(), to);
+  for (auto h = last; h != headers_.end(); ++h) *h -= to - from;
+  headers_.erase(first, last);
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 bool IniDocument::Set(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
@@ -121,7 +163,7 @@ bool IniDocument::Set(std::wstring_view section, std::wstring_view key, std::wst
     // The key keeps its spelling; only the value changes.
     std::wstring text = std::wstring(*KeyOf(lines_[*line].text)) + L"=" + std::wstring(value);
     if (lines_[*line].text == text) return false;
-    lines_[*line].text = std::move(text);
+    Replace(*line, Line(std::move(text), std::move(lines_[*line].ending)));
     return true;
   }
   // A new key follows the section's last entry, before any blank lines.
@@ -135,15 +177,14 @@ bool IniDocument::RemoveKey(std::wstring_view section, std::wstring_view key) {
   const auto span = FindSection(section);
   const auto line = span ? FindKey(*span, key) : std::nullopt;
   if (!line) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+  Erase(*line, *line + 1);
   return true;
 }
 
 bool IniDocument::RemoveSection(std::wstring_view section) {
   bool removed = false;
   while (const auto span = FindSection(section)) {
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+    Erase(span->header, span->end);
     removed = true;
   }
   return removed;

@@ -2,6 +2,7 @@
 // write changes only the lines it must, as Windows does.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,17 @@ class IniDocument {
   // Lines end with CRLF or LF; a line's own ending is kept.
   static IniDocument Parse(std::wstring_view text);
   std::wstring Text() const;
+
+  // What changed since the parse or the last MarkSaved: the text from the
+  // first changed line on, and the size in the ANSI code page of the lines
+  // before it, which stay as they are. Lets a write of a large file rewrite
+  // only its end, where the edit is.
+  struct Tail {
+    std::size_t unchangedBytes;
+    std::wstring text;
+  };
+  Tail ChangedTail() const;
+  void MarkSaved() { firstChanged_ = lines_.size(); }
 
   // Names are compared without regard to case and without the blanks
   // around them. The first section of a name and its first key count.
@@ -28,8 +40,11 @@ class IniDocument {
 
  private:
   struct Line {
+    Line(std::wstring text, std::wstring ending);
     std::wstring text;
     std::wstring ending;
+    bool header;        // a "[name]" line
+    std::size_t bytes;  // text and ending in the ANSI code page
   };
   struct Span {
     std::size_t header;  // the "[name]" line
@@ -37,9 +52,16 @@ class IniDocument {
   };
   std::optional<Span> FindSection(std::wstring_view section) const;
   std::optional<std::size_t> FindKey(const Span& span, std::wstring_view key) const;
+  // Every edit goes through these, which keep the index, the size and the
+  // first changed line true.
   void Insert(std::size_t at, std::wstring text);
+  void Replace(std::size_t at, Line line);
+  void Erase(std::size_t from, std::size_t to);
 
   std::vector<Line> lines_;
+  std::vector<std::size_t> headers_;  // the header lines, in order: lookups go from section to section
+  std::size_t totalBytes_ = 0;
+  std::size_t firstChanged_ = 0;
 };
 
 // Blanks (space, tab, CR, LF, ...) at both ends removed.

@@ -19,10 +19,16 @@ void AppendUtf8(std::string& out, char32_t cp);
 // A wide unit that is a whole code point (no surrogate, in range).
 bool IsScalarValue(wchar_t c);
 
-// UTF-8 to wide text; an invalid sequence becomes U+FFFD.
-std::wstring Widen(std::string_view utf8);
-// Wide text to UTF-8; a lone surrogate becomes U+FFFD.
+// The ANSI code page to wide text and back, lossless: valid UTF-8 is read as
+// such, and each byte of an ill-formed sequence becomes the lone surrogate
+// U+DC80..U+DCFF of its value, which narrows back to that byte. So a name the
+// host holds in another encoding reaches the file system as it was given.
+std::wstring Widen(std::string_view ansi);
+// A lone surrogate outside that range becomes U+FFFD.
 std::string Narrow(std::wstring_view wide);
+// The wide unit that stands for an undecodable byte, and back.
+wchar_t EscapedByte(unsigned char byte);
+std::optional<char> UnescapedByte(wchar_t c);
 
 // An ANSI argument of an -A call in the wide form its -W twin takes; null
 // stays null.

@@ -17,21 +17,22 @@ bool Exists(const std::string& hostPath) {
 }
 
 // The entry of `dir` that `name` names, matched as written first and then
-// without regard to case; the name as written when there is none.
+// without regard to case; the name as written when there is none. Names that
+// differ only in case may lie side by side on the host: when several match,
+// none is taken, so a path never names a file other than the one meant.
 std::string ResolveComponent(const std::string& dir, const std::string& name) {
-  const std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+  const std::string prefix = dir == "/" ? "" : dir;
+  const std::string exact = prefix + "/" + name;
   if (Exists(exact)) return exact;
   if (DIR* d = opendir(dir.c_str())) {
     const std::wstring wanted = Widen(name);
     std::string found;
+    int matches = 0;
     while (dirent* e = readdir(d)) {
-      if (SameIgnoringCase(Widen(e->d_name), wanted)) {
-        found = (dir == "/" ? "" : dir) + "/" + e->d_name;
-        break;
-      }
+      if (SameIgnoringCase(Widen(e->d_name), wanted) && ++matches == 1) found = prefix + "/" + e->d_name;
     }
     closedir(d);
-    if (!found.empty()) return found;
+    if (matches == 1) return found;
   }
   return exact;
 }
@@ -136,8 +137,8 @@ std::filesystem::path HostPath(std::wstring_view windowsPath) {
   return winapi::HostPathOf(windowsPath);
 }
 
-std::filesystem::path HostPath(std::string_view ansiPath) {
-  return winapi::HostPathOf(winapi::Widen(ansiPath));
+std::filesystem::path HostPath(std::string_view narrowPath, NarrowPage) {
+  return winapi::HostPathOf(winapi::Widen(narrowPath));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Private-profile (ini) files, read and written in the ANSI code page (UTF-8
-// here; a UTF-8 byte-order mark is kept). The file is read on every call, so
-// a change made by another program shows at once. A file name without a
+// here; a UTF-8 byte-order mark is kept). The file is looked at on every
+// call, so a change made by another program shows at once. A file name without a
 // folder is taken from the current directory (Windows would use its own
 // folder, which this layer does not have).
 #include <fcntl.h>
@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <mutex>
+#include <optional>
 
 #include "file_info.h"
 #include "host_io.h"
@@ -22,47 +24,127 @@ using winapi::WideArg;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::mutex g_profileMutex;  // one read-change-write at a time
+std::mutex g_profileMutex;  // one read-change-write at a time; guards the cache
 
 struct ProfileFile {
   IniDocument document;
   bool marked = false;  // began with a byte-order mark
 };
 
-// The file's content, or nullopt with the last error set.
-std::optional<ProfileFile> Load(const std::string& host) {
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+// What tells one content of a file from another: a write moves the file's
+// times on, or it is another file.
+struct Stamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified, changed;
+  bool operator==(const Stamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+// The host stamps files with a coarse clock: two writes this close together
+// may carry one time, so a stamp that recent does not tell them apart.
+constexpr long long kStampResolutionNs = 20'000'000;
+
+bool LongEnoughAgo(const struct timespec& modified) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (now.tv_sec - modified.tv_sec) * 1'000'000'000LL + (now.tv_nsec - modified.tv_nsec) >= kStampResolutionNs;
+}
+
+// The last file read, parsed: a program reads many keys of one file in a
+// row, and parsing a large file for each would make reading it quadratic.
+// The file is still looked at on every call, so a change made by another
+// program shows at once: its stamp differs, or, while the stamp is too
+// recent to tell, its bytes do.
+struct CachedProfile {
+  std::string host;
+  Stamp stamp{};
+  bool settled = false;  // the stamp alone tells whether the file changed
+  std::string bytes;     // the file as the cache knows it
+  ProfileFile file;
+
+  void Restamp(const struct stat& st) {
+    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    settled = LongEnoughAgo(st.st_mtim);
+  }
+};
+std::optional<CachedProfile> g_cache;
+
+// The file's content, or null with the last error set. Valid while
+// g_profileMutex is held.
+CachedProfile* Load(const std::string& host) {
+  // Without waiting, and only a file: a FIFO would block the read.
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     SetLastError(fd < 0 ? winapi::ErrorFromErrno(errno, host) : ERROR_ACCESS_DENIED);
     if (fd >= 0) close(fd);
-    return std::nullopt;
+    return nullptr;
+  }
+  CachedProfile* cached = g_cache && g_cache->host == host ? &*g_cache : nullptr;
+  CachedProfile now{host};
+  now.Restamp(st);
+  if (cached && cached->settled && cached->stamp == now.stamp) {
+    close(fd);
+    return cached;
   }
   auto content = winapi::ReadAll(fd);
   const int readError = errno;
+  // Stamped after the read, so a write during it is not taken for this content.
+  const bool stamped = fstat(fd, &st) == 0;
   close(fd);
   if (!content) {
     SetLastError(winapi::ErrorFromErrno(readError, host));
-    return std::nullopt;
+    return nullptr;
   }
-  std::string& bytes = *content;
-  ProfileFile file;
-  file.marked = bytes.starts_with(kUtf8Mark);
-  if (file.marked) bytes.erase(0, kUtf8Mark.size());
-  file.document = IniDocument::Parse(winapi::Widen(bytes));
-  return file;
+  if (cached && *content == cached->bytes) {
+    cached->Restamp(st);
+    cached->settled = cached->settled && stamped;
+    return cached;
+  }
+  now.bytes = std::move(*content);
+  now.Restamp(st);
+  now.settled = now.settled && stamped;
+  std::string_view text = now.bytes;
+  now.file.marked = text.starts_with(kUtf8Mark);
+  if (now.file.marked) text.remove_prefix(kUtf8Mark.size());
+  now.file.document = IniDocument::Parse(winapi::Widen(text));
+  g_cache = std::move(now);
+  return &*g_cache;
 }
 
-bool Save(const std::string& host, const ProfileFile& file) {
+// Writes what changed: the lines before the first edit are on disk as the
+// cache holds them (it was checked against the file under the same lock), so
+// only the rest is written over and the file cut to its new end.
+bool Save(CachedProfile& cache) {
+  const std::string& host = cache.host;
+  ProfileFile& file = cache.file;
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && winapi::IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED, false);
-  const std::string bytes = (file.marked ? std::string(kUtf8Mark) : std::string()) + winapi::Narrow(file.document.Text());
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const auto tail = file.document.ChangedTail();
+  const std::size_t mark = file.marked ? kUtf8Mark.size() : 0;
+  const std::size_t offset = tail.unchangedBytes == 0 ? 0 : mark + tail.unchangedBytes;
+  const std::string bytes =
+      (offset == 0 && file.marked ? std::string(kUtf8Mark) : std::string()) + winapi::Narrow(tail.text);
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(winapi::ErrorFromErrno(errno, host), false);
-  const bool written = winapi::WriteAll(fd, bytes.data(), bytes.size());
+  const auto end = static_cast<off_t>(offset + bytes.size());
+  const bool written = lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+                       winapi::WriteAll(fd, bytes.data(), bytes.size()) && ftruncate(fd, end) == 0;
   if (!written) SetLastError(winapi::ErrorFromErrno(errno, host));
+  const bool stamped = written && fstat(fd, &st) == 0;
   close(fd);
-  return written;
+  if (!written) return false;
+  cache.bytes.resize(offset);
+  cache.bytes += bytes;
+  file.document.MarkSaved();
+  if (stamped) cache.Restamp(st);
+  else cache.settled = false;
+  return true;
 }
 
 std::optional<std::string> ProfileHostPath(LPCWSTR fileName) {
@@ -91,9 +173,9 @@ Answer Query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileNam
 
   const auto host = ProfileHostPath(fileName);
   std::lock_guard lock(g_profileMutex);
-  const auto file = host ? Load(*host) : std::nullopt;
+  const CachedProfile* file = host ? Load(*host) : nullptr;
   if (!file) return byDefault;
-  const IniDocument& doc = file->document;
+  const IniDocument& doc = file->file.document;
   if (!section) return {doc.SectionNames(), true};
   if (!key) {
     auto keys = doc.KeyNames(section);
@@ -214,16 +296,20 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, 
   const auto host = ProfileHostPath(fileName);
   if (!host) return FALSE;
   std::lock_guard lock(g_profileMutex);
-  ProfileFile file;
-  if (auto loaded = Load(*host)) {
-    file = std::move(*loaded);
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    return FALSE;  // there, but not readable
+  CachedProfile* file = Load(*host);
+  if (!file) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) return FALSE;  // there, but not readable
+    g_cache = CachedProfile{*host};
+    file = &*g_cache;
   }
-  const bool changed = !key     ? file.document.RemoveSection(section)
-                       : !value ? file.document.RemoveKey(section, key)
-                                : file.document.Set(section, key, value);
-  if (changed && !Save(*host, file)) return FALSE;
+  IniDocument& doc = file->file.document;
+  const bool changed = !key     ? doc.RemoveSection(section)
+                       : !value ? doc.RemoveKey(section, key)
+                                : doc.Set(section, key, value);
+  if (changed && !Save(*file)) {
+    g_cache.reset();  // the file holds what it held, or nothing known
+    return FALSE;
+  }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

@@ -7,6 +7,7 @@ namespace winapi {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kEscapeBase = 0xDC00;
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
 }  // namespace
@@ -62,17 +63,44 @@ bool IsScalarValue(wchar_t c) {
   return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
-std::wstring Widen(std::string_view utf8) {
+wchar_t EscapedByte(unsigned char byte) { return static_cast<wchar_t>(kEscapeBase + byte); }
+
+std::optional<char> UnescapedByte(wchar_t c) {
+  // Only bytes from 0x80 up are ever escaped: ASCII is always valid.
+  const auto cp = static_cast<char32_t>(c);
+  if (cp < kEscapeBase + 0x80 || cp > kEscapeBase + 0xFF) return std::nullopt;
+  return static_cast<char>(cp - kEscapeBase);
+}
+
+std::wstring Widen(std::string_view ansi) {
   std::wstring out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) out += static_cast<wchar_t>(DecodeUtf8(utf8, i).value_or(kReplacement));
+  out.reserve(ansi.size());
+  for (std::size_t i = 0; i < ansi.size();) {
+    if (static_cast<unsigned char>(ansi[i]) < 0x80) {  // ASCII, the bulk of any text, first
+      out += static_cast<wchar_t>(ansi[i++]);
+      continue;
+    }
+    const std::size_t start = i;
+    if (const auto cp = DecodeUtf8(ansi, i)) {
+      out += static_cast<wchar_t>(*cp);
+      continue;
+    }
+    for (std::size_t k = start; k < i; ++k) out += EscapedByte(static_cast<unsigned char>(ansi[k]));
+  }
   return out;
 }
 
 std::string Narrow(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size());
-  for (wchar_t c : wide) AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
+  for (wchar_t c : wide) {
+    if (c >= 0 && c < 0x80) {  // ASCII, the bulk of any text, first
+      out += static_cast<char>(c);
+    } else if (const auto byte = UnescapedByte(c))
+      out += *byte;
+    else
+      AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
+  }
   return out;
 }
 

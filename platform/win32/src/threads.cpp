@@ -1,5 +1,6 @@
 // CreateThread over host threads. The thread object is signalled when the
 // thread's routine returns; its exit code is the routine's result.
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "handle_table.h"
 #include "layer.h"
+#include "message_queues.h"
 
 namespace {
 
@@ -63,7 +65,27 @@ class ThreadObject : public winapi::Waitable {
   DWORD exitCode_ = STILL_ACTIVE;
 };
 
+// How a thread leaves through ExitThread: the host's thread exit unwinds the
+// routine's frames, which still belong to a loaded module; the module is
+// freed once they are gone.
+struct ThreadExit {
+  bool exiting = false;
+  DWORD code = 0;
+  HMODULE module = nullptr;
+};
+thread_local ThreadExit t_exit;
+
 }  // namespace
+
+extern "C" void WINAPI ExitThread(DWORD code) {
+  t_exit = {true, code, nullptr};
+  pthread_exit(nullptr);
+}
+
+extern "C" void WINAPI FreeLibraryAndExitThread(HMODULE module, DWORD code) {
+  t_exit = {true, code, module};
+  pthread_exit(nullptr);
+}
 
 extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                                       DWORD creationFlags, LPDWORD threadId) {
@@ -76,7 +98,18 @@ extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_ST
     // whether or not the handle is still open.
     std::thread([thread, start, parameter] {
       thread->Started(GetCurrentThreadId());
-      thread->Finish(start(parameter));
+      const auto end = [&thread](DWORD code) {
+        winapi::EndThreadQueue();
+        thread->Finish(code);
+      };
+      try {
+        end(start(parameter));
+      } catch (...) {  // the host's thread exit (a forced unwind) goes on after
+        if (!t_exit.exiting) throw;
+        if (t_exit.module) FreeLibrary(t_exit.module);
+        end(t_exit.code);
+        throw;
+      }
     }).detach();
   } catch (const std::system_error&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));

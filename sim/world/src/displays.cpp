@@ -74,13 +74,17 @@ Monitor LoadMonitor(const Node& node) {
 }
 
 Output LoadOutput(const Node& node) {
-  node.AllowOnly({"name", "attached", "primary", "adl_index", "monitors"});
+  node.AllowOnly({"name", "attached", "primary", "position", "adl_index", "monitors"});
   Output output;
   output.adlIndex = static_cast<int>(node.Int("adl_index", -1));
   output.gdiName = node.String("name", "");
   output.attachedToDesktop = node.Bool("attached", output.attachedToDesktop);
   output.primary = node.Bool("primary", false);
   if (output.primary && !output.attachedToDesktop) node.Fail("a primary output must be attached to the desktop");
+  if (auto position = node.Child("position")) {
+    position->AllowOnly({"x", "y"});
+    output.position = {static_cast<std::int32_t>(position->Int("x")), static_cast<std::int32_t>(position->Int("y"))};
+  }
   node.Each("monitors", [&](const Node& m) { output.monitors.push_back(LoadMonitor(m)); });
   return output;
 }

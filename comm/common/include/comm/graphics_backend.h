@@ -34,6 +34,9 @@ class IGraphicsBackend {
 
   virtual int CandidateCount() const = 0;
   virtual CString CandidateInfo(int index) const = 0;
+  // The candidate's line in the selection dialog: its information text,
+  // unless the plug-in words it otherwise.
+  virtual CString SelectionLine(int index) const { return CandidateInfo(index); }
   virtual void TakeCandidate(int index) = 0;
 
   virtual bool I2CWrite(BYTE slave, BYTE subAddress, const BYTE* data, WORD length) = 0;

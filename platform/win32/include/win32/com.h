@@ -1,8 +1,9 @@
 // COM as the suite uses it: the initialisation of a thread (the apartment it
 // lives in and how often it was entered, with Windows' answers for a second
-// entry and a change of model), the classes the simulated PC has registered
-// (CLSIDFromProgID, CoCreateInstance through the server module's
-// DllGetClassObject), and COM strings.
+// entry and a change of model), the objects of the layer's own classes and
+// of the classes the simulated PC has registered (CLSIDFromProgID,
+// CoCreateInstance through the server module's DllGetClassObject), and COM
+// strings.
 #pragma once
 
 #include "win32/types.h"
@@ -77,11 +78,20 @@ void WINAPI CoUninitialize();
 // CO_E_CLASSSTRING; "{...}" texts are parsed as they are.
 HRESULT WINAPI CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
 HRESULT WINAPI CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
-// Needs an initialised thread; loads the class's server module and asks its
-// class factory for the object.
+// Needs an initialised thread; the layer's own classes, else the registered
+// class's server module is loaded and its class factory asked for the object.
 HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object);
 
 BSTR WINAPI SysAllocString(const OLECHAR* text);
 void WINAPI SysFreeString(BSTR text);
 UINT WINAPI SysStringLen(BSTR text);
 }
+
+// The layer's own in-process classes (see <shlobj.h>) and storage modes.
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define HRESULT_FROM_WIN32(x) \
+  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | (7 << 16) | 0x80000000)))
+
+#define STGM_READ 0x00000000L
+#define STGM_WRITE 0x00000001L
+#define STGM_READWRITE 0x00000002L

@@ -14,5 +14,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, L
                            LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD WINAPI GetCurrentThreadId();
+// Only from a thread made by CreateThread: the thread's routine is left (its
+// frames unwound), then the module is freed and the thread ends with `code`.
+__attribute__((noreturn)) void WINAPI ExitThread(DWORD code);
+__attribute__((noreturn)) void WINAPI FreeLibraryAndExitThread(HMODULE module, DWORD code);
 DWORD WINAPI GetCurrentProcessId();
 }

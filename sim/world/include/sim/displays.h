@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ struct Output {
   std::string gdiName;  // assigned when empty: \\.\DISPLAYn, n counting all outputs from 1
   bool attachedToDesktop = true;
   bool primary = false;  // assigned to the first output on the desktop when none is
+  // Top-left corner of its desktop area; unset: the primary at the origin,
+  // the others to its right in enumeration order.
+  std::optional<std::pair<std::int32_t, std::int32_t>> position;
   std::uint32_t sourceId = 0;  // assigned: the output's position on its adapter
   int driverIndex = 0;  // assigned: the output's position among the outputs of its GPU kind
   int adlIndex = -1;    // AMD: the ADL adapter index; assigned: driverIndex

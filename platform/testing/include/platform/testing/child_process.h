@@ -20,6 +20,12 @@ struct ProcessOutcome {
 ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                           const std::wstring& folder);
 
+// As RunProgram, but the program's standard output is a pipe whose reader
+// has gone before the program starts: every write to it fails, as when the
+// program's output is piped to a reader that quit early (`| head`).
+ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::wstring& folder);
+
 // The exit status the host reports for a program that returned `code`: all
 // 32 bits on Windows, only the low 8 on Linux.
 std::uint32_t ExitStatusOf(std::int32_t code);

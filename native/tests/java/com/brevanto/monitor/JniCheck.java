@@ -30,6 +30,18 @@ public final class JniCheck {
         check(Boolean.TRUE.equals(QLM.HasDriver()), "HasDriver answers Boolean.TRUE: the first adapter's NVIDIA driver is there");
         check(QLM.takeCalls().isEmpty(), "nothing went to PrintLog: no native failed");
 
+        check("null".equals(QLM.GetWinList()), "GetWinList answers null on a desktop without windows");
+        check(Boolean.FALSE.equals(QLM.SetWinPosAndSize(0, 0, 640, 480, 0)), "placing no window answers Boolean.FALSE");
+        check(QLM.GetScreenAndWinInfo("none").equals("{\"WinForeground\":0,\"WinList\":[]}"),
+              "the snapshot for an unknown monitor holds only the windows");
+        for (int i = 0; i < 20; i++) {
+            QLM.SetWinHook();
+            QLM.UnsetWinHook();
+        }
+        QLM.SetWinHook();
+        QLM.UnsetWinHook();
+        check(QLM.takeCalls().isEmpty(), "starting and stopping the hook reports nothing");
+
         if (failures > 0) {
             System.exit(1);
         }

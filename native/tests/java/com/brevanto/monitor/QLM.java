@@ -10,6 +10,13 @@ import java.util.List;
 public final class QLM {
     public static native Boolean Init();
     public static native String Monitors();
+    public static native String GetWinList();
+    public static native void SetWinConfig(String application, String setting);
+    public static native String GetWinConfig(String application);
+    public static native String GetScreenAndWinInfo(String monitorId);
+    public static native Boolean SetWinPosAndSize(int x, int y, int width, int height, int window);
+    public static native void SetWinHook();
+    public static native void UnsetWinHook();
     public static native Boolean HasDriver();
 
     private static final List<String> calls = new ArrayList<>();

@@ -1,0 +1,138 @@
+// The body of the hook thread: the foreground-window hook, the hidden window
+// that receives the display and device broadcasts, its timers, and the three
+// events.
+#include <windows.h>
+#include <dbt.h>
+
+#include <iostream>
+
+#include "com_scope.h"
+#include "hook_thread.h"
+#include "monitor_devices.h"
+#include "monitors.h"
+#include "text_conversion.h"
+#include "window_records.h"
+
+namespace {
+
+constexpr wchar_t kHiddenWindowClass[] = L"HiddenMsgWnd";
+constexpr UINT_PTR kDeviceChangeTimer = 1;
+constexpr UINT_PTR kDisplayChangeTimer = 2;
+constexpr UINT kSettleMilliseconds = 500;
+
+// The leading decimal digits of a text; 0 without any.
+int LeadingNumber(std::string_view text) {
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+void OnDeviceChangeSettled() {
+  std::vector<std::wstring> names = ListMonitorDeviceNames();
+  const std::size_t before = MonitorSnapshot().size();
+  if (names.size() == before) return;
+  if (QLMMonitors* instance = CurrentHookInstance())
+    if (const MonitorNumChangeCallback callback = instance->MonitorNumChange())
+      callback(names.size() > before ? +1 : -1);
+  SetMonitorSnapshot(std::move(names));
+}
+
+void OnDisplayChangeSettled() {
+  QLMMonitors* instance = CurrentHookInstance();
+  if (!instance) return;
+  const nlohmann::json list =
+      nlohmann::json::parse(WStringToUtf8(std::wstring_view(instance->GetMonitors())), nullptr, false);
+  if (!list.is_array()) return;
+  for (const nlohmann::json& monitor : list) {
+    if (!monitor.is_object() || monitor.value("isqlm", 0) != 1) continue;
+    const std::string resolution = monitor.value("resolution", "");
+    const auto x = resolution.find('x');
+    const int width = LeadingNumber(resolution.substr(0, x));
+    const int height = x == std::string::npos ? 0 : LeadingNumber(resolution.substr(x + 1));
+    if (const MonitorAttrChangeCallback callback = instance->MonitorAttrChange())
+      callback(monitor.value("id", ""), width, height, monitor.value("refreshrate", 0));
+  }
+}
+
+HWND CreateHiddenWindow() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HiddenWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kHiddenWindowClass;
+  RegisterClassW(&windowClass);  // registered already by an earlier hook thread
+  return CreateWindowExW(0, kHiddenWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    switch (message) {
+      case WM_CREATE:
+        SetMonitorSnapshot(ListMonitorDeviceNames());
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      case WM_DISPLAYCHANGE:
+        if (wParam == 32) SetTimer(window, kDisplayChangeTimer, kSettleMilliseconds, nullptr);
+        return 0;
+      case WM_DEVICECHANGE:
+        if (wParam == DBT_DEVNODES_CHANGED) SetTimer(window, kDeviceChangeTimer, kSettleMilliseconds, nullptr);
+        return 0;
+      case WM_TIMER:
+        if (wParam == kDeviceChangeTimer) {
+          KillTimer(window, kDeviceChangeTimer);
+          OnDeviceChangeSettled();
+        } else if (wParam == kDisplayChangeTimer) {
+          KillTimer(window, kDisplayChangeTimer);
+          OnDisplayChangeSettled();
+        }
+        return 0;
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+  } catch (...) {  // nothing may leave a window procedure
+    return 0;
+  }
+}
+
+void CALLBACK ForegroundEventProc(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
+  if (event != EVENT_SYSTEM_FOREGROUND) return;
+  try {
+    const std::wstring appName = GetAppNameForWindow(window);
+    QLMMonitors* instance = CurrentHookInstance();
+    if (!instance || appName.empty()) return;
+    const std::wstring setting = instance->ReadWinConfig(appName);
+    if (const WindowChangeCallback callback = instance->WindowChange()) callback(appName, setting);
+  } catch (...) {
+  }
+}
+
+void QLMMonitors::SetWinHook(WindowChangeCallback callback) {
+  {
+    std::lock_guard lock(mutex_);
+    windowChange_ = callback;
+  }
+  const ComScope com(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  LogComFailure(com);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, ForegroundEventProc,
+                                       0, 0, WINEVENT_OUTOFCONTEXT);
+  if (!CreateHiddenWindow()) std::cerr << "CreateWindow failed." << std::endl;
+
+  MSG message;
+  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue a stop posts to
+  if (EnterHookLoop(*this)) {
+    // -1 (a failed call) ends the loop as well as WM_QUIT.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (!HookThreadShouldRun()) break;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (hook) UnhookWinEvent(hook);
+}

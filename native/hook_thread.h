@@ -1,0 +1,37 @@
+// The hook thread: the one thread DisplayKit starts. It reports foreground
+// changes and, 500 ms after the last message of a burst, monitor-count and
+// monitor-attribute changes, through the callbacks of the object that
+// started it.
+#pragma once
+
+#include <windows.h>
+
+class QLMMonitors;
+
+// What the thread runs for its side: it installs the side's callbacks and
+// runs QLMMonitors::SetWinHook.
+using HookThreadBody = void (*)();
+
+// Starts the thread for `owner` and returns at once; a thread that runs
+// already is stopped first, so one runs at a time.
+void StartHookThread(QLMMonitors& owner, HookThreadBody body);
+// Stops the thread, whichever side started it, and waits for it to end
+// (except on the thread itself), so that no callback runs once this
+// returns. Without a thread it only clears the run flag and the current
+// instance.
+void StopHookThread();
+// The destructor's part: stops a thread that serves `monitors` and clears
+// the current instance.
+void ForgetHookThreadOf(QLMMonitors& monitors);
+
+// The object whose thread runs, or null; its callbacks may be called.
+QLMMonitors* CurrentHookInstance();
+// The thread's loop goes on while this holds for it.
+bool HookThreadShouldRun();
+// Called on the thread once its queue and hidden window exist: true when it
+// is still wanted, and then it is the current instance's thread.
+bool EnterHookLoop(QLMMonitors& monitors);
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void CALLBACK ForegroundEventProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId, LONG childId,
+                                  DWORD eventThread, DWORD eventTime);

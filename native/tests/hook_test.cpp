@@ -1,0 +1,219 @@
+// The hook thread through the C exports: the events it reports while tests
+// focus windows, plug monitors and change display modes on the simulated
+// clock, and its start and stop.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop_fixture.h"
+#include "hook_events.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const test::DisplayKit* g_displayKit = nullptr;
+std::mutex g_eventsMutex;
+std::vector<std::string> g_events;
+
+void Record(std::string event) {
+  std::lock_guard lock(g_eventsMutex);
+  g_events.push_back(std::move(event));
+}
+
+std::vector<std::string> TakeEvents() {
+  std::lock_guard lock(g_eventsMutex);
+  return std::exchange(g_events, {});
+}
+
+void OnWindowChange(char* appName, char* windowSetting) {
+  Record(std::string("window ") + appName + " [" + windowSetting + "]");
+  g_displayKit->FreeString(appName);
+  g_displayKit->FreeString(windowSetting);
+}
+
+void OnMonitorChange(int delta) { Record("count " + std::to_string(delta)); }
+
+void OnMonitorAttrChange(char* monitorId, int width, int height, int refreshRate) {
+  Record(std::string("attributes ") + monitorId + " " + std::to_string(width) + "x" + std::to_string(height) + "@" +
+         std::to_string(refreshRate));
+  g_displayKit->FreeString(monitorId);
+}
+
+sim::Monitor NewMonitor(const std::string& pnp, const std::string& instance) {
+  sim::Monitor monitor;
+  monitor.deviceId = "MONITOR\\" + pnp + "\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\" + instance;
+  monitor.name = pnp;
+  return monitor;
+}
+
+const std::string kBrandId = test::Branded("MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001");
+
+class HookThread : public test::SimulatedDesktop {
+ protected:
+  void SetUp() override {
+    SimulatedDesktop::SetUp();
+    ASSERT_TRUE(displayKit_.Loaded());
+    g_displayKit = &displayKit_;
+    TakeEvents();
+    displayKit_.SetWindowChangeCallback(OnWindowChange);
+    displayKit_.SetMonitorChangeCallback(OnMonitorChange);
+    displayKit_.SetMonitorAttrChangeCallback(OnMonitorAttrChange);
+    displayKit_.SetLogCallback(reinterpret_cast<void*>(&Record));  // not kept
+    // Kept in memory: the shared config.json beside DisplayKit stays as it is.
+    displayKit_.SetWinConfig(L"\u8BB0\u4E8B\u672C", L"{\"monitor\":2}");
+    displayKit_.SetWinHook();
+    ASSERT_TRUE(test::HookThreadRuns());
+  }
+  void TearDown() override {
+    displayKit_.UnsetWinHook();
+    displayKit_.SetWindowChangeCallback(nullptr);
+    displayKit_.SetMonitorChangeCallback(nullptr);
+    displayKit_.SetMonitorAttrChangeCallback(nullptr);
+  }
+
+  test::DisplayKit displayKit_;
+};
+
+// The program by the name the window list gives it, with its stored setting
+// or an empty one; a window whose program cannot be named gives no event.
+TEST_F(HookThread, ForegroundChangeReportsTheProgramAndItsSetting) {
+  test::Focus(L"notes.txt - \u8BB0\u4E8B\u672C");
+  test::Focus(L"\u753B\u56FE");
+  test::Focus(L"Secret");
+  test::Focus(L"Tool");
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"window 记事本 [{\"monitor\":2}]", "window 画图.exe []",
+                                                    "window 工具 [管理员] []"}));
+}
+
+struct Burst {
+  const char* name;
+  void (*change)();
+  int messages;
+  std::vector<std::string> events;
+};
+
+void PrintTo(const Burst& b, std::ostream* os) { *os << b.name; }
+
+class DeviceChange : public HookThread, public ::testing::WithParamInterface<Burst> {};
+
+// The count is looked at 500 ms after the last message of a burst, once.
+TEST_P(DeviceChange, GivesOneCountEventPerBurst) {
+  GetParam().change();
+  test::DeviceChangeBurst(GetParam().messages, 200ms);
+  test::Elapse(499ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+  test::Elapse(1ms);
+  EXPECT_EQ(TakeEvents(), GetParam().events);
+  test::Elapse(5000ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, DeviceChange,
+    ::testing::Values(Burst{"PlugOne", [] { test::PlugMonitors({NewMonitor("DEF0001", "0003")}); }, 3, {"count 1"}},
+                      Burst{"PlugTwoAtOnce",
+                            [] { test::PlugMonitors({NewMonitor("DEF0001", "0003"), NewMonitor("DEF0002", "0004")}); },
+                            5, {"count 1"}},
+                      Burst{"Unplug", [] { test::UnplugLastMonitor(); }, 2, {"count -1"}},
+                      Burst{"NothingChanged", [] {}, 4, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HookThread, DeviceChangesOfOtherKindsAreIgnored) {
+  test::PlugMonitors({NewMonitor("DEF0001", "0003")});
+  sim::Desktop::Get().BroadcastDeviceChange(DBT_DEVICEARRIVAL);
+  test::Elapse(1000ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+}
+
+// Every monitor of the brand with its present mode; the other brand's none.
+TEST_F(HookThread, DisplayChangeAt32BitsReportsEachBrandMonitor) {
+  auto adapters = sim::Displays::Get().Adapters();
+  adapters[0].outputs[0].monitors[0].signal = {1920, 1080, 60, 1};
+  sim::Monitor second = NewMonitor(test::Branded("QLM3201"), "0005");
+  second.signal = {3840, 2160, 120, 1};
+  sim::Output output;
+  output.monitors = {second};
+  adapters[0].outputs.push_back(output);
+  sim::Displays::Get().Set(adapters);
+  test::DisplayChange(32);
+  test::Elapse(300ms);
+  test::DisplayChange(32);
+  test::Elapse(499ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+  test::Elapse(1ms);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{
+                             "attributes " + kBrandId + " 1920x1080@60",
+                             "attributes " + test::Branded("MONITOR\\QLM3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0005") +
+                                 " 3840x2160@120"}));
+}
+
+TEST_F(HookThread, DisplayChangeAtAnotherDepthIsIgnored) {
+  test::DisplayChange(16);
+  test::Elapse(1000ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+}
+
+TEST_F(HookThread, WithoutCallbacksNothingIsReported) {
+  displayKit_.SetWindowChangeCallback(nullptr);
+  displayKit_.SetMonitorChangeCallback(nullptr);
+  displayKit_.SetMonitorAttrChangeCallback(nullptr);
+  test::Focus(L"Tool");
+  test::PlugMonitors({NewMonitor("DEF0001", "0003")});
+  test::DeviceChangeBurst(1, 0ms);
+  test::DisplayChange(32);
+  test::Elapse(600ms);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+}
+
+// The stop waits for the thread: once it returns the hidden window is gone
+// and nothing more is reported, whatever was pending.
+TEST_F(HookThread, NoEventAfterTheStopReturns) {
+  test::PlugMonitors({NewMonitor("DEF0001", "0003")});
+  test::DeviceChangeBurst(1, 0ms);
+  sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool")));
+  displayKit_.UnsetWinHook();
+  const auto reported = TakeEvents();
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  test::Elapse(1000ms);
+  test::Focus(L"\u753B\u56FE");
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+  EXPECT_LE(reported.size(), 1u);
+}
+
+TEST_F(HookThread, StopRightAfterAStartStopsTheThread) {
+  for (int i = 0; i < 50; ++i) {
+    displayKit_.SetWinHook();
+    displayKit_.UnsetWinHook();
+    ASSERT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr) << "round " << i;
+  }
+  test::Focus(L"Tool");
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>());
+}
+
+// A second start replaces the running thread: one thread, one event each.
+TEST_F(HookThread, SecondStartReplacesTheRunningThread) {
+  displayKit_.SetWinHook();
+  ASSERT_TRUE(test::HookThreadRuns());
+  int hiddenWindows = 0;
+  EnumWindows([](HWND window, LPARAM count) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (std::wstring_view(name) == L"HiddenMsgWnd") ++*reinterpret_cast<int*>(count);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&hiddenWindows));
+  EXPECT_EQ(hiddenWindows, 1);
+  test::Focus(L"Tool");
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
+}
+
+TEST(HookThreadStop, WithoutAHookReturnsAtOnce) {
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  displayKit.UnsetWinHook();
+  displayKit.UnsetWinHook();
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Timers run on the simulated clock: in virtual time a timer is due once the
+// clock has moved past it, however little host time went by.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "sim/world.h"
+
+namespace {
+
+LRESULT CALLBACK QuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+TEST(Timers, FireWhenTheSimulatedClockReachesThem) {
+  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = QuietProc;
+  windowClass.lpszClassName = L"TimerWindow";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, L"TimerWindow", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(SetTimer(window, 2, 500, nullptr), 2u);
+  MSG message;
+  sim::World::Get().TheClock().Advance(std::chrono::milliseconds(499));
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_EQ(SetTimer(window, 2, 500, nullptr), 2u);  // set again: the wait starts over
+  sim::World::Get().TheClock().Advance(std::chrono::milliseconds(499));
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  sim::World::Get().TheClock().Advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(message.hwnd, window);
+  EXPECT_EQ(message.wParam, 2u);
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));  // next due 500 ms on
+  EXPECT_TRUE(KillTimer(window, 2));
+  sim::World::Get().TheClock().Advance(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A thread's message queue and the windows of the process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(MessageQueue, PostedMessagesComeInOrderAndQuitEndsTheLoop) {
+  MSG message;
+  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 7, 8));
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0));
+  PostQuitMessage(3);
+  ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_EQ(message.wParam, 7u);
+  EXPECT_EQ(message.lParam, 8);
+  ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_NULL));
+  EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST(MessageQueue, AThreadWithoutAQueueTakesNoPostedMessage) {
+  DWORD id = 0;
+  std::thread([&] { id = GetCurrentThreadId(); }).join();
+  // Windows documents ERROR_INVALID_THREAD_ID, Wine answers
+  // ERROR_INVALID_PARAMETER: only the failure is checked.
+  EXPECT_FALSE(PostThreadMessageW(id, WM_NULL, 0, 0));
+}
+
+std::vector<UINT> g_seen;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE || message == WM_DESTROY) g_seen.push_back(message);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(Windows, OwnWindowGetsCreateAndDestroyAndIsPlaced) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"SuiteTestWindow";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  EXPECT_EQ(RegisterClassW(&windowClass), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+  g_seen.clear();
+  HWND window = CreateWindowExW(0, L"SuiteTestWindow", L"Test \u7A97\u53E3", WS_OVERLAPPEDWINDOW, 10, 20, 400, 300,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(g_seen, std::vector<UINT>{WM_CREATE});
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsWindowVisible(window));
+  wchar_t text[64] = {};
+  EXPECT_EQ(GetClassNameW(window, text, 64), 15);
+  EXPECT_STREQ(text, L"SuiteTestWindow");
+  EXPECT_EQ(GetWindowTextW(window, text, 5), 4);
+  EXPECT_STREQ(text, L"Test");
+  DWORD process = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(window, &process), GetCurrentThreadId());
+  EXPECT_EQ(process, GetCurrentProcessId());
+  EXPECT_EQ(FindWindowW(L"SuiteTestWindow", nullptr), window);
+
+  EXPECT_TRUE(SetWindowPos(window, nullptr, 30, 40, 500, 350, SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT rect{};
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 30);
+  EXPECT_EQ(rect.top, 40);
+  EXPECT_EQ(rect.right - rect.left, 500);
+  EXPECT_EQ(rect.bottom - rect.top, 350);
+
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_EQ(g_seen, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(GetClassNameW(window, text, 64), 0);
+}
+
+TEST(Windows, ClassThatIsNotRegisteredMakesNoWindow) {
+  EXPECT_EQ(CreateWindowExW(0, L"NoSuchClassAnywhere", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+}
+
+}  // namespace

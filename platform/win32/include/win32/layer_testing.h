@@ -1,0 +1,15 @@
+// What only tests of the Linux build ask of our Win32 layer.
+#pragma once
+
+#include <chrono>
+
+namespace winapi {
+
+// Waits until every thread of the process that has a message queue is
+// blocked in GetMessage with nothing to deliver at the simulated clock's
+// present reading (no sent or posted message, WinEvent call or due timer).
+// False when that did not happen within `bound` of host time.
+__attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
+    std::chrono::milliseconds bound = std::chrono::seconds(20));
+
+}  // namespace winapi

@@ -1,0 +1,357 @@
+// Each thread's message queue. GetMessage first calls what was sent to the
+// thread's windows (the desktop's broadcasts) and the WinEvent calls due to
+// its hooks, then hands out posted messages, then WM_QUIT, then WM_TIMER of a
+// timer whose time on the simulated clock has come. A thread waiting in
+// GetMessage looks at the clock again every millisecond of host time, so a
+// timer fires once the clock (virtual in tests) has moved past it.
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "layer.h"
+#include "message_queues.h"
+#include "sim/desktop.h"
+#include "sim/world.h"
+#include "win32/layer_testing.h"
+
+namespace {
+
+using winapi::Fail;
+using Clock = sim::Clock::Duration;
+
+struct Timer {
+  Clock period;
+  Clock due;
+};
+
+struct WinEventCall {
+  HWINEVENTHOOK hook;
+  WINEVENTPROC proc;
+  DWORD event;
+  HWND window;
+};
+
+struct Hook {
+  HWINEVENTHOOK handle;
+  DWORD threadId;
+  DWORD eventMin, eventMax;
+  WINEVENTPROC proc;
+};
+
+struct Queue {
+  std::deque<MSG> sent;  // to one of the thread's windows: the procedure is called
+  std::deque<WinEventCall> events;
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quitCode = 0;
+  bool waiting = false;
+  std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
+};
+
+struct OwnWindow {
+  WNDPROC proc;
+  DWORD threadId;
+};
+
+// Leaked: threads may still use it while the process exits.
+struct State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<DWORD, Queue> queues;
+  std::map<HWND, OwnWindow> windows;
+  std::vector<Hook> hooks;
+  std::uintptr_t nextHook = 0x1000;
+};
+
+State& TheState();
+
+Clock Now() { return sim::World::Get().TheClock().Now(); }
+
+void OnDesktopEvent(const sim::DesktopEvent& event) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  if (event.kind == sim::DesktopEvent::Kind::Foreground) {
+    for (const Hook& hook : state.hooks) {
+      if (EVENT_SYSTEM_FOREGROUND < hook.eventMin || EVENT_SYSTEM_FOREGROUND > hook.eventMax) continue;
+      const auto queue = state.queues.find(hook.threadId);
+      if (queue == state.queues.end()) continue;
+      queue->second.events.push_back(
+          {hook.handle, hook.proc, EVENT_SYSTEM_FOREGROUND, reinterpret_cast<HWND>(event.window)});
+    }
+  } else {
+    const UINT message = event.kind == sim::DesktopEvent::Kind::DisplayChange ? WM_DISPLAYCHANGE : WM_DEVICECHANGE;
+    for (const auto& [window, own] : state.windows) {
+      const auto queue = state.queues.find(own.threadId);
+      if (queue == state.queues.end()) continue;
+      queue->second.sent.push_back(MSG{window, message, event.wParam, event.lParam, 0, {0, 0}});
+    }
+  }
+  state.changed.notify_all();
+}
+
+State& TheState() {
+  static State* const state = [] {
+    auto* s = new State();
+    sim::Desktop::Get().Listen(OnDesktopEvent);
+    return s;
+  }();
+  return *state;
+}
+
+// The thread that has a queue; it ends with the thread (EndThreadQueue), for
+// threads that CreateThread did not make at their exit.
+thread_local DWORD t_queueThread = 0;
+struct QueueEnd {
+  ~QueueEnd() { winapi::EndThreadQueue(); }
+};
+thread_local QueueEnd t_queueEnd;
+
+// The current thread's queue, made on first use; the state's lock is held.
+Queue& OwnQueue(State& state) {
+  const DWORD id = GetCurrentThreadId();
+  t_queueThread = id;
+  static_cast<void>(&t_queueEnd);  // registers its destructor on this thread
+  return state.queues[id];
+}
+
+bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+  if (window && message.hwnd != window) return false;
+  if (filterMin == 0 && filterMax == 0) return true;
+  return message.message >= filterMin && message.message <= filterMax;
+}
+
+std::map<std::pair<HWND, UINT_PTR>, Timer>::iterator DueTimer(Queue& queue, HWND window) {
+  const Clock now = Now();
+  for (auto it = queue.timers.begin(); it != queue.timers.end(); ++it)
+    if (it->second.due <= now && (!window || it->first.first == window)) return it;
+  return queue.timers.end();
+}
+
+bool Idle(Queue& queue) {
+  return queue.waiting && queue.sent.empty() && queue.events.empty() && queue.posted.empty() && !queue.quit &&
+         DueTimer(queue, nullptr) == queue.timers.end();
+}
+
+enum class Take { Message, Quit, Nothing };
+
+// One step of GetMessage and PeekMessage: calls what is to be called, then
+// takes the next message. The state's lock is held and released for calls.
+Take Step(State& state, std::unique_lock<std::mutex>& lock, MSG* out, HWND window, UINT filterMin, UINT filterMax,
+          bool remove) {
+  for (;;) {
+    Queue& queue = OwnQueue(state);
+    if (!queue.sent.empty()) {
+      const MSG message = queue.sent.front();
+      queue.sent.pop_front();
+      const auto own = state.windows.find(message.hwnd);
+      if (own == state.windows.end()) continue;
+      const WNDPROC proc = own->second.proc;
+      lock.unlock();
+      proc(message.hwnd, message.message, message.wParam, message.lParam);
+      lock.lock();
+      continue;
+    }
+    if (!queue.events.empty()) {
+      const WinEventCall call = queue.events.front();
+      queue.events.pop_front();
+      lock.unlock();
+      call.proc(call.hook, call.event, call.window, OBJID_WINDOW, CHILDID_SELF, 0,
+                static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(Now()).count()));
+      lock.lock();
+      continue;
+    }
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+      if (!Matches(*it, window, filterMin, filterMax)) continue;
+      *out = *it;
+      if (remove) queue.posted.erase(it);
+      return Take::Message;
+    }
+    if (queue.quit) {
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, 0, {0, 0}};
+      if (remove) queue.quit = false;
+      return Take::Quit;
+    }
+    if (const auto timer = DueTimer(queue, window); timer != queue.timers.end()) {
+      if (Matches(MSG{timer->first.first, WM_TIMER, 0, 0, 0, {0, 0}}, window, filterMin, filterMax)) {
+        *out = MSG{timer->first.first, WM_TIMER, timer->first.second, 0, 0, {0, 0}};
+        if (remove) timer->second.due = Now() + timer->second.period;
+        return Take::Message;
+      }
+    }
+    return Take::Nothing;
+  }
+}
+
+}  // namespace
+
+namespace winapi {
+
+void EndThreadQueue() {
+  const DWORD threadId = std::exchange(t_queueThread, 0);
+  if (!threadId) return;
+  std::vector<HWND> windows;
+  {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    state.queues.erase(threadId);
+    std::erase_if(state.hooks, [&](const Hook& h) { return h.threadId == threadId; });
+    for (auto it = state.windows.begin(); it != state.windows.end();) {
+      if (it->second.threadId == threadId) {
+        windows.push_back(it->first);
+        it = state.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (HWND window : windows) sim::Desktop::Get().Close(reinterpret_cast<std::uintptr_t>(window));
+}
+
+void AddOwnWindow(HWND window, WNDPROC proc) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  OwnQueue(state);
+  state.windows[window] = {proc, GetCurrentThreadId()};
+}
+
+WNDPROC OwnWindowProc(HWND window) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const auto it = state.windows.find(window);
+  return it == state.windows.end() ? nullptr : it->second.proc;
+}
+
+void RemoveOwnWindow(HWND window) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const auto it = state.windows.find(window);
+  if (it == state.windows.end()) return;
+  const auto queue = state.queues.find(it->second.threadId);
+  if (queue != state.queues.end())
+    std::erase_if(queue->second.timers, [&](const auto& timer) { return timer.first.first == window; });
+  state.windows.erase(it);
+}
+
+bool WaitUntilMessageLoopsIdle(std::chrono::milliseconds bound) {
+  State& state = TheState();
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    {
+      std::lock_guard lock(state.mutex);
+      bool idle = true;
+      for (auto& [id, queue] : state.queues) idle = idle && Idle(queue);
+      if (idle) return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace winapi
+
+extern "C" BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
+  if (!message) return Fail(ERROR_NOACCESS, -1);
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  for (;;) {
+    switch (Step(state, lock, message, window, filterMin, filterMax, true)) {
+      case Take::Message:
+        return TRUE;
+      case Take::Quit:
+        return FALSE;
+      case Take::Nothing:
+        break;
+    }
+    OwnQueue(state).waiting = true;
+    state.changed.wait_for(lock, std::chrono::milliseconds(1));
+    OwnQueue(state).waiting = false;
+  }
+}
+
+extern "C" BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
+  if (!message) return Fail(ERROR_NOACCESS, FALSE);
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  return Step(state, lock, message, window, filterMin, filterMax, removeMessage & PM_REMOVE) != Take::Nothing;
+}
+
+// No keyboard input is simulated: nothing to translate.
+extern "C" BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
+
+extern "C" LRESULT WINAPI DispatchMessageW(const MSG* message) {
+  if (!message || !message->hwnd) return 0;
+  const WNDPROC proc = winapi::OwnWindowProc(message->hwnd);
+  if (!proc) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  return proc(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+extern "C" BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const auto queue = state.queues.find(threadId);
+  if (queue == state.queues.end()) return Fail(ERROR_INVALID_THREAD_ID, FALSE);
+  queue->second.posted.push_back(MSG{nullptr, message, wParam, lParam, 0, {0, 0}});
+  state.changed.notify_all();
+  return TRUE;
+}
+
+extern "C" void WINAPI PostQuitMessage(int exitCode) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  Queue& queue = OwnQueue(state);
+  queue.quit = true;
+  queue.quitCode = exitCode;
+  state.changed.notify_all();
+}
+
+// Only timers of a window of the calling thread, without a timer procedure.
+extern "C" UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
+  if (!window || timerProc) return Fail(ERROR_INVALID_PARAMETER, 0);
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const auto own = state.windows.find(window);
+  if (own == state.windows.end() || own->second.threadId != GetCurrentThreadId())
+    return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  const Clock period = std::chrono::milliseconds(std::max<UINT>(elapse, 10));  // USER_TIMER_MINIMUM
+  OwnQueue(state).timers[{window, id}] = Timer{period, Now() + period};
+  state.changed.notify_all();
+  return id;
+}
+
+extern "C" BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  if (OwnQueue(state).timers.erase({window, id}) == 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);  // ERROR_INVALID_TIMER_ID
+  return TRUE;
+}
+
+// Out of context only: the procedure is called on the hooking thread from
+// its message loop. Events of every process and thread are reported.
+extern "C" HWINEVENTHOOK WINAPI SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE, WINEVENTPROC proc,
+                                                DWORD processId, DWORD threadId, DWORD flags) {
+  if (!proc || eventMin > eventMax || (flags & WINEVENT_INCONTEXT) || processId || threadId)
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<HWINEVENTHOOK>(nullptr));
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  OwnQueue(state);
+  const auto handle = reinterpret_cast<HWINEVENTHOOK>(state.nextHook += 4);
+  state.hooks.push_back({handle, GetCurrentThreadId(), eventMin, eventMax, proc});
+  return handle;
+}
+
+extern "C" BOOL WINAPI UnhookWinEvent(HWINEVENTHOOK hook) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  if (std::erase_if(state.hooks, [&](const Hook& h) { return h.handle == hook; }) == 0)
+    return Fail(ERROR_INVALID_HOOK_HANDLE, FALSE);
+  for (auto& [id, queue] : state.queues)
+    std::erase_if(queue.events, [&](const WinEventCall& call) { return call.hook == hook; });
+  return TRUE;
+}

@@ -1,0 +1,23 @@
+// The message queues of the process's threads: what each thread's GetMessage
+// hands out or calls (messages sent to its windows, WinEvent calls, posted
+// messages, WM_QUIT, due timers), and the windows of this process with their
+// window procedures.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace winapi {
+
+// A window of this process: created on the current thread with `proc`.
+void AddOwnWindow(HWND window, WNDPROC proc);
+// Its window procedure; null for a window of another program.
+WNDPROC OwnWindowProc(HWND window);
+// Forgets the window with its timers.
+void RemoveOwnWindow(HWND window);
+// The end of a thread made by CreateThread: its queue goes, and with it its
+// windows, timers and WinEvent hooks, before the thread counts as ended.
+void EndThreadQueue();
+
+}  // namespace winapi

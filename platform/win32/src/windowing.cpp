@@ -1,0 +1,218 @@
+// Top-level windows over the simulated desktop, and the window classes and
+// windows of this process. A window of this process is a desktop window with
+// a procedure behind it (message_queues.cpp).
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "layer.h"
+#include "message_queues.h"
+#include "sim/desktop.h"
+
+namespace {
+
+using winapi::Fail;
+
+std::uintptr_t Value(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+HWND Handle(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
+
+std::optional<sim::Window> Find(HWND window) {
+  if (!window) return std::nullopt;
+  return sim::Desktop::Get().Find(Value(window));
+}
+
+// Copies a text into a caller's buffer of `size` characters, cut to fit with
+// its NUL; answers the characters copied.
+int CopyCut(const std::wstring& text, LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const int n = std::min(static_cast<int>(text.size()), size - 1);
+  std::copy_n(text.begin(), n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+struct WindowClass {
+  std::wstring name;
+  WNDPROC proc;
+};
+
+std::mutex g_classesMutex;
+std::vector<WindowClass>& Classes() {
+  static auto* const classes = new std::vector<WindowClass>();
+  return *classes;
+}
+
+std::optional<WindowClass> FindClass(std::wstring_view name) {
+  std::lock_guard lock(g_classesMutex);
+  for (const auto& c : Classes())
+    if (winapi::SameIgnoringCase(c.name, name)) return c;
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI EnumWindows(WNDENUMPROC enumProc, LPARAM parameter) {
+  if (!enumProc) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  for (const sim::Window& window : sim::Desktop::Get().Windows())
+    if (!enumProc(Handle(window.handle), parameter)) return FALSE;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI IsWindow(HWND window) { return Find(window).has_value(); }
+
+extern "C" BOOL WINAPI IsWindowVisible(HWND window) {
+  const auto found = Find(window);
+  return found && found->visible;
+}
+
+extern "C" BOOL WINAPI IsIconic(HWND window) {
+  const auto found = Find(window);
+  return found && found->minimized;
+}
+
+extern "C" BOOL WINAPI IsZoomed(HWND window) {
+  const auto found = Find(window);
+  return found && found->maximized;
+}
+
+extern "C" int WINAPI GetClassNameW(HWND window, LPWSTR className, int maxCount) {
+  const auto found = Find(window);
+  if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  if (!className || maxCount <= 0) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+  return CopyCut(winapi::Widen(found->className), className, maxCount);
+}
+
+extern "C" int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
+  const auto found = Find(window);
+  if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  if (text && maxCount > 0) text[0] = 0;
+  return CopyCut(winapi::Widen(found->title), text, maxCount);
+}
+
+extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  const auto found = Find(window);
+  if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  if (processId) *processId = found->processId;
+  return found->threadId;
+}
+
+extern "C" HWND WINAPI GetForegroundWindow() { return Handle(sim::Desktop::Get().Foreground()); }
+
+extern "C" HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  for (const sim::Window& window : sim::Desktop::Get().Windows()) {
+    if (className && !winapi::SameIgnoringCase(winapi::Widen(window.className), className)) continue;
+    if (windowName && winapi::Widen(window.title) != windowName) continue;
+    return Handle(window.handle);
+  }
+  return Fail(ERROR_FILE_NOT_FOUND, static_cast<HWND>(nullptr));
+}
+
+extern "C" BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
+  const auto found = Find(window);
+  if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (!rect) return Fail(ERROR_NOACCESS, FALSE);
+  const sim::WindowRect& r = found->rect;
+  *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  return TRUE;
+}
+
+// Answers whether the window was visible before.
+extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
+  bool wasVisible = false;
+  const bool known = sim::Desktop::Get().Update(Value(window), [&](sim::Window& w) {
+    wasVisible = w.visible;
+    switch (command) {
+      case SW_HIDE:
+        w.visible = false;
+        break;
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+        w.visible = true;
+        w.minimized = true;
+        w.maximized = false;
+        break;
+      case SW_MAXIMIZE:
+        w.visible = true;
+        w.minimized = false;
+        w.maximized = true;
+        break;
+      case SW_SHOWNORMAL:
+      case SW_RESTORE:
+        w.visible = true;
+        w.minimized = false;
+        w.maximized = false;
+        break;
+      default:
+        w.visible = true;
+        break;
+    }
+  });
+  if (!known) return Fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  return wasVisible;
+}
+
+// The z-order is not simulated: it stays as it is.
+extern "C" BOOL WINAPI SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+  const bool known = sim::Desktop::Get().Update(Value(window), [&](sim::Window& w) {
+    if (!(flags & SWP_NOMOVE)) {
+      w.rect.x = x;
+      w.rect.y = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+      w.rect.width = width;
+      w.rect.height = height;
+    }
+    if (flags & SWP_SHOWWINDOW) w.visible = true;
+    if (flags & SWP_HIDEWINDOW) w.visible = false;
+  });
+  if (!known) return Fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  return TRUE;
+}
+
+extern "C" ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<ATOM>(0));
+  std::lock_guard lock(g_classesMutex);
+  for (const auto& c : Classes())
+    if (winapi::SameIgnoringCase(c.name, windowClass->lpszClassName))
+      return Fail(ERROR_CLASS_ALREADY_EXISTS, static_cast<ATOM>(0));
+  Classes().push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
+  return static_cast<ATOM>(0xC000 + Classes().size());
+}
+
+// Top-level windows only; WM_CREATE is the one creation message sent, and a
+// procedure that answers -1 to it fails the creation.
+extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                                       int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
+  const auto windowClass = className ? FindClass(className) : std::nullopt;
+  if (!windowClass) return Fail(ERROR_CANNOT_FIND_WND_CLASS, static_cast<HWND>(nullptr));
+  if (parent) return Fail(ERROR_INVALID_PARAMETER, static_cast<HWND>(nullptr));
+  sim::Window window;
+  window.className = winapi::Narrow(windowClass->name);
+  window.title = windowName ? winapi::Narrow(windowName) : "";
+  window.processId = GetCurrentProcessId();
+  window.threadId = GetCurrentThreadId();
+  window.visible = (style & WS_VISIBLE) != 0;
+  window.rect = {x, y, width, height};
+  const HWND handle = Handle(sim::Desktop::Get().Open(window));
+  winapi::AddOwnWindow(handle, windowClass->proc);
+  if (windowClass->proc(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+extern "C" BOOL WINAPI DestroyWindow(HWND window) {
+  const WNDPROC proc = winapi::OwnWindowProc(window);
+  if (!proc) return Fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  proc(window, WM_DESTROY, 0, 0);
+  winapi::RemoveOwnWindow(window);
+  sim::Desktop::Get().Close(Value(window));
+  return TRUE;
+}
+
+extern "C" LRESULT WINAPI DefWindowProcW(HWND, UINT, WPARAM, LPARAM) { return 0; }
