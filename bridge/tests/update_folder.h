@@ -38,9 +38,11 @@ inline std::wstring FromAnsi(const std::string& narrow) { return platform::ToWid
 class UpdateFolder {
  public:
   UpdateFolder() {
-    for (const wchar_t* leaf : {L"LumoBridge.exe", L"Writer.dll", L"NvtI2C.dll", L"simpc.dll"}) {
+    // The simulated PC is a module of its own; in the 32-bit Windows build it
+    // uses the compiler's runtime modules, which the Linux build has none of.
+    for (const wchar_t* leaf : {L"LumoBridge.exe", L"Writer.dll", L"NvtI2C.dll", L"simpc.dll", L"libgcc_s_dw2-1.dll",
+                                L"libwinpthread-1.dll"}) {
       const auto from = platform::HostPath(test::ProgramFolder() + L"\\" + leaf);
-      // The Linux build keeps the simulated PC in a shared library found by its own path.
       if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(folder_ / leaf));
     }
     std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\update-machine.json"),

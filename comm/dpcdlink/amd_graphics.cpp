@@ -5,7 +5,8 @@
 #include "comm/comm_option.h"
 #include "comm/device_choice.h"
 #include "comm/isp_log.h"
-#include "dpcd_checks.h"
+#include "candidate_test.h"
+#include "transfer_pause.h"
 
 namespace {
 
@@ -93,47 +94,15 @@ CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisp
 }
 
 bool CAmdGraphics::IsCandidate() {
-  if (g_CommOption.CheckDpcdTable && !CheckDpcdOuiTable(*this)) return false;
-  if (!AnswersSlaveProbe()) return false;
-  if (g_CommOption.CheckSpecificDPCD && !CheckSpecifyDPCD(*this)) {
-    DebugLog(L"Add CheckSpecifyDPCD,Fail");
-    return false;
-  }
-  return true;
-}
-
-bool CAmdGraphics::Probe(BYTE slave) {
-  BYTE answer = 0;
-  return AmdI2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
-}
-
-bool CAmdGraphics::AnswersSlaveProbe() {
-  if (!g_CommOption.CheckSlaveAddress) return true;
-  if (g_CommOption.OnlyUseExtarSlaveAddress) {
-    DebugLog(L"Only check extra slave:0x%02X", g_CommOption.ExtarSlaveAddress);
-  } else {
-    for (const auto& row : g_SlaveAddressTable) {
-      if (Probe(row[0])) {
-        DebugLog(L"AMD graphic check slave:0x%02X ack", row[0]);
-        return true;
-      }
-    }
-  }
-  if (!g_CommOption.CheckExtarSlaveAddress) return false;
-  DebugLog(L"AMD graphic check extra slave:%02X", g_CommOption.ExtarSlaveAddress);
-  const bool acked = Probe(g_CommOption.ExtarSlaveAddress);
-  DebugLog(acked ? L"Extra slave address ack!" : L"Extra slave address not ack!");
-  return acked;
+  static const SlaveProbeLines kLines{L"AMD graphic check slave:0x%02X ack", L"AMD graphic check extra slave:%02X"};
+  return PassesCandidateTest(*this, [this](BYTE slave) {
+    BYTE answer = 0;
+    return AmdI2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
+  }, kLines);
 }
 
 int CAmdGraphics::DdcOption() const {
   return g_CommOption.SendCmdToFirstBranchForAMD ? ADL_DDC_OPTION_SENDTOIMMEDIATEDEVICE : 0;
-}
-
-void CAmdGraphics::PauseAfterSending() const {
-  // A negative delay would be an endless wait.
-  if (g_CommOption.WaitDelayTimeAfterSendData && g_CommOption.DelayTime > 0)
-    Sleep(static_cast<DWORD>(g_CommOption.DelayTime));
 }
 
 // The address message (its status ignored; none when the message is the

@@ -31,9 +31,6 @@ class CAmdGraphics : public CAmdGraphicsBase {
 
  private:
   bool IsCandidate();
-  bool AnswersSlaveProbe();
-  bool Probe(BYTE slave);
   int DdcOption() const;
-  void PauseAfterSending() const;
   bool Receive(BYTE* message, int messageLength, BYTE* buffer, WORD length, bool pause);
 };

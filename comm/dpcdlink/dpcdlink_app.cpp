@@ -1,5 +1,8 @@
 // DpcdLink's application object and the exports only DpcdLink has.
 #include "amd_graphics.h"
+#include "cui_graphics.h"
+#include "igcl_graphics.h"
+#include "nvidia_graphics.h"
 #include "aux_adjust_option.h"
 #include "comm/comm_app.h"
 #include "comm/plugin_exports.h"
@@ -7,10 +10,17 @@
 
 class CDpcdLinkApp : public CCommLinkApp {
  public:
-  CDpcdLinkApp() : CCommLinkApp({.amd = &m_AmdGraphics}) {}
+  CDpcdLinkApp()
+      : CCommLinkApp({.amd = &m_AmdGraphics,
+                      .intelCui = &m_IntelCuiGraphics,
+                      .nvidia = &m_NvidiaGraphics,
+                      .intelIgcl = &m_IntelIgclGraphics}) {}
 
  private:
   CAmdGraphics m_AmdGraphics;
+  CIntelCuiGraphics m_IntelCuiGraphics;
+  CNvidiaGraphics m_NvidiaGraphics;
+  CIntelIgclGraphics m_IntelIgclGraphics;
 };
 
 CDpcdLinkApp theApp;

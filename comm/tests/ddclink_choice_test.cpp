@@ -13,7 +13,7 @@ class DdcLinkChoice : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
     test::LoadMachine(
-        test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})}));
+        test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")})}));
     SetSettingFilePath(settings_.Path().c_str());
   }
   test::Settings settings_;

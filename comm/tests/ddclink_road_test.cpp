@@ -15,9 +15,9 @@ using Strings = std::vector<std::string>;
 class DdcLinkRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN HDMI"));
+    nlohmann::json display = test::WithWordAddressedSlave(test::ScalerDisplay("KVN HDMI"));
     display["connector"] = "hdmi-a";
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
     ASSERT_EQ(plugin_.InitialDev(), COMM_OK);

@@ -17,10 +17,10 @@ const char* kFirstInfo = "Monitor Name:KVN First, DisplayManufacturerName:KVN, A
 const char* kSecondInfo = "Monitor Name:KVN Second, DisplayManufacturerName:KVN, Adapter ID:0, DisplayID:1";
 
 std::string TwoScalers() {
-  return test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})});
+  return test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")})});
 }
 
-std::string OneDisplay(json display) { return test::AmdMachine({test::AmdAdapter(0, {display})}); }
+std::string OneDisplay(json display) { return test::Machine({test::AmdAdapter(0, {display})}); }
 
 std::string Upper(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -65,7 +65,7 @@ TEST_F(Detection, WithoutAnAmdDriverNoGraphicsIsFound) {
 }
 
 TEST_F(Detection, TheSecondLibraryNameServesWhenTheFirstIsMissing) {
-  json machine = json::parse(OneDisplay(test::AmdDisplay("KVN First")));
+  json machine = json::parse(OneDisplay(test::ScalerDisplay("KVN First")));
   machine["drivers"]["amd"]["libraries"] = {"atiadlxy.dll"};
   Use(machine.dump());
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
@@ -74,7 +74,7 @@ TEST_F(Detection, TheSecondLibraryNameServesWhenTheFirstIsMissing) {
 }
 
 TEST_F(Detection, ADisplayWithoutAScalerIsNoCandidate) {
-  Use(OneDisplay(test::AmdDisplay("Plain", {})));
+  Use(OneDisplay(test::ScalerDisplay("Plain", {})));
   EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
   EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "0");
   // Every slave of the probe table was asked, in order, at sub-address 0x23.
@@ -85,7 +85,7 @@ TEST_F(Detection, ADisplayWithoutAScalerIsNoCandidate) {
 }
 
 TEST_F(Detection, OneScalerIsTakenAndItsKeysWritten) {
-  Use(OneDisplay(test::AmdDisplay("KVN First")));
+  Use(OneDisplay(test::ScalerDisplay("KVN First")));
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
   EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "1");
   EXPECT_EQ(Saved()["AUX_DetectedDeviceInfo_0"], kFirstInfo);
@@ -94,15 +94,15 @@ TEST_F(Detection, OneScalerIsTakenAndItsKeysWritten) {
 }
 
 TEST_F(Detection, TheOnlyScalerOnTheSecondAdapterIsFoundPastDiscardedDisplays) {
-  json unmapped = test::AmdDisplay("Unmapped");
+  json unmapped = test::ScalerDisplay("Unmapped");
   unmapped["active"] = false;
-  json elsewhere = test::AmdDisplay("Elsewhere");
+  json elsewhere = test::ScalerDisplay("Elsewhere");
   elsewhere["logical_adapter"] = 5;
-  json disconnected = test::AmdDisplay("Disconnected");
+  json disconnected = test::ScalerDisplay("Disconnected");
   disconnected["attached"] = false;
   disconnected["index"] = 2;
-  Use(test::AmdMachine({test::AmdAdapter(0, {unmapped, elsewhere, disconnected}),
-                        test::AmdAdapter(1, {test::AmdDisplay("KVN Scaler")})}));
+  Use(test::Machine({test::AmdAdapter(0, {unmapped, elsewhere, disconnected}),
+                        test::AmdAdapter(1, {test::ScalerDisplay("KVN Scaler")})}));
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
   EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "1");
   EXPECT_EQ(Saved()["AUX_DetectedDeviceInfo_0"],
@@ -166,7 +166,7 @@ TEST_F(Detection, DdcLinkChoosesTheTargetDeviceToo) {
 }
 
 TEST_F(Detection, FirstAttachableDisplayIsTakenWithoutProbeOrCandidates) {
-  Use(OneDisplay(test::AmdDisplay("Plain", {0x94})), "[DpcdLink]\nAUX_MutiMonitorSelect=0\n");
+  Use(OneDisplay(test::ScalerDisplay("Plain", {0x94})), "[DpcdLink]\nAUX_MutiMonitorSelect=0\n");
   EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
   EXPECT_TRUE(test::Recorded("aux").empty());
   EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "0");
@@ -195,14 +195,14 @@ TEST_F(Detection, DeviceCountEnumeratesApartAndTheDeviceInUseStaysInUse) {
   EXPECT_EQ(dpcd_.GetDisplayCount(), 2);
 
   // A scaler less: the count says so; the list the device was chosen from stays.
-  Use(OneDisplay(test::AmdDisplay("KVN First")));
+  Use(OneDisplay(test::ScalerDisplay("KVN First")));
   EXPECT_EQ(dpcd_.GetDeviceCount(), 1);
   EXPECT_EQ(dpcd_.GetDisplayCount(), 2);
   EXPECT_EQ(AddressedDisplay(), "adapter 0 display 0");
 }
 
 TEST_F(Detection, EveryKeyIsReadAgainAtEachDetection) {
-  Use(OneDisplay(test::AmdDisplay("KVN First")));
+  Use(OneDisplay(test::ScalerDisplay("KVN First")));
   ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
   EXPECT_EQ(Saved()["AUX_DetctType"], "1");
 
@@ -232,14 +232,14 @@ TEST_P(CandidateChecks, AcceptOrRefuseTheDisplay) {
 }
 
 json WithOuis(const char* sink, const char* branch, std::vector<int> slaves = {0x94}) {
-  json d = test::AmdDisplay("KVN", std::move(slaves));
+  json d = test::ScalerDisplay("KVN", std::move(slaves));
   d["sink_oui"] = sink;
   d["branch_oui"] = branch;
   return d;
 }
 
 json WithDpcd(const char* at, const char* bytes) {
-  json d = test::AmdDisplay("KVN");
+  json d = test::ScalerDisplay("KVN");
   d["dpcd"] = {{{"at", at}, {"bytes", bytes}}};
   return d;
 }
@@ -252,7 +252,7 @@ const CandidateCheck kCandidateChecks[] = {
     {"TranslatorWithEmptySink", "AUX_CheckBranchOUIOnly=1\n", WithOuis("00 00 00", test::kMakerOui), true},
     {"TranslatorBesideAnotherSink", "AUX_CheckBranchOUIOnly=1\n", WithOuis("11 22 33", test::kMakerOui), false},
     {"BranchOnlyIgnoresTheSink", "AUX_CheckBranchOUIOnly=2\n", WithOuis(test::kMakerOui, "00 00 00"), false},
-    {"HdmiHasNoDpcd", "", [] { json d = test::AmdDisplay("HDMI"); d["connector"] = "hdmi-a"; return d; }(), false},
+    {"HdmiHasNoDpcd", "", [] { json d = test::ScalerDisplay("HDMI"); d["connector"] = "hdmi-a"; return d; }(), false},
     {"NoProbeWithoutTheSlaveCheck", "AUX_CheckSlaveAddress=0\n", WithOuis(test::kMakerOui, "00 00 00", {}), true},
     {"ExtraSlaveAddress", "AUX_CheckExtarSlaveAddress=1\nAUX_ExtarSlaveAddress=110\n",
      WithOuis(test::kMakerOui, "00 00 00", {0x6E}), true},
@@ -292,10 +292,10 @@ TEST_F(Detection, SpecificDpcdComparesAtMostSixteenBytes) {
 }
 
 TEST_F(Detection, DdcLinkCanKeepOnlyHdmiDisplays) {
-  json dp = test::AmdDisplay("KVN DP");
-  json hdmi = test::AmdDisplay("KVN HDMI");
+  json dp = test::ScalerDisplay("KVN DP");
+  json hdmi = test::ScalerDisplay("KVN HDMI");
   hdmi["connector"] = "hdmi-b";
-  Use(test::AmdMachine({test::AmdAdapter(0, {dp, hdmi})}), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n");
+  Use(test::Machine({test::AmdAdapter(0, {dp, hdmi})}), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n");
   test::Plugin ddc(L"DdcLink.dll");
   ddc.SetSettingFilePath(settings_.Path().c_str());
   EXPECT_EQ(ddc.InitialDev(), COMM_OK);

@@ -21,7 +21,7 @@ class DpcdLinkChoice : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AfxDllProcessAttach(GetModuleHandleW(nullptr)));
     test::LoadMachine(
-        test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})}));
+        test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")})}));
     SetSettingFilePath(settings_.Path().c_str());
   }
   std::string AddressedDisplay() {
@@ -71,7 +71,7 @@ TEST_F(DpcdLinkChoice, AnUnknownRememberedDeviceIsForgottenAndTheUserAsked) {
 }
 
 TEST_F(DpcdLinkChoice, UserSelectModeAsksEvenForOneCandidate) {
-  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Only")})}));
+  test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Only")})}));
   settings_.Write("[DpcdLink]\nAUX_MutiMonitorSelect=2\nAUX_RecordSelectDevice=0\n");
   host_.scripts = {Pick(0, IDOK)};
   EXPECT_EQ(InitialDev(), COMM_OK);

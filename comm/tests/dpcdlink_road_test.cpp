@@ -16,8 +16,8 @@ using Strings = std::vector<std::string>;
 class DpcdLinkRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
+    const nlohmann::json display = test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
     ASSERT_EQ(plugin_.InitialDev(), COMM_OK);

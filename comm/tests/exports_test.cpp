@@ -43,8 +43,8 @@ const char* const kDpcdLinkOnly[] = {"SetI2CPageLength", "GetDisplayCount", "Sel
 class Exports : public ::testing::TestWithParam<PluginCase> {
  protected:
   void SetUp() override {
-    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
+    const nlohmann::json display = test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
   }
@@ -133,8 +133,8 @@ void PrintTo(const BadArguments& b, std::ostream* os) { *os << b.name; }
 class ArgumentChecks : public ::testing::TestWithParam<std::tuple<PluginCase, BadArguments>> {
  protected:
   void SetUp() override {
-    const nlohmann::json display = test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"));
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
+    const nlohmann::json display = test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
     ASSERT_EQ(plugin_.InitialDev(), COMM_OK);
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Comm, ArgumentChecks,
 // Lengths the page length admits but the backend's own buffers cannot hold
 // are refused by the backend, not cut or overrun.
 TEST(LongPages, DpcdLinkCarriesTheLongestPageAndRefusesOnlyAWriteWhoseMessageWouldNotFit) {
-  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::WithWordAddressedSlave(test::AmdDisplay("KVN Q27"))})}));
+  test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))})}));
   test::Settings settings;
   settings.Write("[DpcdLink]\nAUX_I2CPageLen=255\n");
   test::Plugin plugin(L"DpcdLink.dll");
@@ -256,7 +256,7 @@ TEST(LongPages, DpcdLinkCarriesTheLongestPageAndRefusesOnlyAWriteWhoseMessageWou
 }
 
 TEST(LongPages, DdcLinkRefusesWhatItsBuffersCannotHoldAfterAnUncheckedPageLength) {
-  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+  test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}));
   test::Settings settings;
   settings.Write("[DdcLink]\nGFX_I2CPageLen=200\n");
   test::Plugin plugin(L"DdcLink.dll");

@@ -17,9 +17,9 @@ class HostFolder : public ::testing::Test {
   void SetUp() override {
     std::filesystem::remove(platform::HostPath(log_));
     std::filesystem::remove(platform::HostPath(settings_));
-    nlohmann::json display = test::AmdDisplay("KVN Q27");
+    nlohmann::json display = test::ScalerDisplay("KVN Q27");
     display["dpcd"] = {{{"at", "0x300"}, {"bytes", "12 34 56"}}};
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {display})}));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
   }
   void TearDown() override {
     std::filesystem::remove(platform::HostPath(log_));

@@ -29,7 +29,7 @@ std::string OtherSections(std::size_t bytes) {
 }
 
 void InitialDevWithLargeSettings(benchmark::State& state, const wchar_t* module) {
-  test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+  test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}));
   const test::ScratchFolder folder(L"comm-settings-benchmark");
   const std::wstring settings = folder / L"Setting.ini";
   const std::string others = OtherSections(kOtherSections);

@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}));
   }
   void Attach(test::Plugin& plugin) { plugin.SetSettingFilePath(settings_.Path().c_str()); }
   test::Settings settings_;

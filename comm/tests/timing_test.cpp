@@ -1,4 +1,4 @@
-// The waits of the AMD backends, on the simulated PC's virtual clock.
+// The waits of the backends, on the simulated PC's virtual clock.
 #include <gtest/gtest.h>
 
 #include "comm/result_codes.h"
@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 class Timing : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::LoadMachine(test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN Q27")})}));
+    test::LoadMachine(test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}));
   }
   std::vector<sim::Clock::Duration> Sleeps() const { return sim::World::Get().TheClock().Sleeps(); }
   test::Settings settings_;
@@ -41,6 +41,20 @@ TEST_F(Timing, ANegativeDelayDoesNotWaitForEver) {
   BYTE data[1] = {};
   ASSERT_EQ(dpcd.I2CWrite(0x94, 0x10, 1, data), COMM_OK);
   EXPECT_TRUE(Sleeps().empty());
+}
+
+TEST_F(Timing, NvidiaWritesPauseAfterSendingAndANegativeDelayNotAtAll) {
+  test::LoadMachine(test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Q27")})}));
+  for (const auto& [delay, sleeps] : {std::pair{"5", std::vector<sim::Clock::Duration>{5ms}}, {"-1", {}}}) {
+    settings_.Write(std::string("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=") + delay + "\n");
+    test::Plugin dpcd(L"DpcdLink.dll");
+    dpcd.SetSettingFilePath(settings_.Path().c_str());
+    ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
+    sim::World::Get().TheClock().ClearSleeps();
+    BYTE data[1] = {};
+    ASSERT_EQ(dpcd.I2CWrite(0x94, 0x10, 1, data), COMM_OK);
+    EXPECT_EQ(Sleeps(), sleeps) << "DelayTime " << delay;
+  }
 }
 
 TEST_F(Timing, DdcLinkWaitsTwoMillisecondsBetweenTheAddressAndTheData) {

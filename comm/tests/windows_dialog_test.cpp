@@ -224,7 +224,7 @@ TEST_F(WindowsDialog, DdcLinksOptionsAreSavedWithEnter) {
 
 TEST_F(WindowsDialog, TheDeviceChosenAmongSeveralIsTheOneTheNextTransferReaches) {
   test::LoadMachine(
-      test::AmdMachine({test::AmdAdapter(0, {test::AmdDisplay("KVN First"), test::AmdDisplay("KVN Second")})}));
+      test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")})}));
   Load(L"DpcdLink.dll");
   settings_.Write("[DpcdLink]\nAUX_MutiKVMonitorSelect=1\nAUX_RecordSelectDevice=0\n");
   user_.Expect(L"Multi KV Monitor Select", [](const DialogUser& user) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "comm/result_codes.h"
 #include "sim/world.h"
 
 namespace test {
@@ -46,7 +48,7 @@ std::vector<std::pair<std::string, std::string>> ReadSection(const std::wstring&
 
 }  // namespace
 
-nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves) {
+nlohmann::json ScalerDisplay(const std::string& name, std::vector<int> slaves) {
   nlohmann::json i2c = nlohmann::json::array();
   for (int slave : slaves) i2c.push_back({{"address", slave}});
   // The scaler alone answers on the bus: the monitor's own DDC/CI side is off.
@@ -66,7 +68,30 @@ nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays) {
           {"outputs", {{{"adl_index", index}, {"monitors", displays}}}}};
 }
 
-std::string AmdMachine(std::vector<nlohmann::json> adapters) {
+namespace {
+
+nlohmann::json AdapterWithOutputs(const char* description, std::vector<nlohmann::json> displays) {
+  nlohmann::json outputs = nlohmann::json::array();
+  for (auto& display : displays) outputs.push_back({{"monitors", {display}}});
+  return {{"description", description}, {"outputs", outputs}};
+}
+
+}  // namespace
+
+nlohmann::json NvidiaAdapter(std::vector<nlohmann::json> displays) {
+  return AdapterWithOutputs("NVIDIA GeForce RTX 3060", std::move(displays));
+}
+
+nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays) {
+  return AdapterWithOutputs("Intel(R) UHD Graphics 770", std::move(displays));
+}
+
+nlohmann::json On(const std::string& connector, nlohmann::json display) {
+  display["connector"] = connector;
+  return display;
+}
+
+std::string Machine(std::vector<nlohmann::json> adapters) {
   return nlohmann::json{{"displays", {{"adapters", adapters}}}}.dump();
 }
 
@@ -124,6 +149,25 @@ std::vector<std::string> Recorded(const std::string& device, const std::string& 
 }
 
 void ForgetRecorded() { sim::World::Get().TheRecorder().Clear(); }
+
+void BothPlugins::Use(const std::string& machine, const std::string& settings) {
+  LoadMachine(machine);
+  if (!settings.empty()) settings_.Write(settings);
+  dpcd_.SetSettingFilePath(settings_.Path().c_str());
+  ddc_.SetSettingFilePath(settings_.Path().c_str());
+}
+
+void BothPlugins::Detected(Plugin& plugin, const std::string& machine, const std::string& settings) {
+  Use(machine, settings);
+  ASSERT_EQ(plugin.InitialDev(), COMM_OK);
+  ForgetRecorded();
+}
+
+std::vector<BYTE> Counting(std::size_t n, BYTE first) {
+  std::vector<BYTE> bytes(n);
+  std::iota(bytes.begin(), bytes.end(), first);
+  return bytes;
+}
 
 std::string Hex(const std::vector<BYTE>& bytes) {
   std::string out;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,18 +21,22 @@ namespace test {
 // The scaler maker's OUI as DPCD holds it.
 inline constexpr const char* kMakerOui = "4B 56 4E";
 
-// One display of an AMD adapter in a machine description: a monitor of the
-// display tree. By default a connected and mapped (attached and active)
-// DisplayPort monitor whose sink OUI is the maker's and whose scaler answers
-// at 0x94.
-nlohmann::json AmdDisplay(const std::string& name, std::vector<int> slaves = {0x94});
+// One display in a machine description: a monitor of the display tree. By
+// default an attached and active (for AMD: connected and mapped) DisplayPort
+// monitor whose sink OUI is the maker's and whose scaler answers at 0x94.
+nlohmann::json ScalerDisplay(const std::string& name, std::vector<int> slaves = {0x94});
 // The display with a second slave at 0x96 whose registers take two-byte
 // sub-addresses (the word transfers).
 nlohmann::json WithWordAddressedSlave(nlohmann::json display);
 // An AMD adapter with one output (ADL adapter `index`) showing these displays.
 nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
-// A machine with these AMD adapters (the driver installs both library files).
-std::string AmdMachine(std::vector<nlohmann::json> adapters);
+// An NVIDIA or Intel adapter with one output for each of these displays.
+nlohmann::json NvidiaAdapter(std::vector<nlohmann::json> displays);
+nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays);
+// The display on another connector ("hdmi-a": DDC lines only).
+nlohmann::json On(const std::string& connector, nlohmann::json display);
+// A machine with these adapters (each kind's driver installs all its files).
+std::string Machine(std::vector<nlohmann::json> adapters);
 // A machine without an AMD driver.
 std::string MachineWithoutAmd();
 void LoadMachine(const std::string& description);
@@ -77,9 +83,26 @@ class Settings {
 
 std::wstring TestFolderName(const wchar_t* prefix);
 
+// Both plug-ins loaded by name, reading one settings file of the test's own.
+class BothPlugins : public ::testing::Test {
+ protected:
+  // Loads the machine, writes the settings when there are any, and points
+  // both plug-ins at them.
+  void Use(const std::string& machine, const std::string& settings = "");
+  // Use, then a detection by `plugin` that must find the device; the
+  // recorder is emptied afterwards.
+  void Detected(Plugin& plugin, const std::string& machine, const std::string& settings = "");
+
+  Settings settings_;
+  Plugin dpcd_{L"DpcdLink.dll"};
+  Plugin ddc_{L"DdcLink.dll"};
+};
+
 // The details of the recorded calls of one device and call name, in order.
 std::vector<std::string> Recorded(const std::string& device, const std::string& call = "");
 void ForgetRecorded();
+// n bytes counting up from `first`.
+std::vector<BYTE> Counting(std::size_t n, BYTE first = 0);
 // Hex text of bytes, as the simulator writes them ("94 23").
 std::string Hex(const std::vector<BYTE>& bytes);
 

@@ -108,3 +108,25 @@ NvAPI_Status NvAPI_I2CRead(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info) {
 NvAPI_Status NvAPI_GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 displayOutputId, NV_EDID* edid) {
   return Call<nvapi_fn::GPU_GetEDID>(nvapi_id::GPU_GetEDID, gpu, displayOutputId, edid);
 }
+
+NvAPI_Status NvAPI_GetDisplayPortInfo(NvDisplayHandle display, NvU32 outputId, NV_DISPLAY_PORT_INFO* info) {
+  return Call<nvapi_fn::GetDisplayPortInfo>(nvapi_id::GetDisplayPortInfo, display, outputId, info);
+}
+
+NvAPI_Status NvAPI_GPU_GetConnectedDisplayIds(NvPhysicalGpuHandle gpu, NV_GPU_DISPLAYIDS* ids, NvU32* count,
+                                              NvU32 flags) {
+  return Call<nvapi_fn::GPU_GetConnectedDisplayIds>(nvapi_id::GPU_GetConnectedDisplayIds, gpu, ids, count, flags);
+}
+
+NvAPI_Status NvAPI_DISP_GetDisplayHandleFromDisplayId(NvU32 displayId, NvDisplayHandle* display) {
+  return Call<nvapi_fn::DISP_GetDisplayHandleFromDisplayId>(nvapi_id::DISP_GetDisplayHandleFromDisplayId, displayId,
+                                                            display);
+}
+
+NvAPI_Status NvAPI_GPU_GetConnectorInfo(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_GPU_CONNECTOR_INFO* info) {
+  return Call<nvapi_fn::GPU_GetConnectorInfo>(nvapi_id::GPU_GetConnectorInfo, gpu, outputId, info);
+}
+
+NvAPI_Status NvAPI_DP_AuxChannelControl(NvDisplayHandle display, NV_DP_AUX_REQUEST* request, NvU32 reserved) {
+  return Call<nvapi_fn::DP_AuxChannelControl>(nvapi_id::DP_AuxChannelControl, display, request, reserved);
+}

@@ -3,6 +3,15 @@
 // CoUninitialize; the last one leaves the apartment.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "com_apartment.h"
+#include "layer.h"
+#include "sim/drivers.h"
+
 namespace {
 
 struct Apartment {
@@ -36,3 +45,86 @@ extern "C" void WINAPI CoUninitialize() {
 namespace winapi {
 bool ComEntered() { return t_apartment.entries > 0; }
 }  // namespace winapi
+
+// The classes: the simulated PC's registrations (sim/drivers.h).
+namespace {
+
+constexpr GUID kIClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+std::string GuidText(REFGUID g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+bool ParseGuid(const std::string& text, GUID& g) {
+  unsigned d1 = 0, d2 = 0, d3 = 0, b[8] = {};
+  int used = 0;
+  if (std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}%n", &d1, &d2, &d3, &b[0], &b[1], &b[2], &b[3],
+                  &b[4], &b[5], &b[6], &b[7], &used) != 11 ||
+      static_cast<std::size_t>(used) != text.size())
+    return false;
+  g.Data1 = d1;
+  g.Data2 = static_cast<std::uint16_t>(d2);
+  g.Data3 = static_cast<std::uint16_t>(d3);
+  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<std::uint8_t>(b[i]);
+  return true;
+}
+
+typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID*);
+
+}  // namespace
+
+extern "C" const IID IID_IClassFactory = kIClassFactory;
+
+extern "C" HRESULT WINAPI CLSIDFromString(LPCOLESTR text, LPCLSID clsid) {
+  if (!text || !clsid) return E_INVALIDARG;
+  return ParseGuid(winapi::Narrow(text), *clsid) ? S_OK : CO_E_CLASSSTRING;
+}
+
+extern "C" HRESULT WINAPI CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
+  if (!progId || !clsid) return E_INVALIDARG;
+  const auto registered = sim::RegisteredComClass(winapi::Narrow(progId));
+  return registered && ParseGuid(registered->clsid, *clsid) ? S_OK : CO_E_CLASSSTRING;
+}
+
+namespace winapi {
+
+HRESULT CreateRegisteredObject(REFCLSID clsid, DWORD context, REFIID riid, LPVOID* object) {
+  const auto registered = sim::RegisteredComClass(GuidText(clsid));
+  if (!registered || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  // The server stays loaded, as COM keeps it until the apartment ends.
+  HMODULE server = LoadLibraryW(Widen(registered->server).c_str());
+  if (!server) return REGDB_E_CLASSNOTREG;
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(server, "DllGetClassObject"));
+  if (!getClassObject) return REGDB_E_CLASSNOTREG;
+  IClassFactory* factory = nullptr;
+  const HRESULT got = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory));
+  if (FAILED(got) || !factory) return FAILED(got) ? got : CLASS_E_CLASSNOTAVAILABLE;
+  const HRESULT created = factory->CreateInstance(nullptr, riid, object);
+  factory->Release();
+  return created;
+}
+
+}  // namespace winapi
+
+// A COM string: its length in bytes before the characters, a terminator after.
+extern "C" BSTR WINAPI SysAllocString(const OLECHAR* text) {
+  if (!text) return nullptr;
+  const std::size_t n = std::wcslen(text);
+  auto* block = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) + (n + 1) * sizeof(OLECHAR)));
+  if (!block) return nullptr;
+  *block = static_cast<std::uint32_t>(n * sizeof(OLECHAR));
+  auto* chars = reinterpret_cast<OLECHAR*>(block + 1);
+  std::wmemcpy(chars, text, n + 1);
+  return chars;
+}
+
+extern "C" void WINAPI SysFreeString(BSTR text) {
+  if (text) std::free(reinterpret_cast<std::uint32_t*>(text) - 1);
+}
+
+extern "C" UINT WINAPI SysStringLen(BSTR text) {
+  return text ? reinterpret_cast<std::uint32_t*>(text)[-1] / sizeof(OLECHAR) : 0;
+}

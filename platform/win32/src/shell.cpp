@@ -1,5 +1,6 @@
 // The shell: the Start-menu folders of the simulated PC, and the in-process
-// COM classes the layer serves (the shell link).
+// COM classes the layer serves (the shell link; other classes are the
+// simulated PC's registrations, com.cpp).
 #include <windows.h>
 #include <shlobj.h>
 
@@ -44,7 +45,8 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWOR
   *object = nullptr;
   if (!winapi::ComEntered()) return CO_E_NOTINITIALIZED;
   if (outer) return CLASS_E_NOAGGREGATION;
-  if (!(context & CLSCTX_INPROC_SERVER) || !(clsid == CLSID_ShellLink)) return REGDB_E_CLASSNOTREG;
+  if (!(clsid == CLSID_ShellLink)) return winapi::CreateRegisteredObject(clsid, context, iid, object);
+  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   IUnknown* link = winapi::NewShellLink();
   const HRESULT result = link->QueryInterface(iid, object);
   link->Release();

@@ -5,11 +5,22 @@
 //
 // Handles are plain numbers: the API handle 0xA000, adapter j 0x1000 *
 // (j + 1), its output k that plus k + 1. An output's display-configuration
-// flags: active while it is on the desktop, attached while its monitor is.
+// flags: active while it is on the desktop, attached while its monitor is;
+// its type follows its monitor's connector (DisplayPort, HDMI, DVI, CRT).
+// An adapter is a graphics device with the PCI vendor id of its `pci`, its
+// description as name and its LUID's low part as adapter id.
+//
+// ctlAUXAccess on a DisplayPort link: native DPCD access of 1 to 16 bytes,
+// and I2C over AUX, where write pieces flagged middle-of-transaction are
+// gathered until the piece that ends the transaction, which puts the whole
+// message on the bus; each read piece reads from where the last one ended.
+// A variant without ctlAUXAccess is built for tests (variants\IntelControlAPI).
 //
 // Every call is recorded (device "igcl", call = the function's name). Fault
 // point "igcl." + the name (e.g. "igcl.ctlInit", "igcl.ctlI2CAccess"): the
 // effect "fail" answers 0x40000000 (an unknown error), a number that result.
+// At "igcl.reply_count" a number is the DataSize a successful I2C or AUX
+// read reports, whatever it got.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,12 +43,27 @@ constexpr std::uintptr_t kApiHandle = 0xA000;
 
 bool g_open = false;
 
+// The I2C-over-AUX write transaction being gathered, by output.
+struct PendingWrite {
+  std::uintptr_t output = 0;
+  std::uint32_t address = 0;
+  std::vector<std::uint8_t> bytes;
+};
+PendingWrite g_pending;
+
 void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("igcl", call, detail); }
 
 std::optional<ctl_result_t> Spoiled(const char* name) {
   if (auto status = sim_driver::Spoiled((std::string("igcl.") + name).c_str(), static_cast<int>(kUnknownError)))
     return static_cast<ctl_result_t>(*status);
   return std::nullopt;
+}
+
+// The count a read reports: what it got, or what a rule at "igcl.reply_count"
+// says (a driver that reports more than was asked).
+std::uint32_t ReportedCount(int got) {
+  const auto reported = sim_driver::Spoiled("igcl.reply_count", got);
+  return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
 std::vector<sim::Adapter> IntelAdapters() {
@@ -62,6 +88,18 @@ std::optional<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
   const std::size_t k = v % 0x1000;
   if (!adapter || k < 1 || k > adapter->outputs.size()) return std::nullopt;
   return adapter->outputs[k - 1];
+}
+
+// ctl_display_output_types_t of a monitor's connector (the AMD library's numbers).
+std::uint32_t OutputTypeOf(int connector) {
+  switch (connector) {
+    case 1: return 5;  // CRT
+    case 2:
+    case 3: return 3;  // DVI
+    case 10:
+    case 11: return 2;  // HDMI
+    default: return 1;  // DisplayPort
+  }
 }
 
 std::shared_ptr<sim::DisplayLink> LinkOf(const sim::Output& output) {
@@ -110,9 +148,24 @@ extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::ui
   return CTL_RESULT_SUCCESS;
 }
 
-extern "C" ctl_result_t ctlGetDeviceProperties(ctl_device_adapter_handle_t, ctl_device_adapter_properties_t*) {
-  Record("ctlGetDeviceProperties", "");
-  return CTL_RESULT_ERROR_NOT_INITIALIZED;  // not simulated yet
+extern "C" ctl_result_t ctlGetDeviceProperties(ctl_device_adapter_handle_t hDAhandle,
+                                               ctl_device_adapter_properties_t* pProperties) {
+  Record("ctlGetDeviceProperties", Printf("adapter 0x%llX size %u id size %u",
+                                          static_cast<unsigned long long>(Value(hDAhandle)),
+                                          pProperties ? pProperties->Size : 0,
+                                          pProperties ? pProperties->device_id_size : 0));
+  const auto adapter = AdapterOf(hDAhandle);
+  if (!adapter) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (!pProperties) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  if (pProperties->Size != sizeof *pProperties) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if (auto status = Spoiled("ctlGetDeviceProperties")) return *status;
+  constexpr std::uint32_t kGraphics = 1;
+  pProperties->device_type = kGraphics;
+  pProperties->pci_vendor_id = static_cast<std::uint32_t>(adapter->pci.vendorId);
+  std::snprintf(pProperties->name, sizeof pProperties->name, "%s", adapter->description.c_str());
+  if (pProperties->pDeviceID && pProperties->device_id_size >= sizeof adapter->luid.low)
+    std::memcpy(pProperties->pDeviceID, &adapter->luid.low, sizeof adapter->luid.low);
+  return CTL_RESULT_SUCCESS;
 }
 
 extern "C" ctl_result_t ctlEnumerateDisplayOutputs(ctl_device_adapter_handle_t hDeviceAdapter, std::uint32_t* pCount,
@@ -141,15 +194,56 @@ extern "C" ctl_result_t ctlGetDisplayProperties(ctl_display_output_handle_t hDis
   if (pProperties->Size != sizeof *pProperties) return CTL_RESULT_ERROR_INVALID_SIZE;
   if (auto status = Spoiled("ctlGetDisplayProperties")) return *status;
   const sim::Monitor* monitor = output->Reached();
+  pProperties->Type = monitor ? OutputTypeOf(monitor->connector) : 0;
   pProperties->DisplayConfigFlags = (output->attachedToDesktop ? CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ACTIVE : 0) |
                                     (monitor && monitor->attached ? CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ATTACHED : 0);
   return CTL_RESULT_SUCCESS;
 }
 
-extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t, ctl_aux_access_args_t*) {
-  Record("ctlAUXAccess", "");
-  return CTL_RESULT_ERROR_NOT_INITIALIZED;  // not simulated yet
+#ifndef SIM_CONTROLLIB_WITHOUT_AUX
+extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput, ctl_aux_access_args_t* pAuxAccessArgs) {
+  if (!pAuxAccessArgs) {
+    Record("ctlAUXAccess", "null");
+    return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
+  }
+  ctl_aux_access_args_t& a = *pAuxAccessArgs;
+  const bool write = a.OpType == CTL_OPERATION_TYPE_WRITE;
+  Record("ctlAUXAccess",
+         Printf("output 0x%llX size %u op %u flags %u address 0x%X count %u",
+                static_cast<unsigned long long>(Value(hDisplayOutput)), a.Size, a.OpType, a.Flags, a.Address,
+                a.DataSize) +
+             (write ? " data" + Hex(a.Data, std::min<std::size_t>(a.DataSize, sizeof a.Data)) : std::string()));
+  const auto output = OutputOf(hDisplayOutput);
+  if (!output) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
+  if (a.Size != sizeof a) return CTL_RESULT_ERROR_INVALID_SIZE;
+  if (a.DataSize > sizeof a.Data || (!write && a.OpType != CTL_OPERATION_TYPE_READ))
+    return CTL_RESULT_ERROR_INVALID_ARGUMENT;
+  if (auto status = Spoiled("ctlAUXAccess")) return *status;
+  const auto link = LinkOf(*output);
+  if (!link || link->GetWire() != sim::DisplayLink::Wire::DisplayPort) return kUnknownError;
+  const std::span<std::uint8_t> data(a.Data, a.DataSize);
+  if (a.Flags == CTL_AUX_FLAG_NATIVE_AUX)
+    return (write ? link->NativeWrite(a.Address, data) : link->NativeRead(a.Address, data)) ? CTL_RESULT_SUCCESS
+                                                                                            : kUnknownError;
+  if (a.Flags != CTL_AUX_FLAG_I2C_AUX && a.Flags != CTL_AUX_FLAG_I2C_AUX_MOT) return CTL_RESULT_ERROR_INVALID_ARGUMENT;
+  const auto address = static_cast<std::uint8_t>(a.Address);
+  if (!write) {
+    g_pending = {};
+    const int sent = link->Transfer(address | 1, {}, data);
+    if (sent < 0) return kUnknownError;
+    a.DataSize = ReportedCount(sent);
+    return CTL_RESULT_SUCCESS;
+  }
+  if (g_pending.output != Value(hDisplayOutput) || g_pending.address != a.Address) g_pending = {};
+  g_pending.output = Value(hDisplayOutput);
+  g_pending.address = a.Address;
+  g_pending.bytes.insert(g_pending.bytes.end(), data.begin(), data.end());
+  if (a.Flags == CTL_AUX_FLAG_I2C_AUX_MOT) return CTL_RESULT_SUCCESS;
+  const std::vector<std::uint8_t> message = std::move(g_pending.bytes);
+  g_pending = {};
+  return link->Transfer(address, message, {}) < 0 ? kUnknownError : CTL_RESULT_SUCCESS;
 }
+#endif
 
 // The offset byte goes on the bus before the data; a read writes it, then
 // reads DataSize bytes back.
@@ -178,7 +272,7 @@ extern "C" ctl_result_t ctlI2CAccess(ctl_display_output_handle_t hDisplayOutput,
   const int sent = link->Transfer(static_cast<std::uint8_t>(a.Address), bytes,
                                   write ? std::span<std::uint8_t>() : std::span(a.Data, a.DataSize));
   if (sent < 0) return kUnknownError;
-  if (!write) a.DataSize = static_cast<std::uint32_t>(sent);
+  if (!write) a.DataSize = ReportedCount(sent);
   return CTL_RESULT_SUCCESS;
 }
 

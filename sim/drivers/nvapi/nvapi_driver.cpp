@@ -5,7 +5,11 @@
 // reads reach the monitor the output drives (sim/ddc_monitor.h).
 //
 // Handles are plain numbers: GPU j is 0x100 * (j + 1), display k is
-// 0x8000 + k + 1. An output's id is 1 << its position on its adapter.
+// 0x8000 + k + 1. An output's id is 1 << its position on its adapter; the
+// display id of display k is 0x1000 + k + 1, and an I2C request's display
+// mask may name either. A display is on DisplayPort when its monitor's link
+// carries AUX (eDP: internal DisplayPort); its AUX channel takes native DPCD
+// and I2C requests of at most 16 bytes, each one transaction on the link.
 //
 // Every call is recorded (device "nvapi", call = the function's name). Fault
 // point "nvapi." + the name without "NvAPI_" (e.g. "nvapi.Initialize",
@@ -30,10 +34,14 @@ using sim_driver::Printf;
 
 bool g_initialized = false;
 
+constexpr NvU32 kDisplayIdBase = 0x1000;
+
 struct Display {
   std::size_t gpu;  // position among the NVIDIA adapters
   sim::Output output;
   std::shared_ptr<sim::DisplayLink> link;  // of the monitor it drives
+  int connector;    // the monitor's connector (the AMD library's numbers)
+  NvU32 displayId;
 };
 
 struct Gpus {
@@ -48,7 +56,8 @@ Gpus Machine() {
     for (const auto& output : adapter.outputs) {
       const sim::Monitor* monitor = output.Reached();
       if (output.attachedToDesktop && monitor)
-        gpus.displays.push_back({gpus.adapters.size(), output, monitor->link});
+        gpus.displays.push_back({gpus.adapters.size(), output, monitor->link, monitor->connector,
+                                 kDisplayIdBase + static_cast<NvU32>(gpus.displays.size()) + 1});
     }
     gpus.adapters.push_back(adapter);
   }
@@ -70,11 +79,32 @@ std::optional<Display> DisplayOf(NvDisplayHandle handle) {
   return displays[k];
 }
 
-// The display of a GPU whose output id is `mask`.
+NvU32 OutputIdOf(const Display& d) { return 1u << d.output.sourceId; }
+
+// The display of a GPU whose output id or display id is `mask`.
 std::optional<Display> DisplayOf(NvPhysicalGpuHandle gpu, NvU32 mask) {
   for (const auto& d : Machine().displays)
-    if (GpuHandle(d.gpu) == gpu && mask == (1u << d.output.sourceId)) return d;
+    if (GpuHandle(d.gpu) == gpu && (mask == OutputIdOf(d) || mask == d.displayId)) return d;
   return std::nullopt;
+}
+
+NvDisplayHandle DisplayHandle(std::size_t k) { return reinterpret_cast<NvDisplayHandle>(0x8001 + k); }
+
+std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+constexpr int kEdpConnector = 16;
+
+bool IsDisplayPort(const Display& d) { return d.link->GetWire() == sim::DisplayLink::Wire::DisplayPort; }
+
+NvU32 ConnectorOf(const Display& d) {
+  switch (d.connector) {
+    case 1: return NVAPI_GPU_CONNECTOR_VGA_15_PIN;
+    case 2:
+    case 3: return NVAPI_GPU_CONNECTOR_DVI_D;
+    case 10: return NVAPI_GPU_CONNECTOR_HDMI_A;
+    case 11: return NVAPI_GPU_CONNECTOR_HDMI_C_MINI;
+    default: return NVAPI_GPU_CONNECTOR_DP;
+  }
 }
 
 NvAPI_Status Initialize() {
@@ -96,7 +126,7 @@ NvAPI_Status EnumNvidiaDisplayHandle(NvU32 thisEnum, NvDisplayHandle* handle) {
   if (!handle) return NVAPI_INVALID_ARGUMENT;
   if (auto status = Spoiled("EnumNvidiaDisplayHandle")) return *status;
   if (thisEnum >= Machine().displays.size()) return NVAPI_END_ENUMERATION;
-  *handle = reinterpret_cast<NvDisplayHandle>(0x8001 + static_cast<std::uintptr_t>(thisEnum));
+  *handle = DisplayHandle(thisEnum);
   return NVAPI_OK;
 }
 
@@ -200,6 +230,104 @@ NvAPI_Status GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 displayOutputId, NV_EDID
   return NVAPI_OK;
 }
 
+NvAPI_Status GetDisplayPortInfo(NvDisplayHandle display, NvU32 outputId, NV_DISPLAY_PORT_INFO* info) {
+  Record("NvAPI_GetDisplayPortInfo", Printf("display 0x%llX output %u", static_cast<unsigned long long>(Value(display)),
+                                            outputId));
+  if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
+  if (!info) return NVAPI_INVALID_ARGUMENT;
+  if (info->version != NV_DISPLAY_PORT_INFO_VER1) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
+  if (auto status = Spoiled("GetDisplayPortInfo")) return *status;
+  const auto d = DisplayOf(display);
+  if (!d) return NVAPI_INVALID_HANDLE;
+  *info = NvApiVersioned<NV_DISPLAY_PORT_INFO>(NV_DISPLAY_PORT_INFO_VER1);
+  if (IsDisplayPort(*d)) info->flags = NV_DP_FLAG_IS_DP | (d->connector == kEdpConnector ? NV_DP_FLAG_IS_INTERNAL_DP : 0);
+  return NVAPI_OK;
+}
+
+NvAPI_Status GPU_GetConnectedDisplayIds(NvPhysicalGpuHandle gpu, NV_GPU_DISPLAYIDS* ids, NvU32* count, NvU32 flags) {
+  Record("NvAPI_GPU_GetConnectedDisplayIds", Printf("gpu %llu count %u list %d flags %u",
+                                                    static_cast<unsigned long long>(Value(gpu)), count ? *count : 0,
+                                                    ids ? 1 : 0, flags));
+  if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
+  if (!count) return NVAPI_INVALID_ARGUMENT;
+  if (ids && ids[0].version != NV_GPU_DISPLAYIDS_VER1) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
+  if (auto status = Spoiled("GPU_GetConnectedDisplayIds")) return *status;
+  std::vector<Display> mine;
+  for (const auto& d : Machine().displays)
+    if (GpuHandle(d.gpu) == gpu) mine.push_back(d);
+  if (!ids) {
+    *count = static_cast<NvU32>(mine.size());
+    return NVAPI_OK;
+  }
+  const NvU32 n = std::min<NvU32>(*count, static_cast<NvU32>(mine.size()));
+  for (NvU32 i = 0; i < n; ++i)
+    ids[i] = {NV_GPU_DISPLAYIDS_VER1, IsDisplayPort(mine[i]) ? NV_MONITOR_CONN_TYPE_DP : NV_MONITOR_CONN_TYPE_HDMI,
+              mine[i].displayId, NV_DISPLAYID_FLAG_CONNECTED};
+  *count = n;
+  return NVAPI_OK;
+}
+
+NvAPI_Status DISP_GetDisplayHandleFromDisplayId(NvU32 displayId, NvDisplayHandle* display) {
+  Record("NvAPI_DISP_GetDisplayHandleFromDisplayId", Printf("id 0x%X", displayId));
+  if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
+  if (!display) return NVAPI_INVALID_ARGUMENT;
+  if (auto status = Spoiled("DISP_GetDisplayHandleFromDisplayId")) return *status;
+  const auto displays = Machine().displays;
+  for (std::size_t k = 0; k < displays.size(); ++k) {
+    if (displays[k].displayId != displayId) continue;
+    *display = DisplayHandle(k);
+    return NVAPI_OK;
+  }
+  return NVAPI_INVALID_ARGUMENT;
+}
+
+NvAPI_Status GPU_GetConnectorInfo(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_GPU_CONNECTOR_INFO* info) {
+  Record("NvAPI_GPU_GetConnectorInfo", Printf("gpu %llu output %u", static_cast<unsigned long long>(Value(gpu)),
+                                              outputId));
+  if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
+  if (!info) return NVAPI_INVALID_ARGUMENT;
+  if (info->version != NV_GPU_CONNECTOR_INFO_VER1) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
+  if (auto status = Spoiled("GPU_GetConnectorInfo")) return *status;
+  const auto d = DisplayOf(gpu, outputId);
+  if (!d) return NVAPI_INVALID_ARGUMENT;
+  *info = NvApiVersioned<NV_GPU_CONNECTOR_INFO>(NV_GPU_CONNECTOR_INFO_VER1);
+  info->connectorCount = 1;
+  info->connector[0].type = ConnectorOf(*d);
+  return NVAPI_OK;
+}
+
+// One AUX request: a native access of the DPCD map, or one I2C transaction
+// with the slave the address names.
+NvAPI_Status DP_AuxChannelControl(NvDisplayHandle display, NV_DP_AUX_REQUEST* request, NvU32 reserved) {
+  if (!request) {
+    Record("NvAPI_DP_AuxChannelControl", "null");
+    return NVAPI_INVALID_ARGUMENT;
+  }
+  NV_DP_AUX_REQUEST& r = *request;
+  const bool write = r.operation == NV_DP_AUX_NATIVE_WRITE || r.operation == NV_DP_AUX_I2C_WRITE;
+  const std::size_t count = write ? std::size_t{r.size} + 1 : r.size;
+  Record("NvAPI_DP_AuxChannelControl",
+         Printf("display 0x%llX output %u op %u address 0x%X size %u reserved %u",
+                static_cast<unsigned long long>(Value(display)), r.outputId, r.operation, r.address, r.size, reserved) +
+             (write ? " data" + Hex(r.data, std::min(count, NV_DP_AUX_DATA_SIZE)) : std::string()));
+  if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
+  if (r.version != NV_DP_AUX_REQUEST_VER2) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
+  if (r.operation > NV_DP_AUX_I2C_READ || count > NV_DP_AUX_DATA_SIZE) return NVAPI_INVALID_ARGUMENT;
+  if (auto status = Spoiled("DP_AuxChannelControl")) return *status;
+  const auto d = DisplayOf(display);
+  if (!d) return NVAPI_INVALID_HANDLE;
+  if (!IsDisplayPort(*d)) return NVAPI_ERROR;
+  const std::span<std::uint8_t> bytes(r.data, count);
+  switch (r.operation) {
+    case NV_DP_AUX_NATIVE_WRITE: return d->link->NativeWrite(r.address, bytes) ? NVAPI_OK : NVAPI_ERROR;
+    case NV_DP_AUX_NATIVE_READ: return d->link->NativeRead(r.address, bytes) ? NVAPI_OK : NVAPI_ERROR;
+    case NV_DP_AUX_I2C_WRITE:
+      return d->link->Transfer(static_cast<std::uint8_t>(r.address), bytes, {}) < 0 ? NVAPI_ERROR : NVAPI_OK;
+    default:
+      return d->link->Transfer(static_cast<std::uint8_t>(r.address | 1), {}, bytes) < 0 ? NVAPI_ERROR : NVAPI_OK;
+  }
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
@@ -219,6 +347,12 @@ extern "C" __declspec(dllexport) void* nvapi_QueryInterface(NvU32 id) {
     case nvapi_id::I2CWrite: return reinterpret_cast<void*>(&I2CWrite);
     case nvapi_id::I2CRead: return reinterpret_cast<void*>(&I2CRead);
     case nvapi_id::GPU_GetEDID: return reinterpret_cast<void*>(&GPU_GetEDID);
+    case nvapi_id::GetDisplayPortInfo: return reinterpret_cast<void*>(&GetDisplayPortInfo);
+    case nvapi_id::GPU_GetConnectedDisplayIds: return reinterpret_cast<void*>(&GPU_GetConnectedDisplayIds);
+    case nvapi_id::DISP_GetDisplayHandleFromDisplayId:
+      return reinterpret_cast<void*>(&DISP_GetDisplayHandleFromDisplayId);
+    case nvapi_id::GPU_GetConnectorInfo: return reinterpret_cast<void*>(&GPU_GetConnectorInfo);
+    case nvapi_id::DP_AuxChannelControl: return reinterpret_cast<void*>(&DP_AuxChannelControl);
     default: return nullptr;
   }
 }

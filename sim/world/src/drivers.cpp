@@ -16,7 +16,7 @@ namespace {
 
 const std::map<std::string, std::vector<std::string>, std::less<>> kDefaultLibraries = {
     {"nvidia", {"nvapi64.dll", "nvapi.dll"}},
-    {"intel", {"ControlLib.dll"}},
+    {"intel", {"ControlLib.dll", "IgfxExt.dll"}},
     {"amd", {"atiadlxx.dll", "atiadlxy.dll"}},
 };
 
@@ -82,6 +82,15 @@ bool DriverLibraryInstalled(std::string_view gpu, std::string_view fileName) {
   }
   return std::any_of(files->begin(), files->end(),
                      [fileName](const std::string& name) { return SameIgnoringCase(name, fileName); });
+}
+
+std::optional<ComClass> RegisteredComClass(std::string_view progIdOrClsid) {
+  // The CUI object that the Intel driver's IgfxExt.dll serves.
+  static const ComClass kCui{"IgfxExt.CUIExternal", "{3A1E7C52-9D40-4B8E-A6F1-2C5D8E9B0A14}", "IgfxExt.dll"};
+  if (!SameIgnoringCase(progIdOrClsid, kCui.progId) && !SameIgnoringCase(progIdOrClsid, kCui.clsid))
+    return std::nullopt;
+  if (!DriverLibraryInstalled("intel", kCui.server)) return std::nullopt;
+  return kCui;
 }
 
 }  // namespace sim

@@ -39,6 +39,14 @@ constexpr NvU32 NvApiStructVersion(std::size_t size, NvU32 version) {
   return static_cast<NvU32>(size) | (version << 16);
 }
 
+// A zeroed record of kind T with its version word set.
+template <typename T>
+T NvApiVersioned(NvU32 version) {
+  T record{};
+  record.version = version;
+  return record;
+}
+
 // One I2C transfer on a display's DDC lines (version 3).
 struct NV_I2C_INFO {
   NvU32 version;
@@ -69,6 +77,85 @@ struct NV_EDID {
 static_assert(sizeof(NV_EDID) == 272);
 constexpr NvU32 NV_EDID_VER3 = NvApiStructVersion(sizeof(NV_EDID), 3);
 
+// A display's DisplayPort information (version 1); `flags` bit 0: the
+// display is on DisplayPort, bit 1: internal DisplayPort.
+struct NV_DISPLAY_PORT_INFO {
+  NvU32 version;
+  NvU32 dpcd_ver;
+  NvU32 maxLinkRate;
+  NvU32 maxLaneCount;
+  NvU32 curLinkRate;
+  NvU32 curLaneCount;
+  NvU32 colorFormat;
+  NvU32 dynamicRange;
+  NvU32 colorimetry;
+  NvU32 bpc;
+  NvU32 flags;
+};
+static_assert(sizeof(NV_DISPLAY_PORT_INFO) == 44);
+constexpr NvU32 NV_DISPLAY_PORT_INFO_VER1 = NvApiStructVersion(sizeof(NV_DISPLAY_PORT_INFO), 1);
+constexpr NvU32 NV_DP_FLAG_IS_DP = 1;
+constexpr NvU32 NV_DP_FLAG_IS_INTERNAL_DP = 2;
+
+// One connected display id of a GPU (version 1); `flags` bit 0: dynamic,
+// bit 1: multi-stream root node, bit 6: connected.
+struct NV_GPU_DISPLAYIDS {
+  NvU32 version;
+  NvU32 connectorType;
+  NvU32 displayId;
+  NvU32 flags;
+};
+static_assert(sizeof(NV_GPU_DISPLAYIDS) == 16);
+constexpr NvU32 NV_GPU_DISPLAYIDS_VER1 = NvApiStructVersion(sizeof(NV_GPU_DISPLAYIDS), 1);
+constexpr NvU32 NV_DISPLAYID_FLAG_DYNAMIC = 1;
+constexpr NvU32 NV_DISPLAYID_FLAG_MST_ROOT_NODE = 2;
+constexpr NvU32 NV_DISPLAYID_FLAG_CONNECTED = 0x40;
+constexpr NvU32 NV_GPU_CONNECTED_IDS_FLAG_UNCACHED = 1;
+// connectorType of a display id.
+constexpr NvU32 NV_MONITOR_CONN_TYPE_UNINITIALIZED = 0;
+constexpr NvU32 NV_MONITOR_CONN_TYPE_HDMI = 4;
+constexpr NvU32 NV_MONITOR_CONN_TYPE_DP = 7;
+
+// The connectors of a display output (version 1).
+constexpr int NV_GPU_CONNECTOR_ENTRIES = 4;
+constexpr NvU32 NVAPI_GPU_CONNECTOR_VGA_15_PIN = 0x00;
+constexpr NvU32 NVAPI_GPU_CONNECTOR_DVI_D = 0x31;
+constexpr NvU32 NVAPI_GPU_CONNECTOR_DP = 0x56;
+constexpr NvU32 NVAPI_GPU_CONNECTOR_HDMI_A = 0x61;
+constexpr NvU32 NVAPI_GPU_CONNECTOR_HDMI_C_MINI = 0x63;
+struct NV_GPU_CONNECTOR_INFO {
+  NvU32 version;
+  NvU32 connectorCount;
+  struct {
+    NvU32 type;
+    NvU32 locationIndex;
+  } connector[NV_GPU_CONNECTOR_ENTRIES];
+  NvU32 reserved;
+};
+static_assert(sizeof(NV_GPU_CONNECTOR_INFO) == 44);
+constexpr NvU32 NV_GPU_CONNECTOR_INFO_VER1 = NvApiStructVersion(sizeof(NV_GPU_CONNECTOR_INFO), 1);
+
+// One request on a display's DisplayPort AUX channel (version 2): `size` is
+// the byte count minus one for the writes and the byte count for the reads;
+// a read answers in `data`.
+constexpr NvU32 NV_DP_AUX_NATIVE_WRITE = 0;
+constexpr NvU32 NV_DP_AUX_NATIVE_READ = 1;
+constexpr NvU32 NV_DP_AUX_I2C_WRITE = 2;
+constexpr NvU32 NV_DP_AUX_I2C_READ = 3;
+constexpr std::size_t NV_DP_AUX_DATA_SIZE = 16;
+struct NV_DP_AUX_REQUEST {
+  NvU32 version;
+  NvU32 outputId;
+  NvU32 operation;
+  NvU32 address;
+  NvU8 data[NV_DP_AUX_DATA_SIZE];
+  NvU32 size;
+  NvU8 reserved[68];
+};
+static_assert(offsetof(NV_DP_AUX_REQUEST, size) == 32);
+static_assert(sizeof(NV_DP_AUX_REQUEST) == 104);
+constexpr NvU32 NV_DP_AUX_REQUEST_VER2 = NvApiStructVersion(sizeof(NV_DP_AUX_REQUEST), 2);
+
 // The interface ids the driver's nvapi_QueryInterface answers.
 namespace nvapi_id {
 constexpr NvU32 Initialize = 0x0150E828;
@@ -81,6 +168,11 @@ constexpr NvU32 GetAssociatedDisplayOutputId = 0xD995937E;
 constexpr NvU32 I2CWrite = 0xE812EB07;
 constexpr NvU32 I2CRead = 0x2FDE12C5;
 constexpr NvU32 GPU_GetEDID = 0x37D32E69;
+constexpr NvU32 GetDisplayPortInfo = 0xC64FF367;
+constexpr NvU32 GPU_GetConnectedDisplayIds = 0x0078DBA2;
+constexpr NvU32 DISP_GetDisplayHandleFromDisplayId = 0x1E9D8A31;
+constexpr NvU32 GPU_GetConnectorInfo = 0x4ECA2C10;
+constexpr NvU32 DP_AuxChannelControl = 0x8EB56969;
 }  // namespace nvapi_id
 
 // The driver library's one export, and the shapes of the calls it hands out.
@@ -97,6 +189,12 @@ typedef NvAPI_Status (*GetAssociatedDisplayOutputId)(NvDisplayHandle display, Nv
 typedef NvAPI_Status (*I2CWrite)(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
 typedef NvAPI_Status (*I2CRead)(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
 typedef NvAPI_Status (*GPU_GetEDID)(NvPhysicalGpuHandle gpu, NvU32 displayOutputId, NV_EDID* edid);
+typedef NvAPI_Status (*GetDisplayPortInfo)(NvDisplayHandle display, NvU32 outputId, NV_DISPLAY_PORT_INFO* info);
+typedef NvAPI_Status (*GPU_GetConnectedDisplayIds)(NvPhysicalGpuHandle gpu, NV_GPU_DISPLAYIDS* ids, NvU32* count,
+                                                   NvU32 flags);
+typedef NvAPI_Status (*DISP_GetDisplayHandleFromDisplayId)(NvU32 displayId, NvDisplayHandle* display);
+typedef NvAPI_Status (*GPU_GetConnectorInfo)(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_GPU_CONNECTOR_INFO* info);
+typedef NvAPI_Status (*DP_AuxChannelControl)(NvDisplayHandle display, NV_DP_AUX_REQUEST* request, NvU32 reserved);
 }  // namespace nvapi_fn
 
 // The kit. Every call but NvAPI_Initialize answers NVAPI_API_NOT_INITIALIZED
@@ -113,3 +211,12 @@ NvAPI_Status NvAPI_GetAssociatedDisplayOutputId(NvDisplayHandle display, NvU32* 
 NvAPI_Status NvAPI_I2CWrite(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
 NvAPI_Status NvAPI_I2CRead(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
 NvAPI_Status NvAPI_GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 displayOutputId, NV_EDID* edid);
+NvAPI_Status NvAPI_GetDisplayPortInfo(NvDisplayHandle display, NvU32 outputId, NV_DISPLAY_PORT_INFO* info);
+// With no array, the count of connected display ids; with one, `*count`
+// entries of it filled (the first entry's version set by the caller).
+NvAPI_Status NvAPI_GPU_GetConnectedDisplayIds(NvPhysicalGpuHandle gpu, NV_GPU_DISPLAYIDS* ids, NvU32* count,
+                                              NvU32 flags);
+NvAPI_Status NvAPI_DISP_GetDisplayHandleFromDisplayId(NvU32 displayId, NvDisplayHandle* display);
+NvAPI_Status NvAPI_GPU_GetConnectorInfo(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_GPU_CONNECTOR_INFO* info);
+// The AUX channel control call (interface id 0x8EB56969); `reserved` is 0.
+NvAPI_Status NvAPI_DP_AuxChannelControl(NvDisplayHandle display, NV_DP_AUX_REQUEST* request, NvU32 reserved);

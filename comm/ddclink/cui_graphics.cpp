@@ -1,0 +1,123 @@
+#include "cui_graphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "comm/comm_option.h"
+#include "comm/device_choice.h"
+#include "comm/isp_log.h"
+
+namespace {
+
+constexpr DWORD kHdmi = 5;
+
+}  // namespace
+
+bool CIntelCuiGraphics::Enumerate() {
+  m_candidates.RemoveAll();
+  HRESULT failed = S_OK;
+  LPCWSTR step = L"";
+  if (!CreateCuiObject(failed, step)) return false;
+  m_bChosen = false;
+  for (int n = 1; n <= kDisplayNumbers && !m_bChosen; ++n) {
+    const CString name = DisplayName(n);
+    for (DWORD i = 0; i < kDevicesPerDisplay; ++i) {
+      STRUCT_INTEL_GRAPHICS_DEVICE device;
+      if (FAILED(EnumDevice(name, i, device))) break;
+      if (device.ulDeviceType == 0 && device.ulStatus == 0) break;
+      if (!IsUsable(device)) continue;
+      if (g_CommOption.OnlyDetectHDMI) {
+        AlwaysLog(L"Intel CUI Only Detect HDMI Device Type, Current Device Type:%d, Target Device Type:%d",
+                  device.ulDeviceType, kHdmi);
+        if (device.ulDeviceType != kHdmi) {
+          AlwaysLog(L"Not target device type!");
+          continue;
+        }
+        AlwaysLog(L"Find target device type!");
+      }
+      if (g_CommOption.MutiMonitorSelect == 0) {
+        m_bChosen = true;
+        m_display = device.ulUid;
+        break;
+      }
+      m_display = device.ulUid;
+      for (const auto& row : g_SlaveAddressTable) {
+        BYTE answer = 0;
+        if (!I2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
+        device.strInfo.Format(L"Device Name:%s, Index:%d, MonitorUid:%u, Type:%u, Status:0x%X",
+                              static_cast<LPCWSTR>(name), device.nIndex, device.ulUid, device.ulDeviceType,
+                              device.ulStatus);
+        m_candidates.AddTail(device);
+        break;
+      }
+    }
+  }
+  WriteDetectedDeviceKeys(m_candidates);
+  return true;
+}
+
+bool CIntelCuiGraphics::Detect() {
+  if (!Enumerate()) return false;
+  if (m_bChosen) return true;
+  m_bChosen = SelectAUXDisplay();
+  return m_bChosen;
+}
+
+bool CIntelCuiGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI); }
+
+bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length) {
+  if (length > CUI_I2C_DATA_SIZE) return false;
+  CUI_I2C_REQUEST_RECORD record{};
+  record.uid = m_display;
+  record.operation = CUI_I2C_WRITE;
+  record.dataSize = length;
+  record.slave = slave;
+  record.offset = offset;
+  record.flag = 1;
+  if (length) std::memcpy(record.data, data, length);
+  DWORD reply = 0;
+  return SUCCEEDED(SetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) && reply == 0;
+}
+
+bool CIntelCuiGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length) {
+  if (length > CUI_I2C_DATA_SIZE) return false;
+  CUI_I2C_REQUEST_RECORD record{};
+  record.uid = m_display;
+  record.operation = CUI_I2C_READ;
+  record.dataSize = length;
+  record.slave = slave;
+  record.offset = offset;
+  record.flag = 1;
+  DWORD reply = 0;
+  if (FAILED(GetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) || reply != 0) return false;
+  // The object's count is bounded by the caller's buffer.
+  std::memcpy(buffer, record.data, std::min<std::size_t>(record.dataSize, length));
+  return true;
+}
+
+bool CIntelCuiGraphics::I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) {
+  return Write(slave, sub, data, length);
+}
+
+bool CIntelCuiGraphics::I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) {
+  return Read(slave, sub, buffer, length);
+}
+
+bool CIntelCuiGraphics::I2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) {
+  return Write(slave, sub, data, length);
+}
+
+// An AUX request that points the slave at the sub-address (its outcome is
+// not examined), then the read.
+bool CIntelCuiGraphics::I2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD length) {
+  CUI_AUX_REQUEST_RECORD pointer{};
+  pointer.uid = m_display;
+  pointer.operation = CUI_AUX_I2C_WRITE_MORE;
+  pointer.dataSize = 2;
+  pointer.address = slave;
+  pointer.data[0] = HIBYTE(sub);
+  pointer.data[1] = LOBYTE(sub);
+  DWORD reply = 0;
+  SetDeviceData(CUI_AUX_REQUEST, &pointer, sizeof pointer, reply);
+  return Read(slave, sub, buffer, length);
+}

@@ -1,0 +1,22 @@
+// DdcLink's Intel CUI backend: one I2C request record per transfer, the
+// sub-address as its offset. It has no current read.
+#pragma once
+
+#include "comm/cui_graphics_base.h"
+
+class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
+ public:
+  bool Enumerate() override;  // InitializeCUIExternal
+  bool Detect() override;     // DetectCuiDevice: a found device, or the simple choice
+  bool SelectAUXDisplay() override;
+
+  bool I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) override;
+  bool I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) override;
+  bool I2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) override;
+  bool I2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD length) override;
+  bool I2CCurrentRead(BYTE, BYTE*, WORD) override { return false; }
+
+ private:
+  bool Write(BYTE slave, WORD offset, const BYTE* data, WORD length);
+  bool Read(BYTE slave, WORD offset, BYTE* buffer, WORD length);
+};

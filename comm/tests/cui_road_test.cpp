@@ -1,0 +1,201 @@
+// A host loads each plug-in by name and talks to the scaler behind Intel
+// graphics through the CUI COM object: its creation, the display devices by
+// name and index, the candidate test, the AUX and I2C request records and
+// the handling of deferred and incomplete writes, byte for byte as they reach
+// the simulated object and bus. The object is registered in the simulated PC
+// (Linux); under Wine no CUI class is registered.
+#include <gtest/gtest.h>
+
+#include "comm/result_codes.h"
+#include "comm_test.h"
+#include "sim/world.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Settings that choose the CUI SDK, with more keys for each section.
+std::string CuiOnly(const std::string& dpcd = "AUX_NeedRetry=0\n", const std::string& ddc = "") {
+  return "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=1\n" + dpcd +
+         "[DdcLink]\nGFX_AutoDetectIntelSDK=0\nGFX_IntelSDKType=1\n" + ddc;
+}
+
+json Displays(std::vector<json> monitors) { return json::parse(test::Machine({test::IntelAdapter(monitors)}))["displays"]; }
+
+std::string Machine(std::vector<json> monitors, json faults = json::array()) {
+  return json{{"displays", Displays(std::move(monitors))}, {"faults", faults}}.dump();
+}
+
+std::string Aux(const std::string& request) { return "aux uid 0x100 " + request; }
+
+class CuiRoad : public test::BothPlugins {
+ protected:
+  void Use(const std::string& machine, const std::string& settings = CuiOnly()) {
+    BothPlugins::Use(machine, settings);
+  }
+  void Detected(test::Plugin& plugin, const std::string& settings = CuiOnly()) {
+    BothPlugins::Detected(plugin, Machine({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))}), settings);
+  }
+  // From now on, the simulated object answers these faults.
+  void Inject(json faults) {
+    ASSERT_EQ(sim::World::Get().LoadText(Machine({test::ScalerDisplay("KVN Q27")}, std::move(faults)), "faults"), "");
+    test::ForgetRecorded();
+  }
+};
+
+TEST_F(CuiRoad, DpcdLinkWritesAndReadsInSixteenBytePiecesOfTheAuxRecord) {
+  Detected(dpcd_);
+  auto data = test::Counting(16, 1);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData"),
+            (Strings{Aux("op 4 size 16 address 0x94 data 10 " + test::Hex(test::Counting(15, 1))),
+                     Aux("op 0 size 1 address 0x94 data 10")}));
+  EXPECT_EQ(test::Recorded("aux", "i2c-write"),
+            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(test::Counting(15, 1)), "intel/0/0 0x4A 10"}));
+  test::ForgetRecorded();
+  std::vector<BYTE> back(20);
+  ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
+  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 16), data);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData"), Strings{Aux("op 0 size 1 address 0x94 data 10")});
+  EXPECT_EQ(test::Recorded("cui", "GetDeviceData"),
+            (Strings{Aux("op 5 size 16 address 0x94"), Aux("op 1 size 4 address 0x94")}));
+}
+
+TEST_F(CuiRoad, DpcdLinkWordTransfersCurrentReadAndNativeAccess) {
+  Detected(dpcd_);
+  BYTE word[2] = {0xAA, 0xBB};
+  ASSERT_EQ(dpcd_.I2CWordWrite(0x96, 0x1234, 2, word), COMM_OK);
+  BYTE back[2] = {};
+  ASSERT_EQ(dpcd_.I2CWordRead(0x96, 0x1234, 2, back), COMM_OK);
+  EXPECT_EQ(test::Hex({back, back + 2}), "AA BB");
+  ASSERT_EQ(dpcd_.I2CCurrentRead(0x96, 1, back), COMM_OK);
+  BYTE oui[3] = {};
+  ASSERT_EQ(dpcd_.NativeRead(0x400, 3, oui), COMM_OK);
+  EXPECT_EQ(test::Hex({oui, oui + 3}), test::kMakerOui);
+  ASSERT_EQ(dpcd_.NativeWrite(0x100, 2, word), COMM_OK);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData"),
+            (Strings{Aux("op 0 size 4 address 0x96 data 12 34 AA BB"), Aux("op 0 size 2 address 0x96 data 12 34"),
+                     Aux("op 8 size 2 address 0x100 data AA BB")}));
+  EXPECT_EQ(test::Recorded("cui", "GetDeviceData"),
+            (Strings{Aux("op 1 size 2 address 0x96"), Aux("op 1 size 1 address 0x96"), Aux("op 9 size 3 address 0x400")}));
+}
+
+TEST_F(CuiRoad, DdcLinkSendsOneI2cRecordPerTransferAndHasNoCurrentRead) {
+  Detected(ddc_);
+  auto data = test::Counting(3, 7);
+  ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
+  std::vector<BYTE> back(3);
+  ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(ddc_.I2CCurrentRead(0x94, 2, back.data()), ERR_GFX_UNSUPPORTED);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData"),
+            Strings{"i2c uid 0x100 op 2 size 3 slave 0x94 offset 0x30 flag 1 data 07 08 09"});
+  EXPECT_EQ(test::Recorded("cui", "GetDeviceData"), Strings{"i2c uid 0x100 op 1 size 3 slave 0x94 offset 0x30 flag 1"});
+}
+
+TEST_F(CuiRoad, DetectionKeepsUsableDevicesWhoseScalerAnswers) {
+  json detached = test::ScalerDisplay("KVN Off");
+  detached["attached"] = false;
+  Use(Machine({test::ScalerDisplay("KVN First"), detached, test::ScalerDisplay("KVN Silent", {}),
+               test::ScalerDisplay("KVN Second", {0x64})}));
+  EXPECT_EQ(dpcd_.GetDeviceCount(), 2);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_0"],
+            "Device Name:\\\\.\\Display1, Primary Monitor Index:0 Monitor UID:256, Device Type:7, Device Status:0x100");
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_1"],
+            "Device Name:\\\\.\\Display4, Secondary Monitor Index:0 Monitor UID:259, Device Type:7, Device "
+            "Status:0x200");
+  EXPECT_EQ(ddc_.GetDeviceCount(), 2);
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_1"],
+            "Device Name:\\\\.\\Display4, Index:0, MonitorUid:259, Type:7, Status:0x200");
+  settings_.Write(CuiOnly("", "GFX_OnlyDetectHDMI=1\n"));
+  EXPECT_EQ(ddc_.GetDeviceCount(), 0);
+}
+
+TEST_F(CuiRoad, WithoutTheObjectOrWhenItCannotBeCreatedNothingIsFound) {
+  const json displays = Displays({test::ScalerDisplay("KVN Q27")});
+  Use(json{{"drivers", {{"intel", {{"libraries", {"ControlLib.dll"}}}}}}, {"displays", displays}}.dump());
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_FALSE(settings_.Section("DpcdLink").contains("AUX_DetectedDeviceInfo_0"));
+  Use(Machine({test::ScalerDisplay("KVN Q27")}, {{{"at", "cui.create"}}}));
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(ddc_.InitialDev(), ERR_GFX_NO_GRAPHICS);
+}
+
+TEST_F(CuiRoad, CuiIsTakenWhenTheControlLibraryFindsNothingAndTheLibraryComesFirst) {
+  const json displays = Displays({test::ScalerDisplay("KVN Q27")});
+  Use(json{{"drivers", {{"intel", {{"libraries", {"IgfxExt.dll"}}}}}}, {"displays", displays}}.dump(), "[DpcdLink]\n");
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  EXPECT_FALSE(test::Recorded("cui", "SetDeviceData").empty());
+  Use(Machine({test::ScalerDisplay("KVN Q27")}), "[DpcdLink]\n");
+  test::ForgetRecorded();
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  EXPECT_TRUE(test::Recorded("cui").empty());
+}
+
+TEST_F(CuiRoad, ReleaseReleasesTheObjectAndTheNextTransferCreatesANewOne) {
+  Detected(dpcd_);
+  ASSERT_EQ(dpcd_.ReleaseDev(), COMM_OK);
+  EXPECT_EQ(test::Recorded("cui", "Release"), Strings{"references 0"});
+  BYTE value = 0;
+  ASSERT_EQ(dpcd_.I2CWriteByte(0x94, 0x00, value), COMM_OK);
+  EXPECT_EQ(test::Recorded("cui", "create").size(), 1u);
+}
+
+// Deferred (70) and incomplete (72) writes: a piece is written only when the
+// object says it is done.
+TEST_F(CuiRoad, AnIncompleteWriteIsNeverReportedAsSuccess) {
+  Detected(dpcd_);
+  BYTE data[2] = {1, 2};
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "72"}}});
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+  EXPECT_EQ(dpcd_.I2CWordWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+  // Once: the resend gets through.
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "70"}, {"times", 1}}});
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), COMM_OK);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData").size(), 2u);
+}
+
+TEST_F(CuiRoad, IncompleteWritesAreResentAfterHalfASecondUpToTheRetryLimit) {
+  Detected(dpcd_, CuiOnly("AUX_NeedRetry=1\nAUX_RetryLimit=3\n"));
+  BYTE data[2] = {1, 2};
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "72"}, {"times", 2}}});
+  sim::World::Get().TheClock().ClearSleeps();
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), COMM_OK);
+  EXPECT_EQ(sim::World::Get().TheClock().Sleeps(), (std::vector<sim::Clock::Duration>{500ms, 300ms, 500ms}));
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "72"}}});
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+}
+
+TEST_F(CuiRoad, ADeferredProbeIsNoAnswerWhileAnOrdinaryReadPausesAndReads) {
+  Detected(dpcd_, CuiOnly("AUX_NeedRetry=0\nAUX_DelayTime=7\n"));
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "70"}}});
+  BYTE value = 0;
+  sim::World::Get().TheClock().ClearSleeps();
+  EXPECT_EQ(dpcd_.I2CRead(0x94, 0x23, 1, &value), ERR_AUX_READ);
+  EXPECT_TRUE(test::Recorded("cui", "GetDeviceData").empty());
+  EXPECT_EQ(dpcd_.I2CRead(0x94, 0x10, 1, &value), COMM_OK);
+  EXPECT_EQ(sim::World::Get().TheClock().Sleeps(), std::vector<sim::Clock::Duration>{7ms});
+}
+
+TEST_F(CuiRoad, AReportedSizeBeyondTheRequestFillsNoMoreThanTheBuffer) {
+  for (auto* plugin : {&dpcd_, &ddc_}) {
+    Detected(*plugin);
+    Inject({{{"at", "cui.reply_size"}, {"effect", "131"}}});
+    std::vector<BYTE> buffer(8, 0xEE);
+    ASSERT_EQ(plugin->I2CRead(0x94, 0x10, 2, buffer.data()), COMM_OK);
+    EXPECT_EQ(test::Hex({buffer.begin() + 2, buffer.end()}), "EE EE EE EE EE EE");
+  }
+}
+
+TEST_F(CuiRoad, AFailingRequestEndsInTheTransfersCode) {
+  Detected(ddc_);
+  Inject({{{"at", "cui.GetDeviceData"}}});
+  BYTE value = 0;
+  EXPECT_EQ(ddc_.I2CRead(0x94, 0x10, 1, &value), ERR_GFX_READ);
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "71"}}});
+  EXPECT_EQ(ddc_.I2CWrite(0x94, 0x10, 1, &value), ERR_GFX_WRITE);
+}
+
+}  // namespace

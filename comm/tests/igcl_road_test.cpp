@@ -1,0 +1,197 @@
+// A host loads each plug-in by name and talks to the scaler behind Intel
+// graphics through the Graphics Control Library: the library beside the
+// plug-in or by name, the output listing, the candidate search, I2C over AUX
+// in pieces of 16 bytes, ctlI2CAccess, native DPCD access and the release,
+// byte for byte as they reach the simulated library and bus.
+#include <gtest/gtest.h>
+
+#include "comm/result_codes.h"
+#include "comm_test.h"
+#include "sim/world.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using nlohmann::json;
+
+constexpr const char* kOutput = "output 0x1001 size 176 ";
+
+std::string Aux(const std::string& request) { return kOutput + request; }
+
+std::string OneIntelScaler() { return test::Machine({test::IntelAdapter({test::ScalerDisplay("KVN Q27")})}); }
+
+class IgclRoad : public test::BothPlugins {
+ protected:
+  void Detected(test::Plugin& plugin, const std::string& settings = "") {
+    BothPlugins::Detected(plugin, OneIntelScaler(), settings);
+  }
+};
+
+TEST_F(IgclRoad, DpcdLinkWritesInSixteenBytePiecesTheLastEndingTheTransaction) {
+  Detected(dpcd_);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "1");
+  auto data = test::Counting(16, 1);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
+            (Strings{Aux("op 2 flags 4 address 0x94 count 16 data 10 " + test::Hex(test::Counting(15, 1))),
+                     Aux("op 2 flags 2 address 0x94 count 1 data 10")}));
+  EXPECT_EQ(test::Recorded("aux", "i2c-write"),
+            (Strings{"intel/0/0 0x4A MOT 10 " + test::Hex(test::Counting(15, 1)), "intel/0/0 0x4A 10"}));
+  test::ForgetRecorded();
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 15, data.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
+            Strings{Aux("op 2 flags 2 address 0x94 count 16 data 10 " + test::Hex(test::Counting(15, 1)))});
+}
+
+TEST_F(IgclRoad, DpcdLinkReadsAfterWritingTheSubAddress) {
+  Detected(dpcd_);
+  auto data = test::Counting(20, 0x40);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 20, data.data()), COMM_OK);
+  test::ForgetRecorded();
+  std::vector<BYTE> back(20);
+  ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
+  EXPECT_EQ(back, data);
+  BYTE five[5] = {};
+  ASSERT_EQ(dpcd_.I2CCurrentRead(0x94, 5, five), COMM_OK);
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
+            (Strings{Aux("op 2 flags 2 address 0x94 count 1 data 10"), Aux("op 1 flags 4 address 0x94 count 16"),
+                     Aux("op 1 flags 2 address 0x94 count 4"), Aux("op 1 flags 2 address 0x94 count 5")}));
+}
+
+TEST_F(IgclRoad, WordTransfersSendBothSubAddressBytes) {
+  Use(test::Machine({test::IntelAdapter({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))})}));
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  test::ForgetRecorded();
+  BYTE word[2] = {0xAA, 0xBB};
+  ASSERT_EQ(dpcd_.I2CWordWrite(0x96, 0x1234, 2, word), COMM_OK);
+  BYTE back[2] = {};
+  ASSERT_EQ(dpcd_.I2C2SubRead(0x96, 0x12, 0x34, 2, back), COMM_OK);
+  EXPECT_EQ(test::Hex({back, back + 2}), "AA BB");
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
+            (Strings{Aux("op 2 flags 2 address 0x96 count 4 data 12 34 AA BB"),
+                     Aux("op 2 flags 2 address 0x96 count 2 data 12 34"), Aux("op 1 flags 2 address 0x96 count 2")}));
+}
+
+TEST_F(IgclRoad, NativeAccessIsOneRequestWithTheNativeFlag) {
+  Detected(dpcd_);
+  BYTE oui[3] = {};
+  ASSERT_EQ(dpcd_.NativeRead(0x400, 3, oui), COMM_OK);
+  EXPECT_EQ(test::Hex({oui, oui + 3}), test::kMakerOui);
+  BYTE link[2] = {0x0A, 0x84};
+  ASSERT_EQ(dpcd_.NativeWrite(0x100, 2, link), COMM_OK);
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"),
+            (Strings{Aux("op 1 flags 1 address 0x400 count 3"), Aux("op 2 flags 1 address 0x100 count 2 data 0A 84")}));
+  EXPECT_EQ(test::Recorded("aux", "native-write"), Strings{"intel/0/0 0x00100 0A 84"});
+}
+
+TEST_F(IgclRoad, TheCandidateSearchProbesAllSevenTableAddresses) {
+  Use(OneIntelScaler());
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  int probes = 0;
+  for (const auto& request : test::Recorded("igcl", "ctlAUXAccess"))
+    if (request.ends_with("count 1 data 23")) ++probes;
+  EXPECT_EQ(probes, 7);
+}
+
+TEST_F(IgclRoad, DetectionListsAttachedOutputsAndKeepsThoseThatPass) {
+  json detached = test::ScalerDisplay("KVN Off");
+  detached["attached"] = false;
+  Use(test::Machine({test::IntelAdapter({test::ScalerDisplay("KVN First"), test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi")),
+                                         detached, test::ScalerDisplay("KVN Silent", {}),
+                                         test::ScalerDisplay("KVN Second", {0x64})})}));
+  EXPECT_EQ(dpcd_.GetDeviceCount(), 2);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_1"],
+            "Dislay Index :4, ProtocolConverterType:0, Type:1,AttachedDisplayMuxType:0, ProtocolConverterOutput:0 "
+            "DisplayConfigFlags:3");
+  settings_.Write("[DpcdLink]\nAUX_StopIsp=1\n");
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_COMM_MULTI_DEVICE);
+  // DdcLink probes without DPCD checks: the HDMI output counts too, and alone with OnlyDetectHDMI.
+  EXPECT_EQ(ddc_.GetDeviceCount(), 3);
+  settings_.Write("[DdcLink]\nGFX_OnlyDetectHDMI=1\n");
+  EXPECT_EQ(ddc_.GetDeviceCount(), 1);
+}
+
+TEST_F(IgclRoad, DdcLinkSendsOneI2cRequestPerTransferAndItsCurrentReadOverAux) {
+  Detected(ddc_);
+  auto data = test::Counting(3, 7);
+  ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
+  std::vector<BYTE> back(3);
+  ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);
+  EXPECT_EQ(back, data);
+  ASSERT_EQ(ddc_.I2CCurrentRead(0x94, 2, back.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("igcl", "ctlI2CAccess"),
+            (Strings{"output 0x1001 size 168 op 2 address 0x94 offset 0x30 flags 0 count 3 data 07 08 09",
+                     "output 0x1001 size 168 op 1 address 0x94 offset 0x30 flags 0 count 3"}));
+  EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"), Strings{Aux("op 1 flags 2 address 0x94 count 2")});
+}
+
+TEST_F(IgclRoad, TheLibraryIsLoadedBesideThePluginOrByNameAndMissingItFindsNothing) {
+  const json displays = json::parse(OneIntelScaler())["displays"];
+  Use(json{{"drivers", {{"intel", {{"libraries", json::array()}}}}}, {"displays", displays}}.dump());
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(ddc_.InitialDev(), ERR_GFX_NO_GRAPHICS);
+  Use(OneIntelScaler(), "[DpcdLink]\nAUX_UseNameLoadIntelDriverControlDll=1\n");
+  EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
+}
+
+TEST_F(IgclRoad, ReleaseClosesTheLibraryAndTheNextTransferInitialisesItAgain) {
+  Detected(dpcd_);
+  ASSERT_EQ(dpcd_.ReleaseDev(), COMM_OK);
+  BYTE value = 0;
+  ASSERT_EQ(dpcd_.I2CWriteByte(0x94, 0x00, value), COMM_OK);
+  const auto calls = sim::World::Get().TheRecorder().CallsOf("igcl");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0].call, "ctlClose");
+  EXPECT_EQ(calls[1].call, "ctlInit");
+}
+
+TEST_F(IgclRoad, LibraryFailuresEndInThePluginsCodes) {
+  const json displays = json::parse(OneIntelScaler())["displays"];
+  Use(json{{"faults", {{{"at", "igcl.ctlEnumerateDevices"}}}}, {"displays", displays}}.dump(),
+      "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\n");
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  Detected(dpcd_, "[DpcdLink]\nAUX_NeedRetry=0\n");
+  ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.ctlAUXAccess"}, {"after", 1}}}},
+                                             {"displays", displays}}.dump(), "faults"), "");
+  std::vector<BYTE> buffer(32);
+  EXPECT_EQ(dpcd_.I2CRead(0x94, 0x10, 32, buffer.data()), ERR_AUX_READ);  // the second piece fails
+  EXPECT_EQ(dpcd_.NativeRead(0x400, 3, buffer.data()), ERR_AUX_NATIVE_READ);
+}
+
+TEST_F(IgclRoad, ALibraryWithoutAFunctionFailsThatCallInThePluginsCode) {
+  test::Plugin beside((test::ProgramFolder() + L"\\variants\\DpcdLink.dll").c_str());
+  ASSERT_NE(beside.Module(), nullptr);
+  Use(OneIntelScaler(), "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_NeedRetry=0\n");
+  beside.SetSettingFilePath(settings_.Path().c_str());
+  // The probes go through the missing function: no candidate.
+  EXPECT_EQ(beside.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  settings_.Write("[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_NeedRetry=0\nAUX_MutiMonitorSelect=0\n");
+  ASSERT_EQ(beside.InitialDev(), COMM_OK);
+  BYTE value = 0;
+  EXPECT_EQ(beside.I2CWriteByte(0x94, 0x00, value), ERR_AUX_WRITE);
+  EXPECT_EQ(beside.NativeRead(0x400, 1, &value), ERR_AUX_NATIVE_READ);
+}
+
+TEST_F(IgclRoad, AReportedCountBeyondTheRequestFillsNoMoreThanTheBuffer) {
+  const json displays = json::parse(OneIntelScaler())["displays"];
+  for (auto* plugin : {&dpcd_, &ddc_}) {
+    Detected(*plugin);
+    ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.reply_count"}, {"effect", "132"}}}},
+                                               {"displays", displays}}.dump(), "faults"), "");
+    std::vector<BYTE> buffer(8, 0xEE);
+    ASSERT_EQ(plugin->I2CRead(0x94, 0x10, 2, buffer.data()), COMM_OK);
+    ASSERT_EQ(plugin->I2CCurrentRead(0x94, 2, buffer.data()), COMM_OK);
+    EXPECT_EQ(test::Hex({buffer.begin() + 2, buffer.end()}), "EE EE EE EE EE EE");
+  }
+}
+
+TEST_F(IgclRoad, IntelComesBeforeNvidiaInAutomaticDetection) {
+  Use(test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Nv")}),
+                     test::IntelAdapter({test::ScalerDisplay("KVN Intel")})}));
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "1");
+  ASSERT_EQ(ddc_.InitialDev(), COMM_OK);
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_GraphicsType"], "1");
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// A host loads each plug-in by name and talks to the scaler behind NVIDIA
+// graphics: the display walks, the candidate test, I2C on the DDC lines and
+// over the AUX channel, native DPCD access and the frame's current read,
+// byte for byte as they reach the simulated NVAPI and bus.
+#include <gtest/gtest.h>
+
+#include "comm/result_codes.h"
+#include "comm_test.h"
+#include "sim/world.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using nlohmann::json;
+
+// The display-id walk addresses the display by its display id.
+constexpr const char* kFirstDisplay = "gpu 256 mask 4097";
+
+std::string OneNvidiaScaler() { return test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Q27")})}); }
+
+class NvidiaRoad : public test::BothPlugins {
+ protected:
+  void Detected(test::Plugin& plugin, const std::string& settings = "") {
+    BothPlugins::Detected(plugin, OneNvidiaScaler(), settings);
+  }
+};
+
+TEST_F(NvidiaRoad, DpcdLinkFindsTheDisplayPortScalerAndWritesOnTheDdcLines) {
+  Detected(dpcd_);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "3");
+  auto data = test::Counting(4, 1);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 4, data.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
+            Strings{std::string(kFirstDisplay) + " ddc 1 address 0x94 register size 5 speed 65535 data 10 01 02 03 04"});
+  EXPECT_EQ(test::Recorded("aux", "i2c-write"), Strings{"nvidia/0/0 0x4A 10 01 02 03 04"});
+}
+
+TEST_F(NvidiaRoad, ReadsWriteTheSubAddressThenReadAtTheReadAddress) {
+  Detected(dpcd_);
+  auto data = test::Counting(20, 0x40);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 20, data.data()), COMM_OK);
+  test::ForgetRecorded();
+  std::vector<BYTE> back(20);
+  ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
+            Strings{std::string(kFirstDisplay) + " ddc 1 address 0x94 register size 1 speed 65535 data 10"});
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CRead"),
+            Strings{std::string(kFirstDisplay) + " ddc 1 address 0x95 register size 20 speed 65535"});
+
+  // The frame's current read: the read address, no register, the caller's length.
+  test::ForgetRecorded();
+  BYTE two[2] = {};
+  ASSERT_EQ(dpcd_.I2CCurrentRead(0x94, 2, two), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CRead"),
+            Strings{std::string(kFirstDisplay) + " ddc 1 address 0x95 register size 2 speed 65535"});
+}
+
+TEST_F(NvidiaRoad, WordTransfersCarryTheSubAddressHighByteFirst) {
+  Use(test::Machine({test::NvidiaAdapter({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))})}));
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  test::ForgetRecorded();
+  BYTE word[3] = {0xAA, 0xBB, 0xCC};
+  ASSERT_EQ(dpcd_.I2CWordWrite(0x96, 0x1234, 3, word), COMM_OK);
+  BYTE back[3] = {};
+  ASSERT_EQ(dpcd_.I2C2SubRead(0x96, 0x12, 0x34, 3, back), COMM_OK);
+  EXPECT_EQ(test::Hex({back, back + 3}), "AA BB CC");
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
+            (Strings{std::string(kFirstDisplay) + " ddc 1 address 0x96 register size 5 speed 65535 data 12 34 AA BB CC",
+                     std::string(kFirstDisplay) + " ddc 1 address 0x96 register size 2 speed 65535 data 12 34"}));
+}
+
+TEST_F(NvidiaRoad, NativeAccessGoesInAuxRequestsOfSixteenBytes) {
+  Use(OneNvidiaScaler());
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  test::ForgetRecorded();
+  BYTE oui[3] = {};
+  ASSERT_EQ(dpcd_.NativeRead(0x400, 3, oui), COMM_OK);
+  EXPECT_EQ(test::Hex({oui, oui + 3}), test::kMakerOui);
+  auto bytes = test::Counting(16, 0x20);
+  ASSERT_EQ(dpcd_.NativeWrite(0x300, 16, bytes.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl"),
+            (Strings{"display 0x8001 output 4097 op 1 address 0x400 size 3 reserved 0",
+                     "display 0x8001 output 4097 op 0 address 0x300 size 15 reserved 0 data " + test::Hex(bytes)}));
+  EXPECT_EQ(test::Recorded("aux", "native-write"), Strings{"nvidia/0/0 0x00300 " + test::Hex(bytes)});
+}
+
+TEST_F(NvidiaRoad, IicAuxAccessSendsTheMessageInAuxRequestsAndWordWritesStayOnDdc) {
+  Detected(dpcd_, "[DpcdLink]\nAUX_NvidiaIICAuxAccess=1\n");
+  auto data = test::Counting(16, 1);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
+  std::vector<BYTE> back(20);
+  ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
+  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 15), test::Counting(15, 1));
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl"),
+            (Strings{"display 0x8001 output 4097 op 2 address 0x94 size 15 reserved 0 data 10 " +
+                         test::Hex(test::Counting(15, 1)),
+                     "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
+                     "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
+                     "display 0x8001 output 4097 op 3 address 0x94 size 16 reserved 0",
+                     "display 0x8001 output 4097 op 3 address 0x94 size 4 reserved 0"}));
+  EXPECT_TRUE(test::Recorded("nvapi", "NvAPI_I2CWrite").empty());
+
+  BYTE word[1] = {0x5A};
+  ASSERT_EQ(dpcd_.I2CWordWrite(0x94, 0x0012, 1, word), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite").size(), 1u);
+}
+
+TEST_F(NvidiaRoad, TheMstWalkFindsTheDisplayByItsHandleAndOutputId) {
+  Detected(dpcd_, "[DpcdLink]\nAUX_NvidiaMSTSupport=1\n");
+  BYTE value = 0x11;
+  ASSERT_EQ(dpcd_.I2CWriteByte(0x94, 0x01, value), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
+            Strings{"gpu 256 mask 1 ddc 1 address 0x94 register size 2 speed 65535 data 01 11"});
+}
+
+TEST_F(NvidiaRoad, DpcdLinkKeepsOnlyDisplayPortDisplaysWhoseScalerAnswers) {
+  Use(test::Machine({test::NvidiaAdapter({test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi")),
+                                          test::ScalerDisplay("KVN Silent", {}), test::ScalerDisplay("KVN Q27"),
+                                          test::ScalerDisplay("KVN Second", {0x64})})}));
+  EXPECT_EQ(dpcd_.GetDeviceCount(), 2);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_0"], "Device Name:\\\\.\\DISPLAY3, Output ID:4099");
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_1"], "Device Name:\\\\.\\DISPLAY4, Output ID:4100");
+  settings_.Write("[DpcdLink]\nAUX_StopIsp=1\n");
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_COMM_MULTI_DEVICE);
+}
+
+TEST_F(NvidiaRoad, DdcLinkKeepsEveryDisplayAndWithOnlyDetectHdmiOnlyHdmiOnes) {
+  const std::string machine = test::Machine(
+      {test::NvidiaAdapter({test::ScalerDisplay("KVN Dp"), test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi"))})});
+  Use(machine);
+  EXPECT_EQ(ddc_.GetDeviceCount(), 2);
+  Use(machine, "[DdcLink]\nGFX_OnlyDetectHDMI=1\nGFX_MultiMonitorSel=1\n");
+  ASSERT_EQ(ddc_.GetDeviceCount(), 1);
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_0"], "Device Name:\\\\.\\DISPLAY2, Output ID:2");
+}
+
+TEST_F(NvidiaRoad, DdcLinkCarriesPlainI2cAndTheFramesCurrentRead) {
+  Detected(ddc_);
+  auto data = test::Counting(3, 7);
+  ASSERT_EQ(ddc_.I2CWrite(0x94, 0x30, 3, data.data()), COMM_OK);
+  std::vector<BYTE> back(3);
+  ASSERT_EQ(ddc_.I2CRead(0x94, 0x30, 3, back.data()), COMM_OK);
+  EXPECT_EQ(back, data);
+  ASSERT_EQ(ddc_.I2CCurrentRead(0x94, 2, back.data()), COMM_OK);
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite"),
+            (Strings{"gpu 256 mask 1 ddc 1 address 0x94 register size 4 speed 65535 data 30 07 08 09",
+                     "gpu 256 mask 1 ddc 1 address 0x94 register size 1 speed 65535 data 30"}));
+  EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CRead"),
+            (Strings{"gpu 256 mask 1 ddc 1 address 0x95 register size 3 speed 65535",
+                     "gpu 256 mask 1 ddc 1 address 0x95 register size 2 speed 65535"}));
+  BYTE one[1] = {};
+  EXPECT_EQ(ddc_.NativeRead(0x400, 1, one), ERR_GFX_UNSUPPORTED);
+}
+
+TEST_F(NvidiaRoad, WithoutAnNvidiaDriverOrWhenItFailsNoGraphicsIsFound) {
+  Use(test::Machine({}));
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(ddc_.InitialDev(), ERR_GFX_NO_GRAPHICS);
+  Use(R"({"faults": [{"at": "nvapi.Initialize"}], "displays": )" +
+      json::parse(OneNvidiaScaler())["displays"].dump() + "}");
+  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
+  EXPECT_EQ(ddc_.GetDeviceCount(), 0);
+}
+
+TEST_F(NvidiaRoad, ADriverFailureIsTheTransfersFailureCode) {
+  Detected(dpcd_, "[DpcdLink]\nAUX_NeedRetry=0\n");
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"faults": [{"at": "nvapi.I2CWrite"}, {"at": "nvapi.DP_AuxChannelControl"}],
+      "displays": )" + json::parse(OneNvidiaScaler())["displays"].dump() + "}", "faults"), "");
+  BYTE data[2] = {};
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+  EXPECT_EQ(dpcd_.I2CRead(0x94, 0x10, 2, data), ERR_AUX_READ);
+  EXPECT_EQ(dpcd_.NativeRead(0x400, 2, data), ERR_AUX_NATIVE_READ);
+  EXPECT_EQ(dpcd_.NativeWrite(0x400, 2, data), ERR_AUX_NATIVE_WRITE);
+}
+
+TEST_F(NvidiaRoad, AutomaticDetectionTakesAmdBeforeNvidiaAndManualTakesTheNamedKind) {
+  const std::string machine = test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Amd")}),
+                                             test::NvidiaAdapter({test::ScalerDisplay("KVN Nv")})});
+  Use(machine);
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_GraphicsType"], "2");
+  Use(machine, "[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=3\n");
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  test::ForgetRecorded();
+  BYTE value = 0;
+  ASSERT_EQ(dpcd_.I2CWriteByte(0x94, 0x00, value), COMM_OK);
+  EXPECT_EQ(test::Recorded("aux", "i2c-write"), Strings{"nvidia/0/0 0x4A 00 00"});
+}
+
+}  // namespace
