@@ -68,16 +68,21 @@ bool CIntelCuiGraphics::Detect() {
 
 bool CIntelCuiGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI); }
 
-bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length, DWORD& reply) {
-  reply = 0;
-  if (length > CUI_I2C_DATA_SIZE) return false;
+CUI_I2C_REQUEST_RECORD CIntelCuiGraphics::Request(DWORD operation, BYTE slave, WORD offset, WORD length) const {
   CUI_I2C_REQUEST_RECORD record{};
   record.uid = m_display;
-  record.operation = CUI_I2C_WRITE;
+  record.operation = operation;
   record.dataSize = length;
   record.slave = slave;
   record.offset = offset;
   record.flag = 1;
+  return record;
+}
+
+bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length, DWORD& reply) {
+  reply = 0;
+  if (length > CUI_I2C_DATA_SIZE) return false;
+  CUI_I2C_REQUEST_RECORD record = Request(CUI_I2C_WRITE, slave, offset, length);
   if (length) std::memcpy(record.data, data, length);
   return SUCCEEDED(SetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) && reply == 0;
 }
@@ -85,13 +90,7 @@ bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD le
 bool CIntelCuiGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length, DWORD& reply) {
   reply = 0;
   if (length > CUI_I2C_DATA_SIZE) return false;
-  CUI_I2C_REQUEST_RECORD record{};
-  record.uid = m_display;
-  record.operation = CUI_I2C_READ;
-  record.dataSize = length;
-  record.slave = slave;
-  record.offset = offset;
-  record.flag = 1;
+  CUI_I2C_REQUEST_RECORD record = Request(CUI_I2C_READ, slave, offset, length);
   if (FAILED(GetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) || reply != 0) return false;
   // The object's count is bounded by the caller's buffer.
   std::memcpy(buffer, record.data, std::min<std::size_t>(record.dataSize, length));

@@ -17,6 +17,7 @@ class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
   bool I2CCurrentRead(BYTE, BYTE*, WORD) override { return false; }
 
  private:
+  CUI_I2C_REQUEST_RECORD Request(DWORD operation, BYTE slave, WORD offset, WORD length) const;
   bool Write(BYTE slave, WORD offset, const BYTE* data, WORD length, DWORD& reply);
   bool Read(BYTE slave, WORD offset, BYTE* buffer, WORD length, DWORD& reply);
   // "ReadByte" or "WriteByte" failed: shown, and waited for, while the
