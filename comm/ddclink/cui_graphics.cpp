@@ -1,5 +1,7 @@
 #include "cui_graphics.h"
 
+#include <afxwin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +16,7 @@ constexpr DWORD kHdmi = 5;
 }  // namespace
 
 bool CIntelCuiGraphics::Enumerate() {
+  m_messageFlag = g_CommOption.EnableDebugLog;
   m_candidates.RemoveAll();
   HRESULT failed = S_OK;
   LPCWSTR step = L"";
@@ -65,46 +68,60 @@ bool CIntelCuiGraphics::Detect() {
 
 bool CIntelCuiGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI); }
 
-bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length) {
-  if (length > CUI_I2C_DATA_SIZE) return false;
+CUI_I2C_REQUEST_RECORD CIntelCuiGraphics::Request(DWORD operation, BYTE slave, WORD offset, WORD length) const {
   CUI_I2C_REQUEST_RECORD record{};
   record.uid = m_display;
-  record.operation = CUI_I2C_WRITE;
+  record.operation = operation;
   record.dataSize = length;
   record.slave = slave;
   record.offset = offset;
   record.flag = 1;
+  return record;
+}
+
+bool CIntelCuiGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length, DWORD& reply) {
+  reply = 0;
+  if (length > CUI_I2C_DATA_SIZE) return false;
+  CUI_I2C_REQUEST_RECORD record = Request(CUI_I2C_WRITE, slave, offset, length);
   if (length) std::memcpy(record.data, data, length);
-  DWORD reply = 0;
   return SUCCEEDED(SetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) && reply == 0;
 }
 
-bool CIntelCuiGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length) {
+bool CIntelCuiGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length, DWORD& reply) {
+  reply = 0;
   if (length > CUI_I2C_DATA_SIZE) return false;
-  CUI_I2C_REQUEST_RECORD record{};
-  record.uid = m_display;
-  record.operation = CUI_I2C_READ;
-  record.dataSize = length;
-  record.slave = slave;
-  record.offset = offset;
-  record.flag = 1;
-  DWORD reply = 0;
+  CUI_I2C_REQUEST_RECORD record = Request(CUI_I2C_READ, slave, offset, length);
   if (FAILED(GetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) || reply != 0) return false;
   // The object's count is bounded by the caller's buffer.
   std::memcpy(buffer, record.data, std::min<std::size_t>(record.dataSize, length));
   return true;
 }
 
+void CIntelCuiGraphics::ShowFailure(LPCWSTR what, DWORD reply, BYTE slave, WORD sub, BYTE data) const {
+  if (m_messageFlag != 1) return;
+  CString text;
+  text.Format(L"%s Failed! value is 0x%X\n\n Address: 0x%X\nSub-Address:0x%X\nData: 0x%X", what, reply, slave, sub,
+              data);
+  AfxMessageBox(text, MB_OK);
+}
+
 bool CIntelCuiGraphics::I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) {
-  return Write(slave, sub, data, length);
+  DWORD reply = 0;
+  return Write(slave, sub, data, length, reply);
 }
 
 bool CIntelCuiGraphics::I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) {
-  return Read(slave, sub, buffer, length);
+  DWORD reply = 0;
+  if (Read(slave, sub, buffer, length, reply)) return true;
+  ShowFailure(L"ReadByte", reply, slave, sub, length ? buffer[0] : 0);
+  return false;
 }
 
 bool CIntelCuiGraphics::I2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) {
-  return Write(slave, sub, data, length);
+  DWORD reply = 0;
+  if (Write(slave, sub, data, length, reply)) return true;
+  ShowFailure(L"WriteByte", reply, slave, sub, length ? data[0] : 0);
+  return false;
 }
 
 // An AUX request that points the slave at the sub-address (its outcome is
@@ -119,5 +136,7 @@ bool CIntelCuiGraphics::I2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD len
   pointer.data[1] = LOBYTE(sub);
   DWORD reply = 0;
   SetDeviceData(CUI_AUX_REQUEST, &pointer, sizeof pointer, reply);
-  return Read(slave, sub, buffer, length);
+  if (Read(slave, sub, buffer, length, reply)) return true;
+  ShowFailure(L"ReadByte", reply, slave, sub, length ? buffer[0] : 0);
+  return false;
 }

@@ -17,6 +17,12 @@ class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
   bool I2CCurrentRead(BYTE, BYTE*, WORD) override { return false; }
 
  private:
-  bool Write(BYTE slave, WORD offset, const BYTE* data, WORD length);
-  bool Read(BYTE slave, WORD offset, BYTE* buffer, WORD length);
+  CUI_I2C_REQUEST_RECORD Request(DWORD operation, BYTE slave, WORD offset, WORD length) const;
+  bool Write(BYTE slave, WORD offset, const BYTE* data, WORD length, DWORD& reply);
+  bool Read(BYTE slave, WORD offset, BYTE* buffer, WORD length, DWORD& reply);
+  // "ReadByte" or "WriteByte" failed: shown, and waited for, while the
+  // message flag is exactly 1.
+  void ShowFailure(LPCWSTR what, DWORD reply, BYTE slave, WORD sub, BYTE data) const;
+
+  int m_messageFlag = 0;  // GFX_EnableDebugLog as the last enumeration found it
 };
