@@ -1,6 +1,7 @@
-// The C exports of the display settings, the ICC profiles and the EDID list. Each serves CApiMonitors and reports
-// failure only through its result; a null text argument gets the failure
-// value, and no exception leaves one.
+// The C exports of the display settings, the ICC profiles, WMI brightness
+// and the EDID list. Each serves CApiMonitors (WMI brightness needs none) and
+// reports failure only through its result; a null text argument gets the
+// failure value, and no exception leaves one.
 #include <string>
 
 #include "c_text.h"
@@ -61,6 +62,23 @@ extern "C" bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int use) {
 extern "C" bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName) {
   try {
     return monitorId && profileName && CApiMonitors.UseICCProfile(monitorId, profileName);
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" int QlmMonitorGetWmiBrightness(const wchar_t* monitorId) {
+  try {
+    if (!monitorId) return -1;
+    return QLMMonitors::GetWmiBrightness(monitorId);
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" bool QlmMonitorSetWmiBrightness(const wchar_t* monitorId, int brightness) {
+  try {
+    return monitorId && QLMMonitors::SetWmiBrightness(monitorId, brightness);
   } catch (...) {
     return false;
   }

@@ -6,7 +6,11 @@
 
 void LogComFailure(const ComScope& com) {
   if (SUCCEEDED(com.Result())) return;
-  std::ostringstream message;
-  message << "COM initialization failed, hr=" << std::hex << static_cast<DWORD>(com.Result());
-  LOG(ERROR) << message.str();
+  LOG(ERROR) << "COM initialization failed, hr=" << ComResultText(com.Result());
+}
+
+std::string ComResultText(HRESULT result) {
+  std::ostringstream text;
+  text << std::hex << static_cast<DWORD>(result);
+  return text.str();
 }

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <string>
+
 class ComScope {
  public:
   explicit ComScope(HRESULT initResult) : result_(initResult) {}
@@ -23,3 +25,7 @@ class ComScope {
 // Logs a failed initialisation at Error level ("COM initialization failed,
 // hr=" and the result in hexadecimal); the callers go on without COM.
 void LogComFailure(const ComScope& com);
+
+// A COM result as the logs write it: lower-case hexadecimal digits of its 32
+// bits, without a prefix ("80010106").
+std::string ComResultText(HRESULT result);

@@ -1,6 +1,7 @@
-// The JNI natives of the display settings and the ICC profiles. Each serves JniMonitors, hands
-// the last-error text to PrintLog after its operation, and lets no exception
-// out; a null String argument is answered with null.
+// The JNI natives of the display settings, the ICC profiles and WMI
+// brightness. Each serves JniMonitors (WMI brightness needs none), hands the
+// last-error text to PrintLog after its operation, and lets no exception
+// out; a null String argument is answered with null (-1 for an int).
 #include <jni.h>
 
 #include "jni_callbacks.h"
@@ -85,6 +86,33 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_UseICCProfile
     const bool applied = JniMonitors.UseICCProfile(id, profile);
     FlushLogToJava(env);
     return NewJavaBoolean(env, applied);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetWmiBrightness(JNIEnv* env, jobject,
+                                                                                 jstring monitorId) {
+  try {
+    if (!monitorId) return -1;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const int brightness = QLMMonitors::GetWmiBrightness(id);
+    FlushLogToJava(env);
+    return brightness;
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWmiBrightness(JNIEnv* env, jobject,
+                                                                                    jstring monitorId,
+                                                                                    jint brightness) {
+  try {
+    if (!monitorId) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool set = QLMMonitors::SetWmiBrightness(id, brightness);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, set);
   } catch (...) {
     return nullptr;
   }

@@ -14,6 +14,8 @@
 
 #include "monitor_walk.h"
 
+struct IWbemServices;
+
 // Callbacks the hook thread calls on a change.
 using WindowChangeCallback = void (*)(std::wstring appName, std::wstring configuredText);
 using MonitorAttrChangeCallback = void (*)(std::string monitorIdUtf8, int width, int height, int refreshRate);
@@ -56,6 +58,16 @@ class QLMMonitors {
   // applying the profile to its display when config.json says so.
   bool SetUseICCProfile(const std::wstring& id, int value);
   bool UseICCProfile(const std::wstring& id, const std::wstring& profileName);
+
+  // Brightness through WMI, of the first panel whose brightness Windows
+  // controls, whatever the id: the level (0 to 100) or -1; whether the level
+  // was set (the low 8 bits of `brightness`). InitWMI enters COM on the
+  // calling thread and connects to ROOT\WMI; it clears *releaseCom when the
+  // thread was in a single-threaded apartment already, and leaves COM again
+  // itself when it fails. They leave the last-error text alone.
+  static bool InitWMI(IWbemServices** services, bool* releaseCom);
+  static int GetWmiBrightness(const std::wstring& id);
+  static bool SetWmiBrightness(const std::wstring& id, int brightness);
 
   // Every present monitor device with the identity of the EDID in its
   // hardware key, as a JSON list ("null" when none has one; empty when the

@@ -46,6 +46,13 @@ QLM_MONITOR_API bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int us
 /* Makes the profile (a full path, or a file beside DisplayKit) the default of
    the monitor's display when config.json asks for it. */
 QLM_MONITOR_API bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName);
+/* The brightness (0 to 100) of the first panel whose brightness Windows
+   controls, through WMI, whatever the id; -1 when there is none or it cannot
+   be read. */
+QLM_MONITOR_API int QlmMonitorGetWmiBrightness(const wchar_t* monitorId);
+/* Sets that panel's brightness to the low 8 bits of the value; true when
+   WMI took it. */
+QLM_MONITOR_API bool QlmMonitorSetWmiBrightness(const wchar_t* monitorId, int brightness);
 /* Every present monitor device with the identity of its stored EDID, as a
    UTF-8 JSON list; "null" when none has one, empty when the devices cannot
    be listed. Prints a summary of each EDID to standard output. */

@@ -1,7 +1,15 @@
 // A thread's COM apartment: the first successful CoInitializeEx chooses the
 // model, every further one of the same model only counts, and each needs its
-// CoUninitialize; the last one leaves the apartment.
+// CoUninitialize; the last one leaves the apartment. Objects come from the
+// layer's own classes (the shell link, the WMI locator) or from the classes
+// the simulated PC registered.
+//
+// Fault points "ole32.CoInitializeEx" and "ole32.CoCreateInstance": the
+// effect's result code (a number, decimal or 0x hexadecimal), E_FAIL for a
+// word.
 #include <windows.h>
+#include <shlobj.h>
+#include <wbemcli.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +18,9 @@
 
 #include "com_apartment.h"
 #include "layer.h"
+#include "shell_link.h"
 #include "sim/drivers.h"
+#include "wmi_service.h"
 
 namespace {
 
@@ -28,6 +38,7 @@ constexpr DWORD kKnownFlags =
 
 extern "C" HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coInit) {
   if (reserved || (coInit & ~kKnownFlags)) return E_INVALIDARG;
+  if (auto injected = winapi::InjectedResult("ole32.CoInitializeEx", E_FAIL)) return *injected;
   const bool singleThreaded = (coInit & COINIT_APARTMENTTHREADED) != 0;
   if (t_apartment.entries > 0 && t_apartment.singleThreaded != singleThreaded) return RPC_E_CHANGED_MODE;
   t_apartment.singleThreaded = singleThreaded;
@@ -109,15 +120,43 @@ HRESULT CreateRegisteredObject(REFCLSID clsid, DWORD context, REFIID riid, LPVOI
 
 }  // namespace winapi
 
+// The layer's own in-process classes first, then the simulated PC's.
+extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                           LPVOID* object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!winapi::ComEntered()) return CO_E_NOTINITIALIZED;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if (auto injected = winapi::InjectedResult("ole32.CoCreateInstance", E_FAIL)) return *injected;
+  IUnknown* own = clsid == CLSID_ShellLink ? winapi::NewShellLink()
+                  : clsid == CLSID_WbemLocator ? winapi::NewWbemLocator()
+                                               : nullptr;
+  if (!own) return winapi::CreateRegisteredObject(clsid, context, iid, object);
+  if (!(context & CLSCTX_INPROC_SERVER)) {
+    own->Release();
+    return REGDB_E_CLASSNOTREG;
+  }
+  const HRESULT result = own->QueryInterface(iid, object);
+  own->Release();
+  return result;
+}
+
 // A COM string: its length in bytes before the characters, a terminator after.
 extern "C" BSTR WINAPI SysAllocString(const OLECHAR* text) {
-  if (!text) return nullptr;
-  const std::size_t n = std::wcslen(text);
-  auto* block = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) + (n + 1) * sizeof(OLECHAR)));
+  return text ? SysAllocStringLen(text, static_cast<UINT>(std::wcslen(text))) : nullptr;
+}
+
+extern "C" BSTR WINAPI SysAllocStringLen(const OLECHAR* text, UINT length) {
+  auto* block = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) + (length + 1) * sizeof(OLECHAR)));
   if (!block) return nullptr;
-  *block = static_cast<std::uint32_t>(n * sizeof(OLECHAR));
+  *block = static_cast<std::uint32_t>(length * sizeof(OLECHAR));
   auto* chars = reinterpret_cast<OLECHAR*>(block + 1);
-  std::wmemcpy(chars, text, n + 1);
+  if (text) {
+    std::wmemcpy(chars, text, length);
+  } else {
+    std::wmemset(chars, 0, length);
+  }
+  chars[length] = 0;
   return chars;
 }
 

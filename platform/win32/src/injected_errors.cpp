@@ -7,4 +7,19 @@ DWORD ErrorOfEffect(std::string_view effect) { return CodeOfEffect<DWORD>(effect
 
 std::optional<DWORD> InjectedError(std::string_view point) { return InjectedCode<DWORD>(point, ERROR_GEN_FAILURE); }
 
+HRESULT ResultOfEffect(std::string_view effect, HRESULT otherwise) {
+  const bool hex = effect.starts_with("0x") || effect.starts_with("0X");
+  if (hex) effect.remove_prefix(2);
+  std::uint32_t code = 0;
+  const auto [end, ec] = std::from_chars(effect.data(), effect.data() + effect.size(), code, hex ? 16 : 10);
+  return !effect.empty() && ec == std::errc() && end == effect.data() + effect.size() ? static_cast<HRESULT>(code)
+                                                                                       : otherwise;
+}
+
+std::optional<HRESULT> InjectedResult(std::string_view point, HRESULT otherwise) {
+  const auto effect = sim::World::Get().TheFaults().Hit(point);
+  if (!effect) return std::nullopt;
+  return ResultOfEffect(*effect, otherwise);
+}
+
 }  // namespace winapi

@@ -77,6 +77,10 @@ T Fail(DWORD error, T result) {
 DWORD ErrorOfEffect(std::string_view effect);
 // The error code of a fault injected at `point`, when one spoils this call.
 std::optional<DWORD> InjectedError(std::string_view point);
+// The COM result of a fault injected at `point`: the effect as a number
+// (decimal, or hexadecimal after "0x"), `otherwise` for any other effect.
+HRESULT ResultOfEffect(std::string_view effect, HRESULT otherwise);
+std::optional<HRESULT> InjectedResult(std::string_view point, HRESULT otherwise);
 
 // The copy-out rule of GetCurrentDirectory, GetEnvironmentVariable,
 // GetFullPathName and GetTempPath: the length without the NUL when it fits,

@@ -1,14 +1,11 @@
-// The shell: the Start-menu folders of the simulated PC, and the in-process
-// COM classes the layer serves (the shell link; other classes are the
-// simulated PC's registrations, com.cpp).
+// The shell: the Start-menu folders of the simulated PC. The shell link
+// object is one of the layer's own COM classes (com.cpp).
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
 
-#include "com_apartment.h"
 #include "layer.h"
-#include "shell_link.h"
 #include "sim/desktop.h"
 
 extern "C" const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -37,18 +34,4 @@ extern "C" HRESULT WINAPI SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWS
   std::ranges::copy(wide, path);
   path[wide.size()] = 0;
   return S_OK;
-}
-
-extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
-                                           LPVOID* object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!winapi::ComEntered()) return CO_E_NOTINITIALIZED;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  if (!(clsid == CLSID_ShellLink)) return winapi::CreateRegisteredObject(clsid, context, iid, object);
-  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-  IUnknown* link = winapi::NewShellLink();
-  const HRESULT result = link->QueryInterface(iid, object);
-  link->Release();
-  return result;
 }

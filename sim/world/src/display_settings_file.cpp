@@ -1,6 +1,7 @@
 // The outputs' desktop settings kept in a host file between processes, as
 // Windows keeps them in the registry: what the desktop shows, what is stored
-// for the next full apply, and the colour profiles, by the output's GDI name.
+// for the next full apply, the colour profiles and the levels of its panels,
+// by the output's GDI name.
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +23,24 @@ DesktopMode FromJson(const nlohmann::json& json) {
           json.at("primary").get<bool>()};
 }
 
+// The panel levels of an output's monitors, by device id; a file written
+// before panels were kept has none.
+nlohmann::json PanelLevels(const Output& output) {
+  nlohmann::json levels = nlohmann::json::object();
+  for (const auto& monitor : output.monitors)
+    if (monitor.panelBrightness) levels[monitor.deviceId] = *monitor.panelBrightness;
+  return levels;
+}
+
+void LoadPanelLevels(const nlohmann::json& entry, Output& output) {
+  const auto levels = entry.find("panel_brightness");
+  if (levels == entry.end()) return;
+  for (auto& monitor : output.monitors) {
+    const auto level = levels->find(monitor.deviceId);
+    if (level != levels->end() && monitor.panelBrightness) monitor.panelBrightness = level->get<std::uint8_t>();
+  }
+}
+
 }  // namespace
 
 void Displays::LoadSettings() {
@@ -38,6 +57,7 @@ void Displays::LoadSettings() {
         output.stored = FromJson(entry->at("stored"));
         output.colorProfiles = entry->at("color_profiles").get<std::vector<std::string>>();
         output.defaultColorProfile = entry->at("default_color_profile").get<std::string>();
+        LoadPanelLevels(*entry, output);
       }
   } catch (const nlohmann::json::exception& e) {
     throw DescriptionError(settingsFile_ + ": not a display settings file: " + e.what());
@@ -54,7 +74,8 @@ void Displays::SaveSettings() const {
       saved[output.gdiName] = {{"desktop", ToJson(output.desktop)},
                                {"stored", ToJson(output.stored)},
                                {"color_profiles", output.colorProfiles},
-                               {"default_color_profile", output.defaultColorProfile}};
+                               {"default_color_profile", output.defaultColorProfile},
+                               {"panel_brightness", PanelLevels(output)}};
   const std::string written = settingsFile_ + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);

@@ -50,6 +50,12 @@ int Connector(const Node& node) {
 
 bool CarriesAux(int connector) { return connector == 15 || connector == 16 || connector == 18; }
 
+std::uint8_t PanelBrightness(const Node& node) {
+  const std::int64_t level = node.Int("panel_brightness");
+  if (level < 0 || level > 100) node.Fail("panel_brightness must be a whole number from 0 to 100");
+  return static_cast<std::uint8_t>(level);
+}
+
 // MONITOR\<model>\{class}\<instance>: the part after the second backslash.
 std::string DriverKeyOf(const std::string& deviceId) {
   const auto first = deviceId.find('\\');
@@ -61,7 +67,7 @@ Monitor LoadMonitor(const Node& node) {
   node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
                   "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
                   "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid", "friendly_name",
-                  "driver_key"});
+                  "driver_key", "panel_brightness"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -72,6 +78,7 @@ Monitor LoadMonitor(const Node& node) {
   if (node.Has("friendly_name")) monitor.friendlyName = node.String("friendly_name");
   monitor.driverKey = node.Has("driver_key") ? node.String("driver_key") : DriverKeyOf(monitor.deviceId);
   if (monitor.driverKey->empty()) monitor.driverKey.reset();
+  if (node.Has("panel_brightness")) monitor.panelBrightness = PanelBrightness(node);
   monitor.manufacturer = node.String("manufacturer", "");
   monitor.displayIndex = static_cast<int>(node.Int("index", -1));
   monitor.logicalAdapterIndex = static_cast<int>(node.Int("logical_adapter", -1));

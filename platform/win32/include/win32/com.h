@@ -83,6 +83,7 @@ HRESULT WINAPI CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object);
 
 BSTR WINAPI SysAllocString(const OLECHAR* text);
+BSTR WINAPI SysAllocStringLen(const OLECHAR* text, UINT length);
 void WINAPI SysFreeString(BSTR text);
 UINT WINAPI SysStringLen(BSTR text);
 }

@@ -16,4 +16,8 @@ __attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
 // Physical-monitor handles handed out and not yet destroyed.
 __attribute__((visibility("default"))) std::size_t OpenPhysicalMonitors();
 
+// Objects of the layer's WMI service (locators, services, enumerators, class
+// objects) not yet released.
+__attribute__((visibility("default"))) std::size_t LiveWmiObjects();
+
 }  // namespace winapi

@@ -76,6 +76,9 @@ struct Monitor {
   // device id after its second backslash; empty: none).
   std::optional<std::string> friendlyName;
   std::optional<std::string> driverKey;
+  // A panel whose brightness Windows controls (WMI's monitor brightness
+  // classes): its level in percent; none for a monitor it does not.
+  std::optional<std::uint8_t> panelBrightness;
 
   // As the AMD Display Library reports it.
   std::string manufacturer;
