@@ -23,7 +23,7 @@ constexpr char kSecond[] = R"(MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be
 std::string Machine(const std::string& settingsFile, const std::string& secondEdid) {
   return R"({"displays": {)" + (settingsFile.empty() ? "" : R"("settings_file": ")" + settingsFile + "\", ") +
          R"("adapters": [{"description": "NVIDIA RTX", "outputs": [
-    {"monitors": [{"device_id": ")" + kFirst + R"(", "friendly_name": "Desk left"}]},
+    {"monitors": [{"device_id": ")" + kFirst + R"(", "friendly_name": "Desk left", "panel_brightness": 57}]},
     {"modes": [{"width": 1920, "height": 1080}, {"width": 1280, "height": 720}],
      "monitors": [{"device_id": ")" + kSecond + R"(", "edid": ")" + secondEdid + R"("}]}]}]}})";
 }
@@ -110,6 +110,35 @@ TEST_F(DisplayExports, AChangeByOneProcessIsSeenByTheNext) {
   EXPECT_EQ(mode.dmPosition.x, -1920);
   test::DisplayKit displayKit;
   EXPECT_NE(displayKit.GetMonitors().find(R"("resolution":"1280x720")"), std::string::npos);
+}
+
+// The first monitor is a panel whose brightness Windows controls.
+TEST_F(DisplayExports, WmiBrightnessSetByOneProcessIsReadByTheNext) {
+  // The log's console copy comes first: the instance name, at Info level.
+  const auto answer = [&](const std::string& arguments) {
+    const std::string out = RunSecondProcess(arguments);
+    EXPECT_NE(out.find("INFO [default] " + std::string(arguments[0] == 's' ? "Set" : "Get") +
+                       "WmiBrightness InstanceName: DISPLAY\\AAA0001\\0001_0\n"),
+              std::string::npos)
+        << out;
+    return out.substr(out.rfind('\n', out.size() - 2) + 1);
+  };
+  EXPECT_EQ(answer("brightness ''"), "57\n");
+  EXPECT_EQ(answer("set-brightness anything 300"), "1\n");
+  EXPECT_EQ(answer("brightness other"), "44\n");
+
+  ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");  // as the next process finds the machine
+  test::DisplayKit displayKit;
+  const auto getBrightness = Bind<decltype(&QlmMonitorGetWmiBrightness)>(displayKit, "QlmMonitorGetWmiBrightness");
+  const auto setBrightness = Bind<decltype(&QlmMonitorSetWmiBrightness)>(displayKit, "QlmMonitorSetWmiBrightness");
+  ASSERT_TRUE(getBrightness && setBrightness);
+  EXPECT_EQ(getBrightness(L""), 44);
+  EXPECT_FALSE(setBrightness(L"", -1));  // 255: no level a panel takes
+  EXPECT_TRUE(setBrightness(L"", 100));
+  EXPECT_EQ(getBrightness(L""), 100);
+  // A null id is answered with the failure value.
+  EXPECT_EQ(getBrightness(nullptr), -1);
+  EXPECT_FALSE(setBrightness(nullptr, 10));
 }
 
 // Only the second monitor has an EDID; the summary goes to standard output

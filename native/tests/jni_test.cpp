@@ -39,6 +39,8 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPWinValu
                                                                                  jint);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringValue(JNIEnv*, jobject, jstring, jint,
                                                                                     jstring);
+extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetWmiBrightness(JNIEnv*, jobject, jstring);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWmiBrightness(JNIEnv*, jobject, jstring, jint);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -267,7 +269,7 @@ class JniVcp : public Jni {
         "vcp": [{"code": "0x10", "value": 50}], "capabilities": "(vcp(10)model(QLM27))"}]}]},
       {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [{
         "device_id": "MONITOR\\ABC3201\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003", "name": "Office",
-        "capabilities": "(vcp(10))"}]}]}]}})x")),
+        "capabilities": "(vcp(10))", "panel_brightness": 57}]}]}]}})x")),
               "");
     KeepJavaVm(env_);
   }
@@ -308,6 +310,21 @@ TEST_F(JniVcp, CapabilitiesAndTextsAreStrings) {
   EXPECT_EQ(Utf8(Java_com_brevanto_monitor_QLM_GetVCPStringValue(env_, qlm_, String(brand_), 0xF0)), "C3 A9 21");
   EXPECT_EQ(TakeCalls(), "");
   EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetVCPStringValue(env_, qlm_, String(brand_), 0xF0, nullptr)));
+}
+
+// WMI brightness uses no object: whatever the id, the natives reach the one
+// panel, and the flush hands on the last-error text they leave alone.
+TEST_F(JniVcp, WmiBrightnessReachesThePanelWhateverTheId) {
+  JniMonitors.SetError(L"earlier");
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetWmiBrightness(env_, qlm_, String(brand_)), 57);
+  EXPECT_EQ(TakeCalls(), "PrintLog earlier");
+  JniMonitors.ClearError();
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWmiBrightness(env_, qlm_, String(""), 300)));
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetWmiBrightness(env_, qlm_, String(plain_)), 44);
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_SetWmiBrightness(env_, qlm_, String(plain_), -1)));
+  EXPECT_EQ(TakeCalls(), "");
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetWmiBrightness(env_, qlm_, nullptr), -1);
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_SetWmiBrightness(env_, qlm_, nullptr, 10), nullptr);
 }
 
 }  // namespace

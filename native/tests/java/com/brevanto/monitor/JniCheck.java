@@ -88,6 +88,13 @@ public final class JniCheck {
         check(QLM.takeCalls().equals("PrintLog UseICCProfile monitorId not found in config: nobody"),
               "the profile's reason went to PrintLog");
 
+        check(QLM.GetWmiBrightness(office) == 57, "GetWmiBrightness reads the panel's brightness");
+        check(Boolean.TRUE.equals(QLM.SetWmiBrightness("", 75)), "SetWmiBrightness sets it, whatever the id");
+        check(QLM.GetWmiBrightness("") == 75, "GetWmiBrightness reads what was set");
+        String earlier = "PrintLog UseICCProfile monitorId not found in config: nobody";
+        check(QLM.takeCalls().equals(earlier + "\n" + earlier + "\n" + earlier),
+              "the brightness natives leave the last reason alone, and each flush hands it on again");
+
         if (failures > 0) {
             System.exit(1);
         }

@@ -32,6 +32,8 @@ public final class QLM {
     public static native Boolean SetMainMonitor(String monitorId);
     public static native Boolean SetUseICCProfile(String monitorId, int use);
     public static native Boolean UseICCProfile(String monitorId, String profileName);
+    public static native int GetWmiBrightness(String monitorId);
+    public static native Boolean SetWmiBrightness(String monitorId, int brightness);
 
     private static final List<String> calls = new ArrayList<>();
 
