@@ -1,4 +1,10 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "sim/displays.h"
 #include "sim/world.h"
@@ -67,6 +73,31 @@ TEST(Displays, LoadingAnotherMachineEmptiesThem) {
   EXPECT_TRUE(sim::Displays::Get().Adapters().empty());
 }
 
+std::optional<std::uint8_t> PanelLevel() {
+  return sim::Displays::Get().Adapters().at(0).outputs.at(0).monitors.at(0).panelBrightness;
+}
+
+// A panel's level is kept in the settings file; a file written before levels
+// were kept still loads, with the level the description gives.
+TEST(Displays, SettingsFileKeepsThePanelLevel) {
+  const auto file = std::filesystem::temp_directory_path() / ("panel-settings-" + std::to_string(GetCurrentProcessId()));
+  const std::string machine = R"({"displays": {"settings_file": ")" + file.string() + R"(", "adapters": [
+    {"description": "A", "outputs": [{"monitors": [{"device_id": "MONITOR\\P1\\{g}\\1", "panel_brightness": 57},
+                                                 {"device_id": "MONITOR\\D2\\{g}\\2"}]}]}]}})";
+  const auto mode = R"({"width": 1920, "height": 1080, "frequency": 60, "x": 0, "y": 0, "orientation": 0, "primary": true})";
+  std::ofstream(file) << R"({"\\\\.\\DISPLAY1": {"desktop": )" << mode << R"(, "stored": )" << mode
+                      << R"(, "color_profiles": [], "default_color_profile": ""}})";
+  ASSERT_EQ(sim::World::Get().LoadText(machine), "");
+  EXPECT_EQ(PanelLevel(), 57);
+  sim::Displays::Get().Change([](std::vector<sim::Adapter>& adapters) {
+    adapters[0].outputs[0].monitors[0].panelBrightness = 12;
+  });
+  ASSERT_EQ(sim::World::Get().LoadText(machine), "");
+  EXPECT_EQ(PanelLevel(), 12);
+  EXPECT_FALSE(sim::Displays::Get().Adapters()[0].outputs[0].monitors[1].panelBrightness);
+  std::filesystem::remove(file);
+}
+
 struct BadDisplays {
   const char* name;
   const char* displays;
@@ -104,6 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadDisplays{"TwoPrimaries",
                     R"({"adapters": [{"description": "A", "outputs": [{"primary": true}, {"primary": true}]}]})",
                     "m.json: displays: only one output can be primary"},
+        BadDisplays{"PanelAboveAHundred",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "panel_brightness": 101}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0]: panel_brightness must be a whole number "
+                    "from 0 to 100"},
+        BadDisplays{"PanelAsText",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "panel_brightness": "57"}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].panel_brightness: expected a whole number"},
         BadDisplays{"DetachedPrimary",
                     R"({"adapters": [{"description": "A", "outputs": [{"primary": true, "attached": false}]}]})",
                     "m.json: displays.adapters[0].outputs[0]: a primary output must be attached to the desktop"}),
