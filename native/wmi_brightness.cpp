@@ -54,8 +54,8 @@ void LogInstanceName(IWbemClassObject& instance, std::string_view prefix) {
 HRESULT Query(const WmiConnection& services, const wchar_t* query, IEnumWbemClassObject** enumerator) {
   const ComText language(L"WQL");
   const ComText text(query);
-  return services->ExecQuery(language.get(), text.get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
-                             nullptr, enumerator);
+  return services->ExecQuery(language.get(), text.get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
+                             enumerator);
 }
 
 void PutByte(ComValue& value, BYTE byte) {
@@ -84,7 +84,8 @@ bool QLMMonitors::InitWMI(IWbemServices** services, bool* releaseCom) {
 
   HRESULT result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
                                         RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
-  if (FAILED(result) && result != RPC_E_TOO_LATE) return fail("InitWMI CoInitializeSecurity failed, error code: ", result);
+  if (FAILED(result) && result != RPC_E_TOO_LATE)
+    return fail("InitWMI CoInitializeSecurity failed, error code: ", result);
 
   IWbemLocator* locator = nullptr;
   result = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,

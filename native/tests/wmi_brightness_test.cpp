@@ -74,9 +74,7 @@ class WmiBrightness : public ::testing::Test {
     test::LogCapture::Install();
   }
   void TearDown() override { EXPECT_EQ(winapi::LiveWmiObjects(), 0u); }
-  static void Fault(const char* point, const char* effect) {
-    sim::World::Get().TheFaults().Add({point, 0, 0, effect});
-  }
+  static void Fault(const char* point, const char* effect) { sim::World::Get().TheFaults().Add({point, 0, 0, effect}); }
   static std::string Info(const char* operation) {
     return std::string("INFO ") + operation + " InstanceName: " + kFirstName;
   }
@@ -113,8 +111,8 @@ TEST_F(WmiBrightness, LaterCallsMeetTheProcessSecuritySetAlready) {
   EXPECT_TRUE(QLMMonitors::SetWmiBrightness(L"c", 58));
   EXPECT_EQ(OnFreshThread([] { return QLMMonitors::GetWmiBrightness(L"d"); }), 58);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                 nullptr, EOAC_NONE, nullptr),
             RPC_E_TOO_LATE);
   CoUninitialize();
 }
@@ -179,7 +177,9 @@ TEST_F(WmiBrightness, ReadsTheFirstPanelsByteOnly) {
   for (const Case& c : {
            Case{"", "", 57, {info}},
            Case{"wmi.Get.CurrentBrightness", "null", -1, {info}},
-           Case{"wmi.Get.CurrentBrightness", "0x80041002", -1,
+           Case{"wmi.Get.CurrentBrightness",
+                "0x80041002",
+                -1,
                 {info, "ERROR GetWmiBrightness get CurrentBrightness property failed, error code: 80041002"}},
            Case{"wmi.Get.InstanceName", "null", 57, {}},
            Case{"wmi.ExecQuery", "0x80041003", -1, {"ERROR GetWmiBrightness ExecQuery failed, error code: 80041003"}},
@@ -212,8 +212,8 @@ TEST_F(WmiBrightness, SendsTheLowByteToTheFirstPanelWhateverTheId) {
     sim::World::Get().TheRecorder().Clear();
     test::LogCapture::Lines().clear();
     EXPECT_EQ(QLMMonitors::SetWmiBrightness(c.id, c.brightness), c.set) << c.brightness;
-    EXPECT_THAT(SetBrightnessCalls(),
-                ElementsAre(std::string(kFirstPath) + " WmiSetBrightness Timeout VT_UI1 0 Brightness VT_UI1 " + c.sent));
+    EXPECT_THAT(SetBrightnessCalls(), ElementsAre(std::string(kFirstPath) +
+                                                  " WmiSetBrightness Timeout VT_UI1 0 Brightness VT_UI1 " + c.sent));
     std::vector<std::string> lines{info};
     if (!c.set) lines.push_back("ERROR SetWmiBrightness ExecMethod failed, error code: 80041008");
     EXPECT_EQ(test::LogCapture::Lines(), lines) << c.brightness;

@@ -176,10 +176,9 @@ struct IWbemServices : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ExecQueryAsync(const BSTR queryLanguage, const BSTR query, LONG flags,
                                                    IWbemContext* context, IWbemObjectSink* responseHandler) = 0;
   virtual HRESULT STDMETHODCALLTYPE ExecNotificationQuery(const BSTR queryLanguage, const BSTR query, LONG flags,
-                                                          IWbemContext* context,
-                                                          IEnumWbemClassObject** enumerator) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR queryLanguage, const BSTR query,
-                                                               LONG flags, IWbemContext* context,
+                                                          IWbemContext* context, IEnumWbemClassObject** enumerator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR queryLanguage, const BSTR query, LONG flags,
+                                                               IWbemContext* context,
                                                                IWbemObjectSink* responseHandler) = 0;
   virtual HRESULT STDMETHODCALLTYPE ExecMethod(const BSTR objectPath, const BSTR methodName, LONG flags,
                                                IWbemContext* context, IWbemClassObject* inParams,

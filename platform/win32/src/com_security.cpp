@@ -14,8 +14,8 @@
 #include "com_apartment.h"
 #include "layer.h"
 
-extern "C" const IID IID_IClientSecurity = {0x0000013D, 0x0000, 0x0000,
-                                             {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+extern "C" const IID IID_IClientSecurity = {
+    0x0000013D, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 namespace {
 
@@ -41,9 +41,9 @@ extern "C" HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR, LONG authSe
   return S_OK;
 }
 
-extern "C" HRESULT WINAPI CoSetProxyBlanket(IUnknown* proxy, DWORD authnSvc, DWORD authzSvc,
-                                            OLECHAR* serverPrincipal, DWORD authnLevel, DWORD impLevel,
-                                            RPC_AUTH_IDENTITY_HANDLE authInfo, DWORD capabilities) {
+extern "C" HRESULT WINAPI CoSetProxyBlanket(IUnknown* proxy, DWORD authnSvc, DWORD authzSvc, OLECHAR* serverPrincipal,
+                                            DWORD authnLevel, DWORD impLevel, RPC_AUTH_IDENTITY_HANDLE authInfo,
+                                            DWORD capabilities) {
   if (!proxy) return E_INVALIDARG;
   if (auto injected = winapi::InjectedResult("ole32.CoSetProxyBlanket", E_FAIL)) return *injected;
   IClientSecurity* security = nullptr;

@@ -49,8 +49,7 @@ class WbemObject final : public IWbemClassObject {
  public:
   // Without a path the object has none (__PATH is null), as a parameter
   // object has not.
-  WbemObject(std::wstring className, WBEM_GENUS_TYPE genus, std::vector<Property> properties,
-             std::wstring path = {});
+  WbemObject(std::wstring className, WBEM_GENUS_TYPE genus, std::vector<Property> properties, std::wstring path = {});
 
   // A method of a class, with its input signature (a __PARAMETERS class).
   void AddMethod(const std::wstring& name, std::vector<Property> inParameters);

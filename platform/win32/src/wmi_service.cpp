@@ -27,18 +27,17 @@
 #include "wmi_panels.h"
 #include "wmi_service.h"
 
-extern "C" const CLSID CLSID_WbemLocator = {0x4590F811, 0x1D3A, 0x11D0,
-                                             {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+extern "C" const CLSID CLSID_WbemLocator = {
+    0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 extern "C" const IID IID_IWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
-extern "C" const IID IID_IWbemServices = {0x9556DC99, 0x828C, 0x11CF,
-                                          {0xA3, 0x7E, 0x00, 0xAA, 0x00, 0x32, 0x40, 0xC7}};
-extern "C" const IID IID_IEnumWbemClassObject = {0x027947E1, 0xD731, 0x11CE,
-                                                 {0xA3, 0x57, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-extern "C" const IID IID_IWbemClassObject = {0xDC12A681, 0x737F, 0x11CF,
-                                             {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+extern "C" const IID IID_IWbemServices = {0x9556DC99, 0x828C, 0x11CF, {0xA3, 0x7E, 0x00, 0xAA, 0x00, 0x32, 0x40, 0xC7}};
+extern "C" const IID IID_IEnumWbemClassObject = {
+    0x027947E1, 0xD731, 0x11CE, {0xA3, 0x57, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+extern "C" const IID IID_IWbemClassObject = {
+    0xDC12A681, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 extern "C" const IID IID_IWbemContext = {0x44ACA674, 0xE8FC, 0x11D0, {0xA0, 0x7C, 0x00, 0xC0, 0x4F, 0xB6, 0x88, 0x20}};
-extern "C" const IID IID_IWbemCallResult = {0x44ACA675, 0xE8FC, 0x11D0,
-                                            {0xA0, 0x7C, 0x00, 0xC0, 0x4F, 0xB6, 0x88, 0x20}};
+extern "C" const IID IID_IWbemCallResult = {
+    0x44ACA675, 0xE8FC, 0x11D0, {0xA0, 0x7C, 0x00, 0xC0, 0x4F, 0xB6, 0x88, 0x20}};
 
 namespace winapi {
 
@@ -91,13 +90,16 @@ std::wstring InstancePath(const wchar_t* className, const std::wstring& instance
   return kPathPrefix + std::wstring(className) + L".InstanceName=\"" + Escaped(instanceName) + L"\"";
 }
 
-bool KnownClass(std::wstring_view name) { return SameIgnoringCase(name, kBrightness) || SameIgnoringCase(name, kMethods); }
+bool KnownClass(std::wstring_view name) {
+  return SameIgnoringCase(name, kBrightness) || SameIgnoringCase(name, kMethods);
+}
 
 WbemObject* ClassObject(const wchar_t* className) {
-  auto* made = new WbemObject(className, WBEM_GENUS_CLASS,
-                              {{L"Active", CIM_BOOLEAN, {}}, {L"InstanceName", CIM_STRING, {}}}
-                                  , kPathPrefix + std::wstring(className));
-  if (className == kMethods) made->AddMethod(kSetBrightness, {{L"Timeout", CIM_UINT32, {}}, {L"Brightness", CIM_UINT8, {}}});
+  auto* made =
+      new WbemObject(className, WBEM_GENUS_CLASS, {{L"Active", CIM_BOOLEAN, {}}, {L"InstanceName", CIM_STRING, {}}},
+                     kPathPrefix + std::wstring(className));
+  if (className == kMethods)
+    made->AddMethod(kSetBrightness, {{L"Timeout", CIM_UINT32, {}}, {L"Brightness", CIM_UINT8, {}}});
   return made;
 }
 
@@ -160,27 +162,50 @@ std::string Described(const std::wstring& name, const VARIANT& value) {
   std::ostringstream text;
   text << ' ' << Narrow(name) << ' ';
   switch (value.vt) {
-    case VT_UI1: text << "VT_UI1 " << static_cast<unsigned>(value.bVal); break;
-    case VT_I1: text << "VT_I1 " << static_cast<int>(value.cVal); break;
-    case VT_I2: text << "VT_I2 " << value.iVal; break;
-    case VT_UI2: text << "VT_UI2 " << value.uiVal; break;
-    case VT_I4: text << "VT_I4 " << value.lVal; break;
-    case VT_UI4: text << "VT_UI4 " << value.ulVal; break;
-    case VT_NULL: text << "VT_NULL"; break;
-    default: text << "vt " << value.vt; break;
+    case VT_UI1:
+      text << "VT_UI1 " << static_cast<unsigned>(value.bVal);
+      break;
+    case VT_I1:
+      text << "VT_I1 " << static_cast<int>(value.cVal);
+      break;
+    case VT_I2:
+      text << "VT_I2 " << value.iVal;
+      break;
+    case VT_UI2:
+      text << "VT_UI2 " << value.uiVal;
+      break;
+    case VT_I4:
+      text << "VT_I4 " << value.lVal;
+      break;
+    case VT_UI4:
+      text << "VT_UI4 " << value.ulVal;
+      break;
+    case VT_NULL:
+      text << "VT_NULL";
+      break;
+    default:
+      text << "vt " << value.vt;
+      break;
   }
   return text.str();
 }
 
 std::optional<long long> Number(const VARIANT& value) {
   switch (value.vt) {
-    case VT_UI1: return value.bVal;
-    case VT_I1: return value.cVal;
-    case VT_I2: return value.iVal;
-    case VT_UI2: return value.uiVal;
-    case VT_I4: return value.lVal;
-    case VT_UI4: return value.ulVal;
-    default: return std::nullopt;
+    case VT_UI1:
+      return value.bVal;
+    case VT_I1:
+      return value.cVal;
+    case VT_I2:
+      return value.iVal;
+    case VT_UI2:
+      return value.uiVal;
+    case VT_I4:
+      return value.lVal;
+    case VT_UI4:
+      return value.ulVal;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -266,7 +291,7 @@ class Services final : public Counted<IWbemServices>, public IClientSecurity {
     if (!path) return WBEM_E_INVALID_OBJECT_PATH;
     const wchar_t* className = SameIgnoringCase(path->className, kBrightness) ? kBrightness
                                : SameIgnoringCase(path->className, kMethods)  ? kMethods
-                                                                               : nullptr;
+                                                                              : nullptr;
     if (!className) return WBEM_E_NOT_FOUND;
     if (!path->instanceName) {
       *object = ClassObject(className);

@@ -106,8 +106,8 @@ class WmiService : public ::testing::Test {
     EXPECT_EQ(parameters->Put(L"Timeout", 0, &timeout, 0), S_OK);
     EXPECT_EQ(parameters->Put(L"Brightness", 0, &brightness, 0), S_OK);
     IWbemClassObject* out = nullptr;
-    const HRESULT result = services_->ExecMethod(Text(path), Text(method ? method : L"WmiSetBrightness"), 0,
-                                                 nullptr, parameters, &out, nullptr);
+    const HRESULT result = services_->ExecMethod(Text(path), Text(method ? method : L"WmiSetBrightness"), 0, nullptr,
+                                                 parameters, &out, nullptr);
     EXPECT_EQ(out, nullptr);
     parameters->Release();
     signature->Release();
@@ -181,8 +181,8 @@ TEST_F(WmiService, QueriesItCannotAnswerFailAtTheFirstNext) {
                         Case{L"WQL", L"SELECT * FROM", WBEM_E_INVALID_QUERY},
                         Case{L"SQL", L"SELECT * FROM WmiMonitorBrightness", WBEM_E_INVALID_QUERY_TYPE}}) {
     IEnumWbemClassObject* enumerator = nullptr;
-    ASSERT_EQ(services_->ExecQuery(Text(c.language), Text(c.query), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
-                                   nullptr, &enumerator),
+    ASSERT_EQ(services_->ExecQuery(Text(c.language), Text(c.query),
+                                   WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, &enumerator),
               WBEM_S_NO_ERROR)
         << c.query;
     IWbemClassObject* object = nullptr;
@@ -201,8 +201,7 @@ TEST_F(WmiService, GetObjectFindsClassesAndInstancesByPath) {
     const wchar_t* path;
     HRESULT result;
   };
-  for (const Case& c : {Case{L"WmiMonitorBrightnessMethods", WBEM_S_NO_ERROR},
-                        Case{kFirstPath, WBEM_S_NO_ERROR},
+  for (const Case& c : {Case{L"WmiMonitorBrightnessMethods", WBEM_S_NO_ERROR}, Case{kFirstPath, WBEM_S_NO_ERROR},
                         Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\SDC4161\\\\0003_0\"", WBEM_S_NO_ERROR},
                         Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\SDC4162\\\\0004_0\"", WBEM_E_NOT_FOUND},
                         Case{L"Win32_DesktopMonitor", WBEM_E_NOT_FOUND},
@@ -275,8 +274,9 @@ TEST_F(WmiService, ParametersTakeOnlyValuesOfTheirType) {
   VARIANT value;
   ASSERT_EQ(parameters->Get(L"Brightness", 0, &value, nullptr, nullptr), S_OK);
   EXPECT_EQ(value.vt, VT_NULL);
-  EXPECT_EQ(services_->ExecMethod(Text(kFirstPath), Text(L"WmiSetBrightness"), 0, nullptr, parameters, nullptr, nullptr),
-            WBEM_E_INVALID_PARAMETER);  // no level given
+  EXPECT_EQ(
+      services_->ExecMethod(Text(kFirstPath), Text(L"WmiSetBrightness"), 0, nullptr, parameters, nullptr, nullptr),
+      WBEM_E_INVALID_PARAMETER);  // no level given
   parameters->Release();
   signature->Release();
   methods->Release();
@@ -303,18 +303,18 @@ TEST_F(WmiService, ProxyBlanketGoesToTheServicesOnly) {
 }
 
 TEST(ComSecurity, IsSetOnceForTheProcess) {
-  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                 nullptr, EOAC_NONE, nullptr),
             CO_E_NOTINITIALIZED);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, 7, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE,
-                                 nullptr),
-            E_INVALIDARG);
-  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+  EXPECT_EQ(
+      CoInitializeSecurity(nullptr, -1, nullptr, nullptr, 7, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+      E_INVALIDARG);
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                 nullptr, EOAC_NONE, nullptr),
             S_OK);
-  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                 RPC_C_IMP_LEVEL_IDENTIFY, nullptr, EOAC_NONE, nullptr),
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY,
+                                 nullptr, EOAC_NONE, nullptr),
             RPC_E_TOO_LATE);
   CoUninitialize();
 }

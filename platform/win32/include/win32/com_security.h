@@ -61,9 +61,8 @@ extern "C" {
 extern const IID IID_IClientSecurity;
 
 HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR securityDescriptor, LONG authServices,
-                                    SOLE_AUTHENTICATION_SERVICE* authServiceList, void* reserved1,
-                                    DWORD authnLevel, DWORD impLevel, void* authList, DWORD capabilities,
-                                    void* reserved3);
+                                    SOLE_AUTHENTICATION_SERVICE* authServiceList, void* reserved1, DWORD authnLevel,
+                                    DWORD impLevel, void* authList, DWORD capabilities, void* reserved3);
 HRESULT WINAPI CoSetProxyBlanket(IUnknown* proxy, DWORD authnSvc, DWORD authzSvc, OLECHAR* serverPrincipal,
                                  DWORD authnLevel, DWORD impLevel, RPC_AUTH_IDENTITY_HANDLE authInfo,
                                  DWORD capabilities);
