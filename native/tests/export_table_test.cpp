@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -39,20 +38,14 @@ TEST(DisplayKitExports, AreItsNamesAndOnlyThose) {
   std::vector<std::string> expected(std::begin(kCExports), std::end(kCExports));
   for (const char* native : kJavaNatives) expected.push_back(std::string("Java_com_brevanto_monitor_QLM_") + native);
   expected.insert(expected.end(), std::begin(kControlLibrary), std::end(kControlLibrary));
-  std::sort(expected.begin(), expected.end());
 
   test::DisplayKit displayKit;
   ASSERT_TRUE(displayKit.Loaded());
   wchar_t path[MAX_PATH] = {};
   ASSERT_NE(GetModuleFileNameW(GetModuleHandleW(L"DisplayKit.dll"), path, MAX_PATH), 0u);
-  const std::vector<std::string> exported = platform::testing::ExportedNames(path);
-  std::vector<std::string> missing;
-  std::vector<std::string> unexpected;
-  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(), std::back_inserter(missing));
-  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
-                      std::back_inserter(unexpected));
-  EXPECT_EQ(missing, std::vector<std::string>{});
-  EXPECT_EQ(unexpected, std::vector<std::string>{});
+  const auto difference = platform::testing::CompareExports(expected, path);
+  EXPECT_EQ(difference.missing, std::vector<std::string>{});
+  EXPECT_EQ(difference.unexpected, std::vector<std::string>{});
 }
 
 }  // namespace

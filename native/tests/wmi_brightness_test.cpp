@@ -52,15 +52,6 @@ bool OutOfCom() {
   return entered == S_OK;
 }
 
-std::vector<std::uint8_t> PanelLevels() {
-  std::vector<std::uint8_t> levels;
-  for (const auto& adapter : sim::Displays::Get().Adapters())
-    for (const auto& output : adapter.outputs)
-      for (const auto& monitor : output.monitors)
-        if (monitor.panelBrightness) levels.push_back(*monitor.panelBrightness);
-  return levels;
-}
-
 std::vector<std::string> SetBrightnessCalls() {
   std::vector<std::string> details;
   for (const auto& call : sim::World::Get().TheRecorder().CallsOf("wmi")) details.push_back(call.detail);
@@ -88,7 +79,7 @@ TEST_F(WmiBrightness, FreshThreadEntersTheMultithreadedApartmentAndLeavesIt) {
             57);
   EXPECT_TRUE(OnFreshThread([] { return QLMMonitors::SetWmiBrightness(L"any", 30) && OutOfCom(); }));
   EXPECT_THAT(test::LogCapture::Lines(), ElementsAre(Info("GetWmiBrightness"), Info("SetWmiBrightness")));
-  EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{30, 80}));
+  EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{30, 80}));
 }
 
 TEST_F(WmiBrightness, ThreadInASingleThreadedApartmentIsLeftAsItWas) {
@@ -102,7 +93,7 @@ TEST_F(WmiBrightness, ThreadInASingleThreadedApartmentIsLeftAsItWas) {
   }));
   const std::string sta = "INFO InitWMI CoInitializeEx already initialized in STA mode";
   EXPECT_THAT(test::LogCapture::Lines(), ElementsAre(sta, Info("GetWmiBrightness"), sta, Info("SetWmiBrightness")));
-  EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{12, 80}));
+  EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{12, 80}));
 }
 
 TEST_F(WmiBrightness, LaterCallsMeetTheProcessSecuritySetAlready) {
@@ -143,7 +134,7 @@ TEST_P(WmiInitFailure, LogsTheStepAndLeavesComAsItWas) {
   EXPECT_THAT(test::LogCapture::Lines(),
               ElementsAre(GetParam().line, "ERROR InitWMI failed", GetParam().line, "ERROR InitWMI failed"));
   EXPECT_THAT(SetBrightnessCalls(), IsEmpty());
-  EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{57, 80}));
+  EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{57, 80}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +208,7 @@ TEST_F(WmiBrightness, SendsTheLowByteToTheFirstPanelWhateverTheId) {
     std::vector<std::string> lines{info};
     if (!c.set) lines.push_back("ERROR SetWmiBrightness ExecMethod failed, error code: 80041008");
     EXPECT_EQ(test::LogCapture::Lines(), lines) << c.brightness;
-    EXPECT_EQ(PanelLevels(), c.levels) << c.brightness;
+    EXPECT_EQ(sim::Displays::Get().PanelLevels(), c.levels) << c.brightness;
     EXPECT_EQ(QLMMonitors::GetWmiBrightness(L"MONITOR\\QLM1402\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002"),
               c.levels[0]);
   }
@@ -248,7 +239,7 @@ TEST_F(WmiBrightness, EachStepOfTheMethodCallThatFailsEndsInFalse) {
     lines.insert(lines.end(), c.errors.begin(), c.errors.end());
     EXPECT_EQ(test::LogCapture::Lines(), lines) << c.point;
     EXPECT_THAT(SetBrightnessCalls(), IsEmpty()) << c.point;
-    EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{57, 80})) << c.point;
+    EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{57, 80})) << c.point;
     EXPECT_EQ(winapi::LiveWmiObjects(), 0u) << c.point;
     EXPECT_TRUE(OutOfCom()) << c.point;
   }

@@ -115,15 +115,6 @@ class WmiService : public ::testing::Test {
     return result;
   }
 
-  static std::vector<std::uint8_t> PanelLevels() {
-    std::vector<std::uint8_t> levels;
-    for (const auto& adapter : sim::Displays::Get().Adapters())
-      for (const auto& output : adapter.outputs)
-        for (const auto& monitor : output.monitors)
-          if (monitor.panelBrightness) levels.push_back(*monitor.panelBrightness);
-    return levels;
-  }
-
   IWbemLocator* locator_ = nullptr;
   IWbemServices* services_ = nullptr;
 };
@@ -219,7 +210,7 @@ TEST_F(WmiService, SetBrightnessChangesThePanelAndIsRecorded) {
   timeout.vt = VT_I4;
   timeout.lVal = 0;
   EXPECT_EQ(SetBrightness(kFirstPath, timeout, Byte(33)), WBEM_S_NO_ERROR);
-  EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{33, 20, 90}));
+  EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{33, 20, 90}));
   const auto calls = sim::World::Get().TheRecorder().CallsOf("wmi");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].call, "ExecMethod");
@@ -251,7 +242,7 @@ TEST_F(WmiService, SetBrightnessRefusesWhatNoPanelTakes) {
        }) {
     EXPECT_EQ(SetBrightness(c.path, Byte(0), Byte(c.level), c.method), c.result) << c.path << " " << c.method;
   }
-  EXPECT_EQ(PanelLevels(), (std::vector<std::uint8_t>{57, 20, 90}));
+  EXPECT_EQ(sim::Displays::Get().PanelLevels(), (std::vector<std::uint8_t>{57, 20, 90}));
 }
 
 TEST_F(WmiService, ParametersTakeOnlyValuesOfTheirType) {

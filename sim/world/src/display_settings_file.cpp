@@ -25,7 +25,7 @@ DesktopMode FromJson(const nlohmann::json& json) {
 
 // The panel levels of an output's monitors, by device id; a file written
 // before panels were kept has none.
-nlohmann::json PanelLevels(const Output& output) {
+nlohmann::json PanelLevelsOf(const Output& output) {
   nlohmann::json levels = nlohmann::json::object();
   for (const auto& monitor : output.monitors)
     if (monitor.panelBrightness) levels[monitor.deviceId] = *monitor.panelBrightness;
@@ -75,7 +75,7 @@ void Displays::SaveSettings() const {
                                {"stored", ToJson(output.stored)},
                                {"color_profiles", output.colorProfiles},
                                {"default_color_profile", output.defaultColorProfile},
-                               {"panel_brightness", PanelLevels(output)}};
+                               {"panel_brightness", PanelLevelsOf(output)}};
   const std::string written = settingsFile_ + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);

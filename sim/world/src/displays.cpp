@@ -276,6 +276,16 @@ void Displays::Load(const Node& section) {
   LoadSettings();
 }
 
+std::vector<std::uint8_t> Displays::PanelLevels() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::uint8_t> levels;
+  for (const auto& adapter : adapters_)
+    for (const auto& output : adapter.outputs)
+      for (const auto& monitor : output.monitors)
+        if (monitor.panelBrightness) levels.push_back(*monitor.panelBrightness);
+  return levels;
+}
+
 std::vector<std::string> Displays::InstalledColorProfiles() const {
   std::lock_guard lock(mutex_);
   return installedColorProfiles_;

@@ -81,7 +81,7 @@ std::optional<std::uint8_t> PanelLevel() {
 // were kept still loads, with the level the description gives.
 TEST(Displays, SettingsFileKeepsThePanelLevel) {
   const auto file = std::filesystem::temp_directory_path() / ("panel-settings-" + std::to_string(GetCurrentProcessId()));
-  const std::string machine = R"({"displays": {"settings_file": ")" + file.string() + R"(", "adapters": [
+  const std::string machine = R"({"displays": {"settings_file": ")" + file.generic_string() + R"(", "adapters": [
     {"description": "A", "outputs": [{"monitors": [{"device_id": "MONITOR\\P1\\{g}\\1", "panel_brightness": 57},
                                                  {"device_id": "MONITOR\\D2\\{g}\\2"}]}]}]}})";
   const auto mode = R"({"width": 1920, "height": 1080, "frequency": 60, "x": 0, "y": 0, "orientation": 0, "primary": true})";

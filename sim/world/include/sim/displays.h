@@ -150,6 +150,8 @@ class SIMPC_API Displays {
   static Displays& Get();
 
   std::vector<Adapter> Adapters() const;
+  // The levels of the panels whose brightness Windows controls, in tree order.
+  std::vector<std::uint8_t> PanelLevels() const;
   // The colour profiles installed on the machine, by file name.
   std::vector<std::string> InstalledColorProfiles() const;
   // Replaces the whole tree and assigns what was left unset.
