@@ -1,4 +1,4 @@
-// The C exports of the display settings, the ICC profiles and the EDID list. Each serves CApiMonitors and reports
+// The C exports of the display settings, the ICC profiles, HDR and the EDID list. Each serves CApiMonitors (HDR needs no object) and reports
 // failure only through its result; a null text argument gets the failure
 // value, and no exception leaves one.
 #include <string>
@@ -61,6 +61,14 @@ extern "C" bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int use) {
 extern "C" bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName) {
   try {
     return monitorId && profileName && CApiMonitors.UseICCProfile(monitorId, profileName);
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" bool QlmMonitorEnableHDR(const wchar_t* monitorId, bool on) {
+  try {
+    return monitorId && QLMMonitors::StartCloseHDR(monitorId, on);
   } catch (...) {
     return false;
   }

@@ -1,4 +1,4 @@
-// The JNI natives of the display settings and the ICC profiles. Each serves JniMonitors, hands
+// The JNI natives of the display settings, the ICC profiles and HDR. Each serves JniMonitors (HDR needs no object), hands
 // the last-error text to PrintLog after its operation, and lets no exception
 // out; a null String argument is answered with null.
 #include <jni.h>
@@ -85,6 +85,23 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_UseICCProfile
     const bool applied = JniMonitors.UseICCProfile(id, profile);
     FlushLogToJava(env);
     return NewJavaBoolean(env, applied);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The switch is read before anything happens: without it the native answers
+// null, calls nothing and leaves PrintLog alone.
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_EnableHDR(JNIEnv* env, jobject, jstring monitorId,
+                                                                             jobject on) {
+  try {
+    if (!monitorId) return nullptr;
+    const std::optional<bool> enable = FromJavaBoolean(env, on);
+    if (!enable) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool switched = QLMMonitors::StartCloseHDR(id, *enable);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, switched);
   } catch (...) {
     return nullptr;
   }

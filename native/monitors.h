@@ -56,6 +56,10 @@ class QLMMonitors {
   // applying the profile to its display when config.json says so.
   bool SetUseICCProfile(const std::wstring& id, int value);
   bool UseICCProfile(const std::wstring& id, const std::wstring& profileName);
+  // Turns advanced colour (HDR) of the monitor's display on or off; reports
+  // through the log only. True when the display is left in the state asked
+  // for, or, asked to turn it on, when it has none.
+  static bool StartCloseHDR(const std::wstring& id, bool enable);
 
   // Every present monitor device with the identity of the EDID in its
   // hardware key, as a JSON list ("null" when none has one; empty when the

@@ -46,6 +46,10 @@ QLM_MONITOR_API bool QlmMonitorSetUseICCProfile(const wchar_t* monitorId, int us
 /* Makes the profile (a full path, or a file beside DisplayKit) the default of
    the monitor's display when config.json asks for it. */
 QLM_MONITOR_API bool QlmMonitorUseICCProfile(const wchar_t* monitorId, const wchar_t* profileName);
+/* Turns HDR (advanced colour) of the monitor's display on or off; true when
+   the display ends so, and for "on" also when it has no HDR. The reason of a
+   failure goes to DisplayKit's log. */
+QLM_MONITOR_API bool QlmMonitorEnableHDR(const wchar_t* monitorId, bool on);
 /* Every present monitor device with the identity of its stored EDID, as a
    UTF-8 JSON list; "null" when none has one, empty when the devices cannot
    be listed. Prints a summary of each EDID to standard output. */

@@ -1,6 +1,7 @@
 // The outputs' desktop settings kept in a host file between processes, as
 // Windows keeps them in the registry: what the desktop shows, what is stored
-// for the next full apply, and the colour profiles, by the output's GDI name.
+// for the next full apply, the colour profiles and its monitors' HDR state,
+// by the output's GDI name.
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +23,24 @@ DesktopMode FromJson(const nlohmann::json& json) {
           json.at("primary").get<bool>()};
 }
 
+// Whether HDR is on, by the device id of each monitor that offers it. A file
+// written before it was kept has no such member: the description stands.
+nlohmann::json AdvancedColorToJson(const Output& output) {
+  nlohmann::json enabled = nlohmann::json::object();
+  for (const auto& monitor : output.monitors)
+    if (monitor.hdrSupported) enabled[monitor.deviceId] = monitor.hdrEnabled;
+  return enabled;
+}
+
+void AdvancedColorFromJson(const nlohmann::json& entry, Output& output) {
+  const auto saved = entry.find("advanced_color");
+  if (saved == entry.end()) return;
+  for (auto& monitor : output.monitors) {
+    const auto enabled = saved->find(monitor.deviceId);
+    if (enabled != saved->end() && monitor.hdrSupported) monitor.hdrEnabled = enabled->get<bool>();
+  }
+}
+
 }  // namespace
 
 void Displays::LoadSettings() {
@@ -38,6 +57,7 @@ void Displays::LoadSettings() {
         output.stored = FromJson(entry->at("stored"));
         output.colorProfiles = entry->at("color_profiles").get<std::vector<std::string>>();
         output.defaultColorProfile = entry->at("default_color_profile").get<std::string>();
+        AdvancedColorFromJson(*entry, output);
       }
   } catch (const nlohmann::json::exception& e) {
     throw DescriptionError(settingsFile_ + ": not a display settings file: " + e.what());
@@ -54,7 +74,8 @@ void Displays::SaveSettings() const {
       saved[output.gdiName] = {{"desktop", ToJson(output.desktop)},
                                {"stored", ToJson(output.stored)},
                                {"color_profiles", output.colorProfiles},
-                               {"default_color_profile", output.defaultColorProfile}};
+                               {"default_color_profile", output.defaultColorProfile},
+                               {"advanced_color", AdvancedColorToJson(output)}};
   const std::string written = settingsFile_ + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);

@@ -76,6 +76,9 @@ struct Monitor {
   // device id after its second backslash; empty: none).
   std::optional<std::string> friendlyName;
   std::optional<std::string> driverKey;
+  // Advanced colour (HDR): whether the display offers it, and whether it is on.
+  bool hdrSupported = false;
+  bool hdrEnabled = false;
 
   // As the AMD Display Library reports it.
   std::string manufacturer;

@@ -32,6 +32,7 @@ public final class QLM {
     public static native Boolean SetMainMonitor(String monitorId);
     public static native Boolean SetUseICCProfile(String monitorId, int use);
     public static native Boolean UseICCProfile(String monitorId, String profileName);
+    public static native Boolean EnableHDR(String monitorId, Boolean on);
 
     private static final List<String> calls = new ArrayList<>();
 
