@@ -3,10 +3,10 @@
 // the monitor's display monitor begins on the desktop.
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
 
 #include "display_paths.h"
+#include "first_device_walk.h"
 #include "logging.h"
 #include "monitors.h"
 #include "text_conversion.h"
@@ -31,14 +31,8 @@ struct HdrMonitorSearch {
 // Stops at the display monitor whose monitor device at index 0 has the id.
 BOOL CALLBACK HdrMonitorEnumProc(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
   auto& search = *reinterpret_cast<HdrMonitorSearch*>(context);
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof(info);
-  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-  DISPLAY_DEVICEW device{};
-  device.cb = sizeof(device);
-  if (!EnumDisplayDevicesW(info.szDevice, 0, &device, 0)) return TRUE;
-  if (std::wstring(device.DeviceID, wcsnlen(device.DeviceID, std::size(device.DeviceID))) != search.monitorId)
-    return TRUE;
+  MONITORINFOEXW info;
+  if (!ShowsFirstDevice(monitor, search.monitorId, info)) return TRUE;
   search.x = info.rcMonitor.left;
   search.y = info.rcMonitor.top;
   search.found = true;

@@ -136,8 +136,9 @@ void AddInactivePaths(const std::vector<sim::Adapter>& adapters, DisplayConfig& 
 }
 
 // Only the two kinds of path list are simulated.
-std::optional<DisplayConfig> ConfigFor(UINT32 flags) {
-  if (flags != QDC_ONLY_ACTIVE_PATHS && flags != QDC_ALL_PATHS) return std::nullopt;
+bool IsSimulatedQuery(UINT32 flags) { return flags == QDC_ONLY_ACTIVE_PATHS || flags == QDC_ALL_PATHS; }
+
+DisplayConfig ConfigFor(UINT32 flags) {
   const auto adapters = sim::Displays::Get().Adapters();
   DisplayConfig config = ActiveConfig(adapters);
   if (flags == QDC_ALL_PATHS) AddInactivePaths(adapters, config);
@@ -301,9 +302,9 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
 
 extern "C" LONG WINAPI GetDisplayConfigBufferSizes(UINT32 flags, UINT32* numPaths, UINT32* numModes) {
   if (!numPaths || !numModes) return ERROR_INVALID_PARAMETER;
-  if (flags != QDC_ONLY_ACTIVE_PATHS && flags != QDC_ALL_PATHS) return ERROR_NOT_SUPPORTED;
+  if (!IsSimulatedQuery(flags)) return ERROR_NOT_SUPPORTED;
   if (auto error = winapi::InjectedError("display.buffer_sizes")) return static_cast<LONG>(*error);
-  const DisplayConfig config = *ConfigFor(flags);
+  const DisplayConfig config = ConfigFor(flags);
   *numPaths = static_cast<UINT32>(config.paths.size());
   *numModes = static_cast<UINT32>(config.modes.size());
   return ERROR_SUCCESS;
@@ -313,9 +314,9 @@ extern "C" LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPaths, DISPLA
                                           UINT32* numModes, DISPLAYCONFIG_MODE_INFO* modes,
                                           DISPLAYCONFIG_TOPOLOGY_ID* topology) {
   if (!numPaths || !numModes || !paths || !modes || topology) return ERROR_INVALID_PARAMETER;
-  if (flags != QDC_ONLY_ACTIVE_PATHS && flags != QDC_ALL_PATHS) return ERROR_NOT_SUPPORTED;
+  if (!IsSimulatedQuery(flags)) return ERROR_NOT_SUPPORTED;
   if (auto error = winapi::InjectedError("display.query_config")) return static_cast<LONG>(*error);
-  const DisplayConfig config = *ConfigFor(flags);
+  const DisplayConfig config = ConfigFor(flags);
   if (*numPaths < config.paths.size() || *numModes < config.modes.size()) return ERROR_INSUFFICIENT_BUFFER;
   std::ranges::copy(config.paths, paths);
   std::ranges::copy(config.modes, modes);
