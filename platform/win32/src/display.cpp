@@ -148,14 +148,14 @@ DisplayConfig ConfigFor(UINT32 flags) {
 // The connected monitor a device request names by adapter and target id.
 template <typename Adapters>
 auto* TargetOf(Adapters& adapters, const DISPLAYCONFIG_DEVICE_INFO_HEADER& request) {
-  decltype(&adapters.front().outputs.front().monitors.front()) found = nullptr;
+  decltype(&adapters.front().outputs.front().monitors.front()) none = nullptr;
   for (auto& adapter : adapters) {
     if (!(ToLuid(adapter.luid) == request.adapterId)) continue;
     for (auto& output : adapter.outputs)
       for (auto& monitor : output.monitors)
-        if (monitor.attached && monitor.targetId == request.id) found = &monitor;
+        if (monitor.attached && monitor.targetId == request.id) return &monitor;
   }
-  return found;
+  return none;
 }
 
 // The request's record when its size is that of `Record`.
