@@ -6,12 +6,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "display_paths.h"
 #include "logging.h"
 #include "monitors.h"
 
 namespace {
-
-bool SameAdapter(const LUID& a, const LUID& b) { return a.LowPart == b.LowPart && a.HighPart == b.HighPart; }
 
 // Rounded to the nearest whole number; 0 for a fraction without a denominator.
 int RefreshRate(const DISPLAYCONFIG_RATIONAL& vsync) {
@@ -39,37 +38,20 @@ const DISPLAYCONFIG_MODE_INFO* TargetModeOf(const DISPLAYCONFIG_PATH_INFO& path,
 
 bool QLMMonitors::GetActiveSignalResolution(const std::wstring& adapterName, int& width, int& height,
                                             int& refreshRate) {
-  UINT32 pathCount = 0, modeCount = 0;
-  LONG result = GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount);
-  if (result != ERROR_SUCCESS) {
-    LOG(ERROR) << "StartCloseHDR GetDisplayConfigBufferSizes failed, error code: " << result;
-    return false;
-  }
-  std::vector<DISPLAYCONFIG_PATH_INFO> paths(pathCount);
-  std::vector<DISPLAYCONFIG_MODE_INFO> modes(modeCount);
-  result = QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths.data(), &modeCount, modes.data(), nullptr);
-  if (result != ERROR_SUCCESS) {
-    LOG(ERROR) << "StartCloseHDR QueryDisplayConfig failed, error code: " << result;
-    return false;
-  }
-  paths.resize(pathCount);
-  modes.resize(modeCount);
-
-  for (const auto& path : paths) {
+  DisplayPaths config;
+  if (!QueryDisplayPaths(QDC_ONLY_ACTIVE_PATHS, config)) return false;
+  for (const auto& path : config.paths) {
     if (!(path.flags & DISPLAYCONFIG_PATH_ACTIVE)) continue;
-    DISPLAYCONFIG_SOURCE_DEVICE_NAME source{};
-    source.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
-    source.header.size = sizeof(source);
-    source.header.adapterId = path.sourceInfo.adapterId;
-    source.header.id = path.sourceInfo.id;
-    result = DisplayConfigGetDeviceInfo(&source.header);
+    auto source = DeviceRequest<DISPLAYCONFIG_SOURCE_DEVICE_NAME>(DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME,
+                                                                 path.sourceInfo.adapterId, path.sourceInfo.id);
+    const LONG result = DisplayConfigGetDeviceInfo(&source.header);
     if (result != ERROR_SUCCESS) {
       LOG(ERROR) << "DisplayConfigGetDeviceInfo for source failed, error code: " << result;
       return false;
     }
     if (adapterName != std::wstring(source.viewGdiDeviceName, wcsnlen(source.viewGdiDeviceName, CCHDEVICENAME)))
       continue;
-    if (const auto* target = TargetModeOf(path, modes)) {
+    if (const auto* target = TargetModeOf(path, config.modes)) {
       const auto& signal = target->targetMode.targetVideoSignalInfo;
       width = static_cast<int>(signal.activeSize.cx);
       height = static_cast<int>(signal.activeSize.cy);

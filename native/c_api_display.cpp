@@ -1,7 +1,7 @@
-// The C exports of the display settings, the ICC profiles, WMI brightness
-// and the EDID list. Each serves CApiMonitors (WMI brightness needs none) and
-// reports failure only through its result; a null text argument gets the
-// failure value, and no exception leaves one.
+// The C exports of the display settings, the ICC profiles, HDR, WMI
+// brightness and the EDID list. Each serves CApiMonitors (HDR and WMI
+// brightness need no object) and reports failure only through its result; a
+// null text argument gets the failure value, and no exception leaves one.
 #include <string>
 
 #include "c_text.h"
@@ -79,6 +79,14 @@ extern "C" int QlmMonitorGetWmiBrightness(const wchar_t* monitorId) {
 extern "C" bool QlmMonitorSetWmiBrightness(const wchar_t* monitorId, int brightness) {
   try {
     return monitorId && QLMMonitors::SetWmiBrightness(monitorId, brightness);
+  } catch (...) {
+    return false;
+  }
+}
+
+extern "C" bool QlmMonitorEnableHDR(const wchar_t* monitorId, bool on) {
+  try {
+    return monitorId && QLMMonitors::StartCloseHDR(monitorId, on);
   } catch (...) {
     return false;
   }

@@ -26,3 +26,13 @@ bool FindFirstDevice(const std::wstring& id, DISPLAY_DEVICEW& adapter) {
   });
   return found;
 }
+
+bool ShowsFirstDevice(HMONITOR monitor, const std::wstring& id, MONITORINFOEXW& info) {
+  info = MONITORINFOEXW{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return false;
+  DISPLAY_DEVICEW device{};
+  device.cb = sizeof(device);
+  if (!EnumDisplayDevicesW(info.szDevice, 0, &device, 0)) return false;
+  return std::wstring(device.DeviceID, wcsnlen(device.DeviceID, std::size(device.DeviceID))) == id;
+}

@@ -1,7 +1,8 @@
-// The JNI natives of the display settings, the ICC profiles and WMI
-// brightness. Each serves JniMonitors (WMI brightness needs none), hands the
-// last-error text to PrintLog after its operation, and lets no exception
-// out; a null String argument is answered with null (-1 for an int).
+// The JNI natives of the display settings, the ICC profiles, HDR and WMI
+// brightness. Each serves JniMonitors (HDR and WMI brightness need no
+// object), hands the last-error text to PrintLog after its operation, and
+// lets no exception out; a null String argument is answered with null (-1
+// for an int).
 #include <jni.h>
 
 #include "jni_callbacks.h"
@@ -113,6 +114,23 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWmiBrightn
     const bool set = QLMMonitors::SetWmiBrightness(id, brightness);
     FlushLogToJava(env);
     return NewJavaBoolean(env, set);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The switch is read before anything happens: without it the native answers
+// null, calls nothing and leaves PrintLog alone.
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_EnableHDR(JNIEnv* env, jobject, jstring monitorId,
+                                                                             jobject on) {
+  try {
+    if (!monitorId) return nullptr;
+    const std::optional<bool> enable = FromJavaBoolean(env, on);
+    if (!enable) return nullptr;
+    const std::wstring id = FromJavaString(env, monitorId);
+    const bool switched = QLMMonitors::StartCloseHDR(id, *enable);
+    FlushLogToJava(env);
+    return NewJavaBoolean(env, switched);
   } catch (...) {
     return nullptr;
   }

@@ -82,6 +82,21 @@ jobject NewJavaBoolean(JNIEnv* env, bool value) {
   return result;
 }
 
+std::optional<bool> FromJavaBoolean(JNIEnv* env, jobject value) {
+  if (!value) return std::nullopt;
+  jclass booleanClass = env->FindClass("java/lang/Boolean");
+  if (!booleanClass) {
+    ClearJavaException(env);
+    return std::nullopt;
+  }
+  std::optional<bool> result;
+  if (jmethodID booleanValue = env->GetMethodID(booleanClass, "booleanValue", "()Z"))
+    result = env->CallBooleanMethod(value, booleanValue) == 1;
+  ClearJavaException(env);  // a failed look-up's, or one the call raised
+  env->DeleteLocalRef(booleanClass);
+  return result;
+}
+
 bool ClearJavaException(JNIEnv* env) {
   if (!env->ExceptionCheck()) return false;
   env->ExceptionClear();

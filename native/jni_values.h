@@ -4,6 +4,7 @@
 
 #include <jni.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ std::string ToModifiedUtf8(std::string_view utf8);
 // The UTF-16 units of a String argument as wide text (pairs of surrogates as
 // one character where a wide character holds it); empty for null.
 std::wstring FromJavaString(JNIEnv* env, jstring text);
+// The value of a java.lang.Boolean argument, read with "booleanValue"; none
+// for null or when the class or the method cannot be found.
+std::optional<bool> FromJavaBoolean(JNIEnv* env, jobject value);
 // A java.lang.String of a UTF-8 text; null when the String class cannot be
 // found.
 jstring NewJavaString(JNIEnv* env, std::string_view utf8);

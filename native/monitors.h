@@ -58,6 +58,10 @@ class QLMMonitors {
   // applying the profile to its display when config.json says so.
   bool SetUseICCProfile(const std::wstring& id, int value);
   bool UseICCProfile(const std::wstring& id, const std::wstring& profileName);
+  // Turns advanced colour (HDR) of the monitor's display on or off; reports
+  // through the log only. True when the display is left in the state asked
+  // for, or, asked to turn it on, when it has none.
+  static bool StartCloseHDR(const std::wstring& id, bool enable);
 
   // Brightness through WMI, of the first panel whose brightness Windows
   // controls, whatever the id: the level (0 to 100) or -1; whether the level

@@ -3,6 +3,7 @@
 
 #include "com_scope.h"
 #include "config_file.h"
+#include "first_device_walk.h"
 #include "logging.h"
 #include "monitors.h"
 #include "text_conversion.h"
@@ -20,13 +21,8 @@ struct ScreenSnapshotContext {
 
 BOOL CALLBACK ScreenInfoMonitorEnumProc(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
   auto& snapshot = *reinterpret_cast<ScreenSnapshotContext*>(context);
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof(MONITORINFOEXW);
-  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-  DISPLAY_DEVICEW device{};
-  device.cb = sizeof device;
-  if (!EnumDisplayDevicesW(info.szDevice, 0, &device, 0)) return TRUE;
-  if (snapshot.wantedId != device.DeviceID) return TRUE;
+  MONITORINFOEXW info;
+  if (!ShowsFirstDevice(monitor, snapshot.wantedId, info)) return TRUE;
   nlohmann::json& d = snapshot.document;
   d["ScreenWidth"] = info.rcMonitor.right - info.rcMonitor.left;
   d["ScreenHeight"] = info.rcMonitor.bottom - info.rcMonitor.top;

@@ -63,9 +63,14 @@ TEST_P(Exports, ExportsItsNamesAndOnlyThose) {
 
   wchar_t path[MAX_PATH] = {};
   ASSERT_NE(GetModuleFileNameW(plugin_.Module(), path, MAX_PATH), 0u);
-  const auto difference = platform::testing::CompareExports(expected, path);
-  EXPECT_EQ(difference.missing, std::vector<std::string>{});
-  EXPECT_EQ(difference.unexpected, std::vector<std::string>{});
+  const std::vector<std::string> exported = platform::testing::ExportedNames(path);
+  std::vector<std::string> missing;
+  std::vector<std::string> unexpected;
+  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(), std::back_inserter(missing));
+  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
+                      std::back_inserter(unexpected));
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_EQ(unexpected, std::vector<std::string>{});
   for (const std::string& name : expected) EXPECT_NE(plugin_.Export(name.c_str()), nullptr) << name;
 }
 

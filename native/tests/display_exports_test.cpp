@@ -1,6 +1,7 @@
 // The display-settings and EDID-list exports as callers reach them: loaded
 // by name in this process, and from a second process whose changes this one
 // sees afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "displaykit_module.h"
 #include "edid_fixture.h"
+#include "sim/displays.h"
 #include "sim/world.h"
 
 namespace {
@@ -25,7 +27,8 @@ std::string Machine(const std::string& settingsFile, const std::string& secondEd
          R"("adapters": [{"description": "NVIDIA RTX", "outputs": [
     {"monitors": [{"device_id": ")" + kFirst + R"(", "friendly_name": "Desk left", "panel_brightness": 57}]},
     {"modes": [{"width": 1920, "height": 1080}, {"width": 1280, "height": 720}],
-     "monitors": [{"device_id": ")" + kSecond + R"(", "edid": ")" + secondEdid + R"("}]}]}]}})";
+     "monitors": [{"device_id": ")" + kSecond + R"(", "edid": ")" + secondEdid + R"(",
+                   "hdr": {"supported": true}}]}]}]}})";
 }
 
 template <typename Function>
@@ -72,7 +75,8 @@ TEST_F(DisplayExports, AnswerAsTheOperationsDo) {
   const auto setResolution = Bind<decltype(&QlmMonitorSetDisplayResolution)>(displayKit, "QlmMonitorSetDisplayResolution");
   const auto rotate = Bind<decltype(&QlmMonitorScreenRotation)>(displayKit, "QlmMonitorScreenRotation");
   const auto makeMain = Bind<decltype(&QlmMonitorSetMainMonitor)>(displayKit, "QlmMonitorSetMainMonitor");
-  ASSERT_TRUE(getResolutions && setResolution && rotate && makeMain);
+  const auto enableHdr = Bind<decltype(&QlmMonitorEnableHDR)>(displayKit, "QlmMonitorEnableHDR");
+  ASSERT_TRUE(getResolutions && setResolution && rotate && makeMain && enableHdr);
 
   const std::wstring second = L"MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
   EXPECT_EQ(TakeText(displayKit, getResolutions(second.c_str())), "1280*720,1920*1080");
@@ -85,11 +89,17 @@ TEST_F(DisplayExports, AnswerAsTheOperationsDo) {
   EXPECT_TRUE(rotate(second.c_str(), 1));
   EXPECT_TRUE(makeMain(second.c_str()));
   EXPECT_FALSE(makeMain(second.c_str()));
+  EXPECT_TRUE(enableHdr(second.c_str(), true));
+  EXPECT_TRUE(sim::Displays::Get().Adapters()[0].outputs[1].monitors[0].hdrEnabled);
+  EXPECT_TRUE(enableHdr(second.c_str(), false));
+  EXPECT_FALSE(sim::Displays::Get().Adapters()[0].outputs[1].monitors[0].hdrEnabled);
+  EXPECT_FALSE(enableHdr(L"nobody", true));
   // A null text is answered with the failure value.
   EXPECT_EQ(TakeText(displayKit, getResolutions(nullptr)), "");
   EXPECT_EQ(setResolution(nullptr, L"1280*720"), -1);
   EXPECT_FALSE(rotate(nullptr, 1));
   EXPECT_FALSE(makeMain(nullptr));
+  EXPECT_FALSE(enableHdr(nullptr, true));
 }
 
 TEST_F(DisplayExports, AChangeByOneProcessIsSeenByTheNext) {
@@ -97,6 +107,10 @@ TEST_F(DisplayExports, AChangeByOneProcessIsSeenByTheNext) {
   EXPECT_EQ(RunSecondProcess("resolution " + second + " '1280*720'"), "0\n");
   EXPECT_EQ(RunSecondProcess("rotation " + second + " 1"), "1\n");
   EXPECT_EQ(RunSecondProcess("main " + second), "1\n");
+  // Its log goes to standard output too.
+  EXPECT_THAT(RunSecondProcess("hdr " + second + " 1"),
+              ::testing::EndsWith(" INFO [default] StartCloseHDR HDR is turned on successfully for monitorId: "
+                                  "MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002\n1\n"));
 
   ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");  // as the next process finds the machine
   DEVMODEW mode{};
@@ -108,6 +122,7 @@ TEST_F(DisplayExports, AChangeByOneProcessIsSeenByTheNext) {
   EXPECT_EQ(mode.dmPosition.x, 0);
   ASSERT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY1", ENUM_CURRENT_SETTINGS, &mode));
   EXPECT_EQ(mode.dmPosition.x, -1920);
+  EXPECT_TRUE(sim::Displays::Get().Adapters()[0].outputs[1].monitors[0].hdrEnabled);
   test::DisplayKit displayKit;
   EXPECT_NE(displayKit.GetMonitors().find(R"("resolution":"1280x720")"), std::string::npos);
 }
@@ -139,6 +154,21 @@ TEST_F(DisplayExports, WmiBrightnessSetByOneProcessIsReadByTheNext) {
   // A null id is answered with the failure value.
   EXPECT_EQ(getBrightness(nullptr), -1);
   EXPECT_FALSE(setBrightness(nullptr, 10));
+}
+
+// As a settings file from before HDR was kept: the description's state stands.
+TEST_F(DisplayExports, ASettingsFileWithoutHdrStillLoads) {
+  std::ofstream(folder_ / "settings.json") << R"({"\\\\.\\DISPLAY2": {"desktop": )"
+                                               R"({"width": 1280, "height": 720, "frequency": 60, "x": 0, "y": 0, )"
+                                               R"("orientation": 0, "primary": false}, "stored": )"
+                                               R"({"width": 1280, "height": 720, "frequency": 60, "x": 0, "y": 0, )"
+                                               R"("orientation": 0, "primary": false}, )"
+                                               R"("color_profiles": [], "default_color_profile": ""}})";
+  ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");
+  const sim::Output output = sim::Displays::Get().Adapters()[0].outputs[1];
+  EXPECT_EQ(output.desktop.width, 1280u);
+  EXPECT_TRUE(output.monitors[0].hdrSupported);
+  EXPECT_FALSE(output.monitors[0].hdrEnabled);
 }
 
 // Only the second monitor has an EDID; the summary goes to standard output

@@ -1,6 +1,6 @@
 // A program that loads DisplayKit as a caller does and calls one of its
 // display exports, so that a test sees what a separate process leaves behind:
-//   displaykit_call resolution <id> <text> | rotation <id> <n> | main <id> | edid
+//   displaykit_call resolution <id> <text> | rotation <id> <n> | main <id> | hdr <id> <0|1> | edid
 //                   | brightness <id> | set-brightness <id> <n>
 #include <windows.h>
 
@@ -36,6 +36,9 @@ int wmain(int argc, wchar_t** argv) {
   } else if (call == L"set-brightness" && argc == 4) {
     std::printf("%d\n", Bind<decltype(&QlmMonitorSetWmiBrightness)>(module, "QlmMonitorSetWmiBrightness")(
                             argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10))));
+  } else if (call == L"hdr" && argc == 4) {
+    std::printf("%d\n", Bind<decltype(&QlmMonitorEnableHDR)>(module, "QlmMonitorEnableHDR")(
+                            argv[2], std::wcscmp(argv[3], L"1") == 0));
   } else if (call == L"edid" && argc == 2) {
     char* list = Bind<decltype(&QlmMonitorGetMonitorsEDIDInfo)>(module, "QlmMonitorGetMonitorsEDIDInfo")();
     std::printf("%s\n", list);

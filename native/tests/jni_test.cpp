@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "jni_callbacks.h"
 #include "jni_environment.h"
 #include "monitors.h"
+#include "sim/displays.h"
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject);
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject);
@@ -41,6 +43,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringV
                                                                                     jstring);
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetWmiBrightness(JNIEnv*, jobject, jstring);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWmiBrightness(JNIEnv*, jobject, jstring, jint);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_EnableHDR(JNIEnv*, jobject, jstring, jobject);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -326,5 +329,87 @@ TEST_F(JniVcp, WmiBrightnessReachesThePanelWhateverTheId) {
   EXPECT_EQ(Java_com_brevanto_monitor_QLM_GetWmiBrightness(env_, qlm_, nullptr), -1);
   EXPECT_EQ(Java_com_brevanto_monitor_QLM_SetWmiBrightness(env_, qlm_, nullptr, 10), nullptr);
 }
+
+// HDR of a monitor of the brand whose display offers it.
+class JniHdr : public Jni {
+ protected:
+  void SetUp() override {
+    Jni::SetUp();
+    ASSERT_EQ(sim::World::Get().LoadText(test::Branded(R"x({"displays": {"adapters": [
+      {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{
+        "device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",
+        "hdr": {"supported": true}}]}]}]}})x")),
+              "");
+    sim::World::Get().TheRecorder().Clear();
+    JniMonitors.ClearError();
+  }
+  jobject Boxed(bool value) {
+    jclass booleanClass = env_->FindClass("java/lang/Boolean");
+    return env_->NewObject(booleanClass, env_->GetMethodID(booleanClass, "<init>", "(Z)V"), value);
+  }
+  static bool Enabled() { return sim::Displays::Get().Adapters()[0].outputs[0].monitors[0].hdrEnabled; }
+  jstring Id() {
+    return env_->NewStringUTF(test::Branded("MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001").c_str());
+  }
+};
+
+TEST_F(JniHdr, EnableHdrTakesABooleanAndAnswersOne) {
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, Id(), Boxed(true))));
+  EXPECT_TRUE(Enabled());
+  JniMonitors.SetError(L"earlier");  // handed on after the switch: it neither empties nor sets it
+  EXPECT_TRUE(BooleanValue(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, Id(), Boxed(false))));
+  EXPECT_FALSE(Enabled());
+  EXPECT_EQ(TakeCalls(), "PrintLog earlier");
+  EXPECT_FALSE(BooleanValue(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, env_->NewStringUTF("nobody"),
+                                                                    Boxed(true))));
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, Id(), nullptr), nullptr);
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, nullptr, Boxed(true)), nullptr);
+  EXPECT_EQ(sim::World::Get().TheRecorder().CallsOf("display").size(), 2u);
+}
+
+// The VM always finds java.lang.Boolean: its function table is swapped for
+// one whose look-ups of the class, or of its method, fail as a VM's would.
+class JniHdrWithoutBoolean : public JniHdr, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    JniHdr::SetUp();
+    real_ = env_->functions;
+    patched_ = *real_;
+    missing_ = GetParam();
+    patched_.FindClass = [](JNIEnv* env, const char* name) -> jclass {
+      if (std::strcmp(missing_, "class") == 0 && std::strcmp(name, "java/lang/Boolean") == 0) return nullptr;
+      return real_->FindClass(env, name);
+    };
+    patched_.GetMethodID = [](JNIEnv* env, jclass type, const char* name, const char* signature) -> jmethodID {
+      if (std::strcmp(missing_, "method") == 0 && std::strcmp(name, "booleanValue") == 0) {
+        real_->ThrowNew(env, real_->FindClass(env, "java/lang/NoSuchMethodError"), name);
+        return nullptr;
+      }
+      return real_->GetMethodID(env, type, name, signature);
+    };
+  }
+  void TearDown() override { env_->functions = real_; }
+  void Patch() { env_->functions = &patched_; }
+
+  static inline const JNINativeInterface_* real_ = nullptr;
+  static inline const char* missing_ = nullptr;
+  JNINativeInterface_ patched_{};
+};
+
+TEST_P(JniHdrWithoutBoolean, AnswersNullAndLeavesTheStateAlone) {
+  jobject on = Boxed(true);
+  jstring id = Id();
+  JniMonitors.SetError(L"earlier");
+  Patch();
+  EXPECT_EQ(Java_com_brevanto_monitor_QLM_EnableHDR(env_, qlm_, id, on), nullptr);
+  EXPECT_FALSE(env_->ExceptionCheck());
+  env_->functions = real_;
+  EXPECT_FALSE(Enabled());
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("display").empty());
+  EXPECT_EQ(TakeCalls(), "");  // no flush either
+}
+
+INSTANTIATE_TEST_SUITE_P(Jni, JniHdrWithoutBoolean, ::testing::Values("class", "method"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

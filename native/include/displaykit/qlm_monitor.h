@@ -53,6 +53,10 @@ QLM_MONITOR_API int QlmMonitorGetWmiBrightness(const wchar_t* monitorId);
 /* Sets that panel's brightness to the low 8 bits of the value; true when
    WMI took it. */
 QLM_MONITOR_API bool QlmMonitorSetWmiBrightness(const wchar_t* monitorId, int brightness);
+/* Turns HDR (advanced colour) of the monitor's display on or off; true when
+   the display ends so, and for "on" also when it has no HDR. The reason of a
+   failure goes to DisplayKit's log. */
+QLM_MONITOR_API bool QlmMonitorEnableHDR(const wchar_t* monitorId, bool on);
 /* Every present monitor device with the identity of its stored EDID, as a
    UTF-8 JSON list; "null" when none has one, empty when the devices cannot
    be listed. Prints a summary of each EDID to standard output. */

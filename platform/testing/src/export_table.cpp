@@ -24,15 +24,4 @@ std::vector<std::string> ExportedNames(const std::wstring& modulePath) {
   return names;
 }
 
-ExportDifference CompareExports(std::vector<std::string> expected, const std::wstring& modulePath) {
-  std::sort(expected.begin(), expected.end());
-  const std::vector<std::string> exported = ExportedNames(modulePath);
-  ExportDifference difference;
-  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(),
-                      std::back_inserter(difference.missing));
-  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
-                      std::back_inserter(difference.unexpected));
-  return difference;
-}
-
 }  // namespace platform::testing

@@ -1,10 +1,13 @@
 // Display devices and the display configuration, read from the simulated
 // PC's display tree. Enumeration lists the outputs of all adapters in order;
 // the configuration has one path per active monitor on an output that is on
-// the desktop, a source mode per output in use and a target mode per path.
+// the desktop, a source mode per output in use and a target mode per path,
+// and on request the inactive paths after them. A target's advanced colour
+// (HDR) is the monitor's, and a change of it outlasts the process.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -32,6 +35,9 @@ bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
 
 bool operator==(const LUID& a, const LUID& b) { return a.LowPart == b.LowPart && a.HighPart == b.HighPart; }
+
+// Every simulated monitor is connected the same way.
+constexpr auto kOutputTechnology = DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EXTERNAL;
 
 struct DisplayConfig {
   std::vector<DISPLAYCONFIG_PATH_INFO> paths;
@@ -75,7 +81,7 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
   path.targetInfo.adapterId = ToLuid(adapter.luid);
   path.targetInfo.id = monitor.targetId;
   path.targetInfo.modeInfoIdx = DISPLAYCONFIG_PATH_MODE_IDX_INVALID;
-  path.targetInfo.outputTechnology = DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EXTERNAL;
+  path.targetInfo.outputTechnology = kOutputTechnology;
   path.targetInfo.rotation = static_cast<DISPLAYCONFIG_ROTATION>(DISPLAYCONFIG_ROTATION_IDENTITY + output.desktop.orientation);
   path.targetInfo.scaling = DISPLAYCONFIG_SCALING_IDENTITY;
   path.targetInfo.refreshRate = {monitor.signal.vsyncNumerator, monitor.signal.vsyncDenominator};
@@ -85,8 +91,7 @@ DISPLAYCONFIG_PATH_INFO Path(const sim::Adapter& adapter, const sim::Output& out
   return path;
 }
 
-DisplayConfig ActiveConfig() {
-  const auto adapters = sim::Displays::Get().Adapters();
+DisplayConfig ActiveConfig(const std::vector<sim::Adapter>& adapters) {
   DisplayConfig config;
   for (const auto& [adapter, output, area] : winapi::DesktopSources(adapters)) {
     const UINT32 sourceMode = static_cast<UINT32>(config.modes.size());
@@ -102,6 +107,157 @@ DisplayConfig ActiveConfig() {
     }
   }
   return config;
+}
+
+bool IsActivePath(const DisplayConfig& config, const LUID& adapter, UINT32 sourceId, UINT32 targetId) {
+  return std::ranges::any_of(config.paths, [&](const DISPLAYCONFIG_PATH_INFO& path) {
+    return path.sourceInfo.adapterId == adapter && path.sourceInfo.id == sourceId && path.targetInfo.id == targetId;
+  });
+}
+
+// As Windows offers them to be turned on: on each adapter, every pairing of
+// one of its sources with one of its connected monitors that no active path
+// makes, without modes.
+void AddInactivePaths(const std::vector<sim::Adapter>& adapters, DisplayConfig& config) {
+  for (const auto& adapter : adapters)
+    for (const auto& source : adapter.outputs)
+      for (const auto& output : adapter.outputs)
+        for (const auto& monitor : output.monitors) {
+          if (!monitor.attached || IsActivePath(config, ToLuid(adapter.luid), source.sourceId, monitor.targetId))
+            continue;
+          DISPLAYCONFIG_PATH_INFO path = Path(adapter, source, monitor, DISPLAYCONFIG_PATH_MODE_IDX_INVALID);
+          path.flags = 0;
+          path.sourceInfo.statusFlags = 0;
+          path.targetInfo.statusFlags = 0;
+          path.targetInfo.rotation = DISPLAYCONFIG_ROTATION_IDENTITY;
+          path.targetInfo.refreshRate = {0, 0};
+          config.paths.push_back(path);
+        }
+}
+
+// Only the two kinds of path list are simulated.
+bool IsSimulatedQuery(UINT32 flags) { return flags == QDC_ONLY_ACTIVE_PATHS || flags == QDC_ALL_PATHS; }
+
+DisplayConfig ConfigFor(UINT32 flags) {
+  const auto adapters = sim::Displays::Get().Adapters();
+  DisplayConfig config = ActiveConfig(adapters);
+  if (flags == QDC_ALL_PATHS) AddInactivePaths(adapters, config);
+  return config;
+}
+
+// The connected monitor a device request names by adapter and target id.
+template <typename Adapters>
+auto* TargetOf(Adapters& adapters, const DISPLAYCONFIG_DEVICE_INFO_HEADER& request) {
+  decltype(&adapters.front().outputs.front().monitors.front()) none = nullptr;
+  for (auto& adapter : adapters) {
+    if (!(ToLuid(adapter.luid) == request.adapterId)) continue;
+    for (auto& output : adapter.outputs)
+      for (auto& monitor : output.monitors)
+        if (monitor.attached && monitor.targetId == request.id) return &monitor;
+  }
+  return none;
+}
+
+// The request's record when its size is that of `Record`.
+template <typename Record>
+Record* Sized(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  return request->size == sizeof(Record) ? reinterpret_cast<Record*>(request) : nullptr;
+}
+
+// The record emptied behind its header, as Windows answers it.
+template <typename Record>
+void ClearBehindHeader(Record& record) {
+  const DISPLAYCONFIG_DEVICE_INFO_HEADER header = record.header;
+  record = Record{};
+  record.header = header;
+}
+
+// The display name of an EDID's monitor-name descriptor; empty without one.
+std::string EdidMonitorName(const std::vector<std::uint8_t>& edid) {
+  for (std::size_t at = 54; at + 18 <= std::min<std::size_t>(edid.size(), 126); at += 18) {
+    if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xFC) continue;
+    std::string name(edid.begin() + static_cast<std::ptrdiff_t>(at + 5), edid.begin() + static_cast<std::ptrdiff_t>(at + 18));
+    return name.substr(0, name.find('\n'));
+  }
+  return {};
+}
+
+LONG SourceName(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  auto* name = Sized<DISPLAYCONFIG_SOURCE_DEVICE_NAME>(request);
+  if (!name) return ERROR_INVALID_PARAMETER;
+  if (auto error = winapi::InjectedError("display.device_info")) return static_cast<LONG>(*error);
+  for (const auto& adapter : sim::Displays::Get().Adapters()) {
+    if (!(ToLuid(adapter.luid) == request->adapterId)) continue;
+    for (const auto& output : adapter.outputs) {
+      if (output.sourceId != request->id) continue;
+      CopyText(name->viewGdiDeviceName, output.gdiName);
+      return ERROR_SUCCESS;
+    }
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
+LONG TargetName(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  auto* name = Sized<DISPLAYCONFIG_TARGET_DEVICE_NAME>(request);
+  if (!name) return ERROR_INVALID_PARAMETER;
+  if (auto error = winapi::InjectedError("display.target_name")) return static_cast<LONG>(*error);
+  const auto adapters = sim::Displays::Get().Adapters();
+  const sim::Monitor* monitor = TargetOf(adapters, *request);
+  if (!monitor) return ERROR_INVALID_PARAMETER;
+  ClearBehindHeader(*name);
+  name->outputTechnology = kOutputTechnology;
+  const sim::DdcMonitor* side = monitor->link ? monitor->link->Monitor() : nullptr;
+  const std::string edidName = side ? EdidMonitorName(side->Edid()) : std::string();
+  name->flags.friendlyNameFromEdid = edidName.empty() ? 0 : 1;
+  CopyText(name->monitorFriendlyDeviceName, edidName);
+  return ERROR_SUCCESS;
+}
+
+LONG AdvancedColorInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  auto* info = Sized<DISPLAYCONFIG_GET_ADVANCED_COLOR_INFO>(request);
+  if (!info) return ERROR_INVALID_PARAMETER;
+  if (auto error = winapi::InjectedError("display.advanced_color")) return static_cast<LONG>(*error);
+  const auto adapters = sim::Displays::Get().Adapters();
+  const sim::Monitor* monitor = TargetOf(adapters, *request);
+  if (!monitor) return ERROR_INVALID_PARAMETER;
+  ClearBehindHeader(*info);
+  info->advancedColorSupported = monitor->hdrSupported ? 1 : 0;
+  info->advancedColorEnabled = monitor->hdrEnabled ? 1 : 0;
+  info->colorEncoding = DISPLAYCONFIG_COLOR_ENCODING_RGB;
+  info->bitsPerColorChannel = monitor->hdrEnabled ? 10 : 8;
+  return ERROR_SUCCESS;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%X", value);
+  return text;
+}
+
+// Recorded as a call that reached the display; a display without advanced
+// colour refuses it.
+LONG SetAdvancedColorState(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  auto* state = Sized<DISPLAYCONFIG_SET_ADVANCED_COLOR_STATE>(request);
+  if (!state) return ERROR_INVALID_PARAMETER;
+  if (auto error = winapi::InjectedError("display.set_advanced_color")) return static_cast<LONG>(*error);
+  const bool enable = state->enableAdvancedColor != 0;
+  LONG result = ERROR_SUCCESS;
+  sim::Displays::Get().Change([&](std::vector<sim::Adapter>& adapters) {
+    sim::Monitor* monitor = TargetOf(adapters, *request);
+    if (!monitor) {
+      result = ERROR_INVALID_PARAMETER;
+      return;
+    }
+    sim::World::Get().TheRecorder().Record("display", "set_advanced_color",
+                                           "adapter " + Hex(request->adapterId.LowPart) + " target " +
+                                               Hex(request->id) + " enable " + (enable ? "1" : "0"));
+    if (!monitor->hdrSupported) {
+      result = ERROR_NOT_SUPPORTED;
+      return;
+    }
+    monitor->hdrEnabled = enable;
+  });
+  return result;
 }
 
 }  // namespace
@@ -144,12 +300,11 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
   return FALSE;
 }
 
-// Only the active paths are simulated.
 extern "C" LONG WINAPI GetDisplayConfigBufferSizes(UINT32 flags, UINT32* numPaths, UINT32* numModes) {
   if (!numPaths || !numModes) return ERROR_INVALID_PARAMETER;
-  if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
+  if (!IsSimulatedQuery(flags)) return ERROR_NOT_SUPPORTED;
   if (auto error = winapi::InjectedError("display.buffer_sizes")) return static_cast<LONG>(*error);
-  const DisplayConfig config = ActiveConfig();
+  const DisplayConfig config = ConfigFor(flags);
   *numPaths = static_cast<UINT32>(config.paths.size());
   *numModes = static_cast<UINT32>(config.modes.size());
   return ERROR_SUCCESS;
@@ -159,9 +314,9 @@ extern "C" LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPaths, DISPLA
                                           UINT32* numModes, DISPLAYCONFIG_MODE_INFO* modes,
                                           DISPLAYCONFIG_TOPOLOGY_ID* topology) {
   if (!numPaths || !numModes || !paths || !modes || topology) return ERROR_INVALID_PARAMETER;
-  if (flags != QDC_ONLY_ACTIVE_PATHS) return ERROR_NOT_SUPPORTED;
+  if (!IsSimulatedQuery(flags)) return ERROR_NOT_SUPPORTED;
   if (auto error = winapi::InjectedError("display.query_config")) return static_cast<LONG>(*error);
-  const DisplayConfig config = ActiveConfig();
+  const DisplayConfig config = ConfigFor(flags);
   if (*numPaths < config.paths.size() || *numModes < config.modes.size()) return ERROR_INSUFFICIENT_BUFFER;
   std::ranges::copy(config.paths, paths);
   std::ranges::copy(config.modes, modes);
@@ -170,19 +325,24 @@ extern "C" LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPaths, DISPLA
   return ERROR_SUCCESS;
 }
 
-// Of the device queries only the source name is simulated.
+// Of the device queries the source and target names and the advanced colour
+// are simulated, of the settings the advanced colour.
 extern "C" LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
   if (!request) return ERROR_INVALID_PARAMETER;
-  if (request->type != DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME) return ERROR_NOT_SUPPORTED;
-  if (request->size != sizeof(DISPLAYCONFIG_SOURCE_DEVICE_NAME)) return ERROR_INVALID_PARAMETER;
-  if (auto error = winapi::InjectedError("display.device_info")) return static_cast<LONG>(*error);
-  for (const auto& adapter : sim::Displays::Get().Adapters()) {
-    if (!(ToLuid(adapter.luid) == request->adapterId)) continue;
-    for (const auto& output : adapter.outputs) {
-      if (output.sourceId != request->id) continue;
-      CopyText(reinterpret_cast<DISPLAYCONFIG_SOURCE_DEVICE_NAME*>(request)->viewGdiDeviceName, output.gdiName);
-      return ERROR_SUCCESS;
-    }
+  switch (request->type) {
+    case DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME:
+      return SourceName(request);
+    case DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME:
+      return TargetName(request);
+    case DISPLAYCONFIG_DEVICE_INFO_GET_ADVANCED_COLOR_INFO:
+      return AdvancedColorInfo(request);
+    default:
+      return ERROR_NOT_SUPPORTED;
   }
-  return ERROR_INVALID_PARAMETER;
+}
+
+extern "C" LONG WINAPI DisplayConfigSetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
+  if (!request) return ERROR_INVALID_PARAMETER;
+  if (request->type != DISPLAYCONFIG_DEVICE_INFO_SET_ADVANCED_COLOR_STATE) return ERROR_NOT_SUPPORTED;
+  return SetAdvancedColorState(request);
 }

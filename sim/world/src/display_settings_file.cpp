@@ -1,9 +1,10 @@
 // The outputs' desktop settings kept in a host file between processes, as
 // Windows keeps them in the registry: what the desktop shows, what is stored
-// for the next full apply, the colour profiles and the levels of its panels,
-// by the output's GDI name.
+// for the next full apply, the colour profiles, its monitors' HDR state and
+// the levels of its panels, by the output's GDI name.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "sim/displays.h"
 
@@ -23,23 +24,32 @@ DesktopMode FromJson(const nlohmann::json& json) {
           json.at("primary").get<bool>()};
 }
 
-// The panel levels of an output's monitors, by device id; a file written
-// before panels were kept has none.
-nlohmann::json PanelLevelsOf(const Output& output) {
-  nlohmann::json levels = nlohmann::json::object();
+// Values kept for some monitors of an output, by device id: `valueOf` gives
+// a monitor's, or nothing for a monitor that has none.
+template <typename ValueOf>
+nlohmann::json ByDeviceId(const Output& output, ValueOf valueOf) {
+  nlohmann::json values = nlohmann::json::object();
   for (const auto& monitor : output.monitors)
-    if (monitor.panelBrightness) levels[monitor.deviceId] = *monitor.panelBrightness;
-  return levels;
+    if (const auto value = valueOf(monitor)) values[monitor.deviceId] = *value;
+  return values;
 }
 
-void LoadPanelLevels(const nlohmann::json& entry, Output& output) {
-  const auto levels = entry.find("panel_brightness");
-  if (levels == entry.end()) return;
+// A file written before a member was kept has none: the description stands.
+template <typename Value, typename Keep>
+void FromDeviceIds(const nlohmann::json& entry, const char* member, Output& output, Keep keep) {
+  const auto saved = entry.find(member);
+  if (saved == entry.end()) return;
   for (auto& monitor : output.monitors) {
-    const auto level = levels->find(monitor.deviceId);
-    if (level != levels->end() && monitor.panelBrightness) monitor.panelBrightness = level->get<std::uint8_t>();
+    const auto value = saved->find(monitor.deviceId);
+    if (value != saved->end()) keep(monitor, value->template get<Value>());
   }
 }
+
+std::optional<bool> HdrState(const Monitor& monitor) {
+  return monitor.hdrSupported ? std::optional<bool>(monitor.hdrEnabled) : std::nullopt;
+}
+
+std::optional<std::uint8_t> PanelLevel(const Monitor& monitor) { return monitor.panelBrightness; }
 
 }  // namespace
 
@@ -57,7 +67,13 @@ void Displays::LoadSettings() {
         output.stored = FromJson(entry->at("stored"));
         output.colorProfiles = entry->at("color_profiles").get<std::vector<std::string>>();
         output.defaultColorProfile = entry->at("default_color_profile").get<std::string>();
-        LoadPanelLevels(*entry, output);
+        // HDR of the monitors that offer it, the levels of the panels.
+        FromDeviceIds<bool>(*entry, "advanced_color", output, [](Monitor& monitor, bool on) {
+          if (monitor.hdrSupported) monitor.hdrEnabled = on;
+        });
+        FromDeviceIds<std::uint8_t>(*entry, "panel_brightness", output, [](Monitor& monitor, std::uint8_t level) {
+          if (monitor.panelBrightness) monitor.panelBrightness = level;
+        });
       }
   } catch (const nlohmann::json::exception& e) {
     throw DescriptionError(settingsFile_ + ": not a display settings file: " + e.what());
@@ -75,7 +91,8 @@ void Displays::SaveSettings() const {
                                {"stored", ToJson(output.stored)},
                                {"color_profiles", output.colorProfiles},
                                {"default_color_profile", output.defaultColorProfile},
-                               {"panel_brightness", PanelLevelsOf(output)}};
+                               {"advanced_color", ByDeviceId(output, HdrState)},
+                               {"panel_brightness", ByDeviceId(output, PanelLevel)}};
   const std::string written = settingsFile_ + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);

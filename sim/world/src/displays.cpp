@@ -67,7 +67,7 @@ Monitor LoadMonitor(const Node& node) {
   node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
                   "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
                   "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid", "friendly_name",
-                  "driver_key", "panel_brightness"});
+                  "driver_key", "hdr", "panel_brightness"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -79,6 +79,12 @@ Monitor LoadMonitor(const Node& node) {
   monitor.driverKey = node.Has("driver_key") ? node.String("driver_key") : DriverKeyOf(monitor.deviceId);
   if (monitor.driverKey->empty()) monitor.driverKey.reset();
   if (node.Has("panel_brightness")) monitor.panelBrightness = PanelBrightness(node);
+  if (auto hdr = node.Child("hdr")) {
+    hdr->AllowOnly({"supported", "enabled"});
+    monitor.hdrSupported = hdr->Bool("supported", false);
+    monitor.hdrEnabled = hdr->Bool("enabled", false);
+    if (monitor.hdrEnabled && !monitor.hdrSupported) hdr->Fail("enabled needs supported");
+  }
   monitor.manufacturer = node.String("manufacturer", "");
   monitor.displayIndex = static_cast<int>(node.Int("index", -1));
   monitor.logicalAdapterIndex = static_cast<int>(node.Int("logical_adapter", -1));

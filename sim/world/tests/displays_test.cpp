@@ -15,7 +15,7 @@ TEST(Displays, DescriptionFillsTheTreeAndAssignsWhatIsLeftOpen) {
   ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
       {"description": "Intel(R) UHD Graphics 770", "outputs": [
         {"attached": false, "monitors": []},
-        {"monitors": [{"device_id": "MONITOR\\ABC0001\\{guid}\\0001", "name": "Office",
+        {"monitors": [{"device_id": "MONITOR\\ABC0001\\{guid}\\0001", "name": "Office", "hdr": {"supported": true},
                        "signal": {"width": 2560, "height": 1440, "vsync": {"numerator": 59951, "denominator": 1000}}},
                       {"device_id": "MONITOR\\ABC0002\\{guid}\\0002", "active": false, "target_mode": false}]}]},
       {"description": "NVIDIA GeForce RTX 3060", "luid": 77, "outputs": [
@@ -39,6 +39,9 @@ TEST(Displays, DescriptionFillsTheTreeAndAssignsWhatIsLeftOpen) {
   EXPECT_EQ(office.signal.vsyncNumerator, 59951u);
   EXPECT_EQ(office.signal.vsyncDenominator, 1000u);
   EXPECT_EQ(office.targetId, 0x100u);
+  EXPECT_TRUE(office.hdrSupported);
+  EXPECT_FALSE(office.hdrEnabled);
+  EXPECT_FALSE(intel[1].monitors[1].hdrSupported);
   EXPECT_EQ(intel[1].monitors[1].name, "Generic PnP Monitor");
   EXPECT_FALSE(intel[1].monitors[1].active);
   EXPECT_FALSE(intel[1].monitors[1].listsTargetMode);
@@ -146,7 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "m.json: displays.adapters[0].outputs[0].monitors[0].panel_brightness: expected a whole number"},
         BadDisplays{"DetachedPrimary",
                     R"({"adapters": [{"description": "A", "outputs": [{"primary": true, "attached": false}]}]})",
-                    "m.json: displays.adapters[0].outputs[0]: a primary output must be attached to the desktop"}),
+                    "m.json: displays.adapters[0].outputs[0]: a primary output must be attached to the desktop"},
+        BadDisplays{"HdrMisspelt",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "hdr": {"supported": true, "on": true}}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].hdr.on: unknown member"},
+        BadDisplays{"HdrOnWithoutIt",
+                    R"({"adapters": [{"description": "A", "outputs": [{"monitors": [{"device_id": "M",
+                        "hdr": {"enabled": true}}]}]}]})",
+                    "m.json: displays.adapters[0].outputs[0].monitors[0].hdr: enabled needs supported"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -214,6 +214,66 @@ typedef struct DISPLAYCONFIG_SOURCE_DEVICE_NAME {
   WCHAR viewGdiDeviceName[CCHDEVICENAME];
 } DISPLAYCONFIG_SOURCE_DEVICE_NAME;
 
+typedef struct DISPLAYCONFIG_TARGET_DEVICE_NAME_FLAGS {
+  union {
+    struct {
+      UINT32 friendlyNameFromEdid : 1;
+      UINT32 friendlyNameForced : 1;
+      UINT32 edidIdsValid : 1;
+      UINT32 reserved : 29;
+    };
+    UINT32 value;
+  };
+} DISPLAYCONFIG_TARGET_DEVICE_NAME_FLAGS;
+
+typedef struct DISPLAYCONFIG_TARGET_DEVICE_NAME {
+  DISPLAYCONFIG_DEVICE_INFO_HEADER header;
+  DISPLAYCONFIG_TARGET_DEVICE_NAME_FLAGS flags;
+  DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY outputTechnology;
+  UINT16 edidManufactureId;
+  UINT16 edidProductCodeId;
+  UINT32 connectorInstance;
+  WCHAR monitorFriendlyDeviceName[64];
+  WCHAR monitorDevicePath[128];
+} DISPLAYCONFIG_TARGET_DEVICE_NAME;
+
+typedef enum {
+  DISPLAYCONFIG_COLOR_ENCODING_RGB = 0,
+  DISPLAYCONFIG_COLOR_ENCODING_YCBCR444 = 1,
+  DISPLAYCONFIG_COLOR_ENCODING_YCBCR422 = 2,
+  DISPLAYCONFIG_COLOR_ENCODING_YCBCR420 = 3,
+  DISPLAYCONFIG_COLOR_ENCODING_INTENSITY = 4,
+  DISPLAYCONFIG_COLOR_ENCODING_FORCE_UINT32 = (int)0xFFFFFFFF
+} DISPLAYCONFIG_COLOR_ENCODING;
+
+// Advanced colour (HDR) of a target.
+typedef struct _DISPLAYCONFIG_GET_ADVANCED_COLOR_INFO {
+  DISPLAYCONFIG_DEVICE_INFO_HEADER header;
+  union {
+    struct {
+      UINT32 advancedColorSupported : 1;
+      UINT32 advancedColorEnabled : 1;
+      UINT32 wideColorEnforced : 1;
+      UINT32 advancedColorForceDisabled : 1;
+      UINT32 reserved : 28;
+    };
+    UINT32 value;
+  };
+  DISPLAYCONFIG_COLOR_ENCODING colorEncoding;
+  UINT32 bitsPerColorChannel;
+} DISPLAYCONFIG_GET_ADVANCED_COLOR_INFO;
+
+typedef struct _DISPLAYCONFIG_SET_ADVANCED_COLOR_STATE {
+  DISPLAYCONFIG_DEVICE_INFO_HEADER header;
+  union {
+    struct {
+      UINT32 enableAdvancedColor : 1;
+      UINT32 reserved : 31;
+    };
+    UINT32 value;
+  };
+} DISPLAYCONFIG_SET_ADVANCED_COLOR_STATE;
+
 extern "C" {
 BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY_DEVICEW displayDevice, DWORD flags);
 LONG WINAPI GetDisplayConfigBufferSizes(UINT32 flags, UINT32* numPathArrayElements, UINT32* numModeInfoArrayElements);
@@ -221,6 +281,7 @@ LONG WINAPI QueryDisplayConfig(UINT32 flags, UINT32* numPathArrayElements, DISPL
                                UINT32* numModeInfoArrayElements, DISPLAYCONFIG_MODE_INFO* modeInfoArray,
                                DISPLAYCONFIG_TOPOLOGY_ID* currentTopologyId);
 LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* requestPacket);
+LONG WINAPI DisplayConfigSetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* setPacket);
 }
 
 #ifdef UNICODE

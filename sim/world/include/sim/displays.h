@@ -79,6 +79,9 @@ struct Monitor {
   // A panel whose brightness Windows controls (WMI's monitor brightness
   // classes): its level in percent; none for a monitor it does not.
   std::optional<std::uint8_t> panelBrightness;
+  // Advanced colour (HDR): whether the display offers it, and whether it is on.
+  bool hdrSupported = false;
+  bool hdrEnabled = false;
 
   // As the AMD Display Library reports it.
   std::string manufacturer;

@@ -14,12 +14,4 @@ namespace platform::testing {
 // build. Empty when the file cannot be read or is no such module.
 std::vector<std::string> ExportedNames(const std::wstring& modulePath);
 
-// How the module's exported names differ from `expected`: the names it
-// lacks and the names it exports besides, each sorted.
-struct ExportDifference {
-  std::vector<std::string> missing;
-  std::vector<std::string> unexpected;
-};
-ExportDifference CompareExports(std::vector<std::string> expected, const std::wstring& modulePath);
-
 }  // namespace platform::testing

@@ -95,6 +95,15 @@ public final class JniCheck {
         check(QLM.takeCalls().equals(earlier + "\n" + earlier + "\n" + earlier),
               "the brightness natives leave the last reason alone, and each flush hands it on again");
 
+        String brand = monitorId(list, 0);
+        check(Boolean.TRUE.equals(QLM.EnableHDR(brand, Boolean.TRUE)), "EnableHDR turns HDR of the brand display on");
+        check(Boolean.TRUE.equals(QLM.EnableHDR(brand, Boolean.TRUE)), "EnableHDR finds it on already");
+        check(Boolean.TRUE.equals(QLM.EnableHDR(brand, Boolean.FALSE)), "EnableHDR turns it off again");
+        check(Boolean.FALSE.equals(QLM.EnableHDR("nobody", Boolean.TRUE)), "EnableHDR needs a display for the id");
+        String hdrCalls = QLM.takeCalls();
+        check(hdrCalls.equals((earlier + "\n").repeat(4).trim()),
+              "EnableHDR leaves the last reason as it was and hands it on: " + hdrCalls);
+
         if (failures > 0) {
             System.exit(1);
         }

@@ -34,6 +34,7 @@ public final class QLM {
     public static native Boolean UseICCProfile(String monitorId, String profileName);
     public static native int GetWmiBrightness(String monitorId);
     public static native Boolean SetWmiBrightness(String monitorId, int brightness);
+    public static native Boolean EnableHDR(String monitorId, Boolean on);
 
     private static final List<String> calls = new ArrayList<>();
 
