@@ -49,7 +49,7 @@ DWORD CCommLinkApp::Detect() {
   // A detection that fails leaves the plug-in uninitialised even after an
   // earlier success: its enumeration has voided that success's choice.
   g_dwInitialized = code == COMM_OK ? 1 : 0;
-  m_pBackendInUse = BackendOfGraphicsType();
+  m_pBackendInUse = BackendOf(g_CommOption.GraphicsType, m_nIntelSdkType);
   SaveIniOptions();
   return code;
 }
@@ -134,15 +134,11 @@ DWORD CCommLinkApp::Dispatch(const TransferRequest& r) {
   return codes.unsupported;
 }
 
-IGraphicsBackend* CCommLinkApp::IntelInUse() const {
-  return m_nIntelSdkType == INTEL_SDK_IGCL ? IntelIgcl() : IntelCui();
-}
-
-IGraphicsBackend* CCommLinkApp::BackendOfGraphicsType() const {
-  switch (g_CommOption.GraphicsType) {
+IGraphicsBackend* CCommLinkApp::BackendOf(int graphicsType, int intelSdk) const {
+  switch (graphicsType) {
     case GRAPHICS_AMD: return Amd();
     case GRAPHICS_NVIDIA: return Nvidia();
-    case GRAPHICS_INTEL: return IntelInUse();
+    case GRAPHICS_INTEL: return IntelOf(intelSdk);
     default: return nullptr;
   }
 }
@@ -183,7 +179,7 @@ void CCommLinkApp::SetI2CPageLength(BYTE length) {
 
 bool CCommLinkApp::PickIntelSdk(const std::function<bool(IGraphicsBackend&)>& yields) {
   const auto attempt = [&](int sdk) {
-    IGraphicsBackend* backend = sdk == INTEL_SDK_IGCL ? IntelIgcl() : IntelCui();
+    IGraphicsBackend* backend = IntelOf(sdk);
     if (!backend || !yields(*backend)) return false;
     DebugLog(sdk == INTEL_SDK_IGCL ? L"Control SDK Success" : L"CUI SDK Success");
     m_nIntelSdkType = sdk;

@@ -16,18 +16,6 @@ constexpr CDialogItemTemplate kItems[] = {
 constexpr CDialogTemplate kTemplate{CMultiKVMonitorSelDlg::IDD, L"Multi KV Monitor Select", 415, 77, L"MS Shell Dlg", 8,
                                     kItems};
 
-// The backend whose candidate list the dialog shows; none for a graphics
-// type outside 1 to 3.
-const IGraphicsBackend* BackendOf(int graphicsType, int intelSdk) {
-  const CCommLinkApp& app = TheCommApp();
-  switch (graphicsType) {
-    case GRAPHICS_AMD: return app.Amd();
-    case GRAPHICS_NVIDIA: return app.Nvidia();
-    case GRAPHICS_INTEL: return intelSdk == INTEL_SDK_IGCL ? app.IntelIgcl() : app.IntelCui();
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 CMultiKVMonitorSelDlg::CMultiKVMonitorSelDlg(int graphicsType, int intelSdk)
@@ -46,7 +34,7 @@ BOOL CMultiKVMonitorSelDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_cbDeviceList.ResetContent();
   m_nSelectedIndex = 0;
-  if (const IGraphicsBackend* backend = BackendOf(m_nGraphicsType, m_nIntelSdk)) {
+  if (const IGraphicsBackend* backend = TheCommApp().BackendOf(m_nGraphicsType, m_nIntelSdk)) {
     for (int i = 0; i < backend->CandidateCount(); ++i) {
       m_cbDeviceList.AddString(backend->SelectionLine(i));
       m_cbDeviceList.SetCurSel(m_nSelectedIndex);

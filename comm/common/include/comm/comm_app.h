@@ -59,8 +59,12 @@ class CCommLinkApp : public CWinApp {
   IGraphicsBackend* IntelCui() const { return m_backends.intelCui; }
   IGraphicsBackend* Nvidia() const { return m_backends.nvidia; }
   IGraphicsBackend* IntelIgcl() const { return m_backends.intelIgcl; }
-  // The backend of the Intel SDK in use: the Control Library with SDK 2, else CUI.
-  IGraphicsBackend* IntelInUse() const;
+  // The backend of an Intel SDK: the Control Library with SDK 2, else CUI.
+  IGraphicsBackend* IntelOf(int intelSdk) const { return intelSdk == INTEL_SDK_IGCL ? IntelIgcl() : IntelCui(); }
+  IGraphicsBackend* IntelInUse() const { return IntelOf(m_nIntelSdkType); }
+  // The backend of a graphics type (and, for Intel, an SDK); none for a type
+  // outside 1 to 3.
+  IGraphicsBackend* BackendOf(int graphicsType, int intelSdk) const;
   // Intel detection with choice (ChooseIntelSdk); true when a display was taken.
   bool ChooseIntelSdk();
   // Intel enumeration without choice: the candidates of the first SDK that
@@ -84,8 +88,6 @@ class CCommLinkApp : public CWinApp {
   // then CUI; manual: the one IntelSDKType names) becomes the one in use.
   bool PickIntelSdk(const std::function<bool(IGraphicsBackend&)>& yields);
   DWORD Dispatch(const TransferRequest& request);
-  // The backend the graphics type (and Intel SDK) names now.
-  IGraphicsBackend* BackendOfGraphicsType() const;
 
   Backends m_backends;
   // Set by each detection to the backend of the graphics type it leaves (the
