@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr DWORD kDisplayPort = 1;
 constexpr DWORD kHdmi = 2;
-constexpr DWORD kCrt = 5;
 
 // DdcLink's transfer lines follow RecordI2CData, not the debug-log switch.
 template <typename... Args>
@@ -21,44 +19,31 @@ void RecordLog(LPCWSTR format, Args... args) {
 
 }  // namespace
 
-bool CIntelIgclGraphics::Enumerate() {
-  if (!BeginCandidateSearch()) return false;
-  int i = 0;
-  for (POSITION at = m_outputs.GetHeadPosition(); at; ++i) {
-    const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output = m_outputs.GetNext(at);
-    DebugLog(L"nDisplayIds = %u  Connect Type:%d ProtocolConverterType %d\n", i, output.Type,
-             output.ProtocolConverterType);
-    if (output.Type != kDisplayPort && output.Type != kHdmi && output.Type != kCrt) continue;
-    DebugLog(L"is DP, HDMI or CRT");
-    if (g_CommOption.OnlyDetectHDMI) {
-      AlwaysLog(L"New intel display type:%d", output.Type);
-      if (output.Type != kHdmi) {
-        AlwaysLog(L"Not target display type!");
-        continue;
-      }
-      AlwaysLog(L"Target display type!");
-    }
-    const int mode = g_CommOption.MutiMonitorSelect;
-    if (mode == 0) {
-      m_bChosen = true;
-      m_display = output.hDisplayOutput;
-      break;
-    }
-    if (mode == 1) {
-      m_display = output.hDisplayOutput;
-      bool answered = false;
-      for (const auto& row : g_SlaveAddressTable) {
-        BYTE answer = 0;
-        if (!I2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
-        DebugLog(L"New intel graphic Check Slave Address Table , slave:0x%02X ack\n", row[0]);
-        answered = true;
-      }
-      if (!answered) continue;
-    }
-    AddCandidate(output);
+bool CIntelIgclGraphics::Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output) {
+  DebugLog(L"nDisplayIds = %u  Connect Type:%d ProtocolConverterType %d\n", index, output.Type,
+           output.ProtocolConverterType);
+  // The output list holds DisplayPort, HDMI and CRT outputs alone.
+  DebugLog(L"is DP, HDMI or CRT");
+  if (!g_CommOption.OnlyDetectHDMI) return true;
+  AlwaysLog(L"New intel display type:%d", output.Type);
+  if (output.Type != kHdmi) {
+    AlwaysLog(L"Not target display type!");
+    return false;
   }
-  WriteDetectedDeviceKeys(m_candidates);
+  AlwaysLog(L"Target display type!");
   return true;
+}
+
+// Every table address is probed, even after one answered.
+bool CIntelIgclGraphics::IsCandidate() {
+  bool answered = false;
+  for (const auto& row : g_SlaveAddressTable) {
+    BYTE answer = 0;
+    if (!I2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
+    DebugLog(L"New intel graphic Check Slave Address Table , slave:0x%02X ack\n", row[0]);
+    answered = true;
+  }
+  return answered;
 }
 
 bool CIntelIgclGraphics::Write(BYTE slave, WORD offset, const BYTE* data, WORD length, ctl_result_t& result) {

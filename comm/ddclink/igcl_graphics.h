@@ -6,12 +6,16 @@
 
 class CIntelIgclGraphics : public CIntelIgclGraphicsBase {
  public:
-  bool Enumerate() override;  // EnumerateIgclDevices
-
   bool I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) override;
   bool I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) override;
   bool I2CWordWrite(BYTE slave, WORD sub, const BYTE* data, WORD length) override;
   bool I2CWordRead(BYTE slave, WORD sub, BYTE* buffer, WORD length) override;
+
+ protected:
+  // Every listed output, with OnlyDetectHDMI only the HDMI ones.
+  bool Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output) override;
+  // The slave probe alone (DdcLink makes no DPCD check).
+  bool IsCandidate() override;
 
  private:
   // One request; false without an output in use or for a length the

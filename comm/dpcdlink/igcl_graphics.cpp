@@ -10,42 +10,22 @@
 namespace {
 
 constexpr std::size_t kMostMessageBytes = 257;  // two sub-address bytes and a page of 255
-constexpr DWORD kDisplayPort = 1;
-constexpr DWORD kHdmi = 2;
-constexpr DWORD kCrt = 5;
 constexpr DWORD kOnBoardConverter = 1;
 
 }  // namespace
 
-bool CIntelIgclGraphics::Enumerate() {
-  if (!BeginCandidateSearch()) return false;
-  int i = 0;
-  for (POSITION at = m_outputs.GetHeadPosition(); at; ++i) {
-    const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output = m_outputs.GetNext(at);
-    DebugLog(L"nDisplayIds: %u, Connect Type:%d, ProtocolConverterType: %d", i, output.Type,
-             output.ProtocolConverterType);
-    if (g_CommOption.CheckOnBoardDevice) {
-      if (!(output.ProtocolConverterType & kOnBoardConverter)) {
-        DebugLog(L"Dislay Index :%d, is not CONVERTER_LOCATION_FLAG_ONBOARD, Check Fail", output.nDisplayIndex);
-        continue;
-      }
-      DebugLog(L"Dislay Index :%d, CONVERTER_LOCATION_FLAG_ONBOARD, Check success", output.nDisplayIndex);
+bool CIntelIgclGraphics::Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output) {
+  DebugLog(L"nDisplayIds: %u, Connect Type:%d, ProtocolConverterType: %d", index, output.Type,
+           output.ProtocolConverterType);
+  if (g_CommOption.CheckOnBoardDevice) {
+    if (!(output.ProtocolConverterType & kOnBoardConverter)) {
+      DebugLog(L"Dislay Index :%d, is not CONVERTER_LOCATION_FLAG_ONBOARD, Check Fail", output.nDisplayIndex);
+      return false;
     }
-    if (output.Type != kDisplayPort && output.Type != kHdmi && output.Type != kCrt) continue;
-    DebugLog(L"is DP");
-    const int mode = g_CommOption.MutiMonitorSelect;
-    if (mode == 0) {
-      m_bChosen = true;
-      m_display = output.hDisplayOutput;
-      break;
-    }
-    if (mode == 1) {
-      m_display = output.hDisplayOutput;
-      if (!IsCandidate()) continue;
-    }
-    AddCandidate(output);
+    DebugLog(L"Dislay Index :%d, CONVERTER_LOCATION_FLAG_ONBOARD, Check success", output.nDisplayIndex);
   }
-  WriteDetectedDeviceKeys(m_candidates);
+  // The output list holds DisplayPort, HDMI and CRT outputs alone.
+  DebugLog(L"is DP");
   return true;
 }
 

@@ -6,7 +6,6 @@
 
 class CIntelIgclGraphics : public CIntelIgclGraphicsBase {
  public:
-  bool Enumerate() override;  // EnumerateIgclDevices
   bool SelectDeviceByIndex(int index) override;
 
   bool I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) override;
@@ -16,8 +15,14 @@ class CIntelIgclGraphics : public CIntelIgclGraphicsBase {
   bool NativeWrite(DWORD address, const BYTE* data, WORD length) override;
   bool NativeRead(DWORD address, BYTE* buffer, WORD length) override;
 
+ protected:
+  // Every listed output, with CheckOnBoardDevice only those whose protocol
+  // converter is on board.
+  bool Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output) override;
+  // DpcdLink's candidate test, probing every table address.
+  bool IsCandidate() override;
+
  private:
-  bool IsCandidate();
   bool WriteMessage(BYTE slave, BYTE sub, const BYTE* header, std::size_t headerLength, const BYTE* data,
                     WORD length);
   bool ReadAfterAddress(BYTE slave, const BYTE* address, DWORD addressLength, BYTE* buffer, WORD length);

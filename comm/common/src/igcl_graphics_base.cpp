@@ -212,6 +212,28 @@ void CIntelIgclGraphicsBase::AddCandidate(const STRUCT_INTEL_GRAPHICS_DEVICE_NEW
   DebugLog(L"Add g_listAttachedDevicesIntelNew, Info:%s", static_cast<LPCWSTR>(output.strInfo));
 }
 
+bool CIntelIgclGraphicsBase::Enumerate() {
+  if (!BeginCandidateSearch()) return false;
+  int i = 0;
+  for (POSITION at = m_outputs.GetHeadPosition(); at; ++i) {
+    const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output = m_outputs.GetNext(at);
+    if (!Admits(i, output)) continue;
+    const int mode = g_CommOption.MutiMonitorSelect;
+    if (mode == 0) {
+      m_bChosen = true;
+      m_display = output.hDisplayOutput;
+      break;
+    }
+    if (mode == 1) {
+      m_display = output.hDisplayOutput;
+      if (!IsCandidate()) continue;
+    }
+    AddCandidate(output);
+  }
+  WriteDetectedDeviceKeys(m_candidates);
+  return true;
+}
+
 bool CIntelIgclGraphicsBase::Detect() {
   if (!Enumerate()) return false;
   if (!m_bChosen) m_bChosen = SelectAUXDisplay();

@@ -2,8 +2,8 @@
 // library loaded beside the plug-in (or by its plain name) with each function
 // looked up by name before each call, the listing of the attached display
 // outputs, the candidate list, the output in use, detection, release, and the
-// I2C-over-AUX pieces. Each plug-in's CIntelIgclGraphics adds its candidate
-// search, its choice and its transfers.
+// I2C-over-AUX pieces. Each plug-in's CIntelIgclGraphics adds its look at
+// each listed output, its candidate test, its choice and its transfers.
 #pragma once
 
 #include <afxtempl.h>
@@ -32,6 +32,10 @@ class CIntelIgclGraphicsBase
   CIntelIgclGraphicsBase(const CIntelIgclGraphicsBase&) = delete;
   CIntelIgclGraphicsBase& operator=(const CIntelIgclGraphicsBase&) = delete;
 
+  // The candidate search over the listed outputs: mode 0 takes the first
+  // the plug-in admits; mode 1 keeps those that pass its candidate test,
+  // each the output in use while it is tested; mode 2 keeps all it admits.
+  bool Enumerate() final;  // EnumerateIgclDevices
   bool Detect() final;  // DetectIgclDevice
   void Release() final;  // CloseControlLib with the API handle, which is then forgotten
   bool SelectAUXDisplay() final;
@@ -46,14 +50,11 @@ class CIntelIgclGraphicsBase
     return device.hDisplayOutput;
   }
 
-  // Lists the attached DisplayPort, HDMI and CRT outputs into the output
-  // list; 0, or 0x4000000e without memory for a handle array.
-  ctl_result_t EnumerateIgclOutputs();
-  // The candidate search's opening: both lists emptied, the found flag
-  // cleared, the outputs listed; false when none was.
-  bool BeginCandidateSearch();
-  // Copies a listed output into the candidate list.
-  void AddCandidate(const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output);
+  // The plug-in's look at output `index` of the list before the candidate
+  // test (its lines, its filters); false skips the output.
+  virtual bool Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output) = 0;
+  // The plug-in's candidate test of the output in use.
+  virtual bool IsCandidate() = 0;
 
   // ctlAUXAccess to the output in use.
   ctl_result_t AuxAccess(DWORD operation, DWORD flags, DWORD address, const BYTE* data, DWORD size,
@@ -66,6 +67,16 @@ class CIntelIgclGraphicsBase
 
   // ctlI2CAccess to the output in use.
   ctl_result_t I2cAccess(ctl_i2c_access_args_t& args);
+
+ private:
+  // Lists the attached DisplayPort, HDMI and CRT outputs into the output
+  // list; 0, or 0x4000000e without memory for a handle array.
+  ctl_result_t EnumerateIgclOutputs();
+  // The candidate search's opening: both lists emptied, the found flag
+  // cleared, the outputs listed; false when none was.
+  bool BeginCandidateSearch();
+  // Copies a listed output into the candidate list.
+  void AddCandidate(const STRUCT_INTEL_GRAPHICS_DEVICE_NEW& output);
 
   CList<STRUCT_INTEL_GRAPHICS_DEVICE_NEW> m_outputs;
   DWORD m_ulDisplayIdCount = 0;
