@@ -59,13 +59,6 @@ bool CIntelCuiGraphics::Enumerate() {
   return true;
 }
 
-bool CIntelCuiGraphics::Detect() {
-  if (!Enumerate()) return false;
-  if (m_bChosen) return true;
-  m_bChosen = SelectAUXDisplay();
-  return m_bChosen;
-}
-
 bool CIntelCuiGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI); }
 
 CUI_I2C_REQUEST_RECORD CIntelCuiGraphics::Request(DWORD operation, BYTE slave, WORD offset, WORD length) const {

@@ -7,7 +7,8 @@
 class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
  public:
   bool Enumerate() override;  // InitializeCUIExternal
-  bool Detect() override;     // DetectCuiDevice: a found device, or the simple choice
+  // The simple choice, which detection (DetectCuiDevice) makes when the
+  // enumeration took no device.
   bool SelectAUXDisplay() override;
 
   bool I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) override;
