@@ -33,6 +33,17 @@ ctl_result_t Call(const char* name, Args... args) {
   return function ? function(args...) : CTL_RESULT_ERROR_NOT_INITIALIZED;
 }
 
+// Room for `count` null handles; false without the memory.
+template <typename Handle>
+bool Allocate(std::vector<Handle>& handles, std::uint32_t count) {
+  try {
+    handles.assign(count, nullptr);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 bool IsListedType(DWORD type) { return type == kDisplayPort || type == kHdmi || type == kCrt; }
 
 CString FolderOf(HMODULE module) {
@@ -101,11 +112,7 @@ ctl_result_t CIntelIgclGraphicsBase::EnumerateIgclOutputs() {
                                           static_cast<ctl_device_adapter_handle_t*>(nullptr));
     std::vector<ctl_device_adapter_handle_t> adapters;
     if (result == CTL_RESULT_SUCCESS) {
-      try {
-        adapters.assign(adapterCount, nullptr);
-      } catch (const std::bad_alloc&) {
-        return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
-      }
+      if (!Allocate(adapters, adapterCount)) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
       result = Call<ctlEnumerateDevices_fn>("ctlEnumerateDevices", m_hApi, &adapterCount, adapters.data());
       // The driver's count is bounded by the array it was handed.
       adapterCount = std::min<std::uint32_t>(adapterCount, static_cast<std::uint32_t>(adapters.size()));
@@ -145,11 +152,7 @@ ctl_result_t CIntelIgclGraphicsBase::EnumerateIgclOutputs() {
         if (result == CTL_RESULT_SUCCESS && outputCount == 0) continue;
         std::vector<ctl_display_output_handle_t> outputs;
         if (result == CTL_RESULT_SUCCESS) {
-          try {
-            outputs.assign(outputCount, nullptr);
-          } catch (const std::bad_alloc&) {
-            return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
-          }
+          if (!Allocate(outputs, outputCount)) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
           result = Call<ctlEnumerateDisplayOutputs_fn>("ctlEnumerateDisplayOutputs", adapters[a], &outputCount,
                                                        outputs.data());
           outputCount = std::min<std::uint32_t>(outputCount, static_cast<std::uint32_t>(outputs.size()));
