@@ -71,21 +71,18 @@ CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisp
 }
 
 void CAmdGraphics::ProbeAndAdd(const ADLDisplayInfo& display, CList<STRUCT_AMD_GRAPHICS_DEVICE>& candidates) {
-  for (const auto& row : g_SlaveAddressTable) {
-    BYTE answer = 0;
-    if (!AmdI2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
-    STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
-    device.strInfo.Format(L"Monitor Name:%s, Manufacturer Name:%s, Adapter ID:%d, DisplayID:%d",
-                          static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
-                          device.nAdapterIndex, device.nDisplayIndex);
-    candidates.AddTail(device);
-    DebugLog(L"Slave:0x%x Ack, Adapter Index:%d, Display Index: %d, Display Name:%s", row[0], device.nAdapterIndex,
-             device.nDisplayIndex, static_cast<LPCWSTR>(device.strDisplayName));
-    DebugLog(L"Display Type:%d, Display Output Type:%d, Connector Type:%d, Display ManufactureName:%s",
-             device.nDisplayType, device.nDisplayOutputType, device.nDisplayConnector,
-             static_cast<LPCWSTR>(device.strManufacturerName));
-    return;
-  }
+  const BYTE slave = FirstAnsweringSlave(*this);
+  if (!slave) return;
+  STRUCT_AMD_GRAPHICS_DEVICE device = CandidateOf(display);
+  device.strInfo.Format(L"Monitor Name:%s, Manufacturer Name:%s, Adapter ID:%d, DisplayID:%d",
+                        static_cast<LPCWSTR>(device.strDisplayName), static_cast<LPCWSTR>(device.strManufacturerName),
+                        device.nAdapterIndex, device.nDisplayIndex);
+  candidates.AddTail(device);
+  DebugLog(L"Slave:0x%x Ack, Adapter Index:%d, Display Index: %d, Display Name:%s", slave, device.nAdapterIndex,
+           device.nDisplayIndex, static_cast<LPCWSTR>(device.strDisplayName));
+  DebugLog(L"Display Type:%d, Display Output Type:%d, Connector Type:%d, Display ManufactureName:%s",
+           device.nDisplayType, device.nDisplayOutputType, device.nDisplayConnector,
+           static_cast<LPCWSTR>(device.strManufacturerName));
 }
 
 bool CAmdGraphics::Send(std::span<const BYTE> header, const BYTE* data, WORD length) {

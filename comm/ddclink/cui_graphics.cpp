@@ -44,15 +44,11 @@ bool CIntelCuiGraphics::Enumerate() {
         break;
       }
       m_display = device.ulUid;
-      for (const auto& row : g_SlaveAddressTable) {
-        BYTE answer = 0;
-        if (!I2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
-        device.strInfo.Format(L"Device Name:%s, Index:%d, MonitorUid:%u, Type:%u, Status:0x%X",
-                              static_cast<LPCWSTR>(name), device.nIndex, device.ulUid, device.ulDeviceType,
-                              device.ulStatus);
-        m_candidates.AddTail(device);
-        break;
-      }
+      if (!FirstAnsweringSlave(*this)) continue;
+      device.strInfo.Format(L"Device Name:%s, Index:%d, MonitorUid:%u, Type:%u, Status:0x%X",
+                            static_cast<LPCWSTR>(name), device.nIndex, device.ulUid, device.ulDeviceType,
+                            device.ulStatus);
+      m_candidates.AddTail(device);
     }
   }
   WriteDetectedDeviceKeys(m_candidates);

@@ -38,8 +38,7 @@ bool CIntelIgclGraphics::Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NE
 bool CIntelIgclGraphics::IsCandidate() {
   bool answered = false;
   for (const auto& row : g_SlaveAddressTable) {
-    BYTE answer = 0;
-    if (!I2CRead(row[0], SLAVE_PROBE_SUB_ADDRESS, &answer, 1)) continue;
+    if (!AnswersSlaveProbe(*this, row[0])) continue;
     DebugLog(L"New intel graphic Check Slave Address Table , slave:0x%02X ack\n", row[0]);
     answered = true;
   }

@@ -95,10 +95,7 @@ CAmdGraphicsBase::AfterDisplay CAmdGraphics::ExamineDisplay(int j, const ADLDisp
 
 bool CAmdGraphics::IsCandidate() {
   static const SlaveProbeLines kLines{L"AMD graphic check slave:0x%02X ack", L"AMD graphic check extra slave:%02X"};
-  return PassesCandidateTest(*this, [this](BYTE slave) {
-    BYTE answer = 0;
-    return AmdI2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
-  }, kLines);
+  return PassesCandidateTest(*this, kLines);
 }
 
 int CAmdGraphics::DdcOption() const {

@@ -93,10 +93,7 @@ bool CIntelCuiGraphics::Enumerate() {
 bool CIntelCuiGraphics::IsCandidate(const CString& name) {
   static const SlaveProbeLines kLines{L"Intel graphic Add g_listAttachedDevices, slave:0x%02X, device name:%s",
                                       L"Intel graphic check extra slave:0x%02X, device name:%s"};
-  return PassesCandidateTest(*this, [this](BYTE slave) {
-    BYTE answer = 0;
-    return I2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
-  }, kLines, name);
+  return PassesCandidateTest(*this, kLines, name);
 }
 
 bool CIntelCuiGraphics::Detect() {

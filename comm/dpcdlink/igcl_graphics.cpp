@@ -32,10 +32,7 @@ bool CIntelIgclGraphics::Admits(int index, const STRUCT_INTEL_GRAPHICS_DEVICE_NE
 bool CIntelIgclGraphics::IsCandidate() {
   static const SlaveProbeLines kLines{L"New intel graphic Check Slave Address Table , slave:0x%02X ack\n",
                                       L"New intel graphic check extra slave:0x%02X", true};
-  return PassesCandidateTest(*this, [this](BYTE slave) {
-    BYTE answer = 0;
-    return I2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
-  }, kLines);
+  return PassesCandidateTest(*this, kLines);
 }
 
 bool CIntelIgclGraphics::SelectDeviceByIndex(int index) { return SelectCandidateByIndex(*this, index); }

@@ -127,10 +127,7 @@ bool CNvidiaGraphics::Enumerate() {
 bool CNvidiaGraphics::IsCandidate() {
   static const SlaveProbeLines kLines{L"Nvidia graphic Check Slave Address Table , slave:0x%02X ack",
                                       L"Nvidia graphic check extra slave:0x%02X"};
-  return PassesCandidateTest(*this, [this](BYTE slave) {
-    BYTE answer = 0;
-    return I2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
-  }, kLines);
+  return PassesCandidateTest(*this, kLines);
 }
 
 void CNvidiaGraphics::LogInUse() const {

@@ -50,6 +50,17 @@ int FindTarget(const IGraphicsBackend& backend) {
 
 }  // namespace
 
+bool AnswersSlaveProbe(IGraphicsBackend& backend, BYTE slave) {
+  BYTE answer = 0;
+  return backend.I2CRead(slave, SLAVE_PROBE_SUB_ADDRESS, &answer, 1);
+}
+
+BYTE FirstAnsweringSlave(IGraphicsBackend& backend) {
+  for (const auto& row : g_SlaveAddressTable)
+    if (AnswersSlaveProbe(backend, row[0])) return row[0];
+  return 0;
+}
+
 bool SameDeviceInfo(LPCWSTR a, LPCWSTR b) { return CString(a).CompareNoCase(b) == 0; }
 
 bool ChooseCandidate(IGraphicsBackend& backend, int graphicsType, int intelSdk) {

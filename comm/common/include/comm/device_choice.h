@@ -16,6 +16,12 @@ constexpr BYTE g_SlaveAddressTable[7][3] = {
 };
 constexpr BYTE SLAVE_PROBE_SUB_ADDRESS = 0x23;
 
+// The slave probe through the backend's own read, to the display it
+// addresses; true when the slave answered.
+bool AnswersSlaveProbe(IGraphicsBackend& backend, BYTE slave);
+// The first table address whose slave answers the probe; 0 when none does.
+BYTE FirstAnsweringSlave(IGraphicsBackend& backend);
+
 bool SameDeviceInfo(LPCWSTR a, LPCWSTR b);
 
 // SelectAUXDisplay's rules: the remembered choice, then by the options
