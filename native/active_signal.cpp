@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <climits>
-#include <cwchar>
 #include <vector>
 
 #include "display_paths.h"
+#include "field_text.h"
 #include "logging.h"
 #include "monitors.h"
 
@@ -49,8 +49,7 @@ bool QLMMonitors::GetActiveSignalResolution(const std::wstring& adapterName, int
       LOG(ERROR) << "DisplayConfigGetDeviceInfo for source failed, error code: " << result;
       return false;
     }
-    if (adapterName != std::wstring(source.viewGdiDeviceName, wcsnlen(source.viewGdiDeviceName, CCHDEVICENAME)))
-      continue;
+    if (adapterName != FieldText(source.viewGdiDeviceName)) continue;
     if (const auto* target = TargetModeOf(path, config.modes)) {
       const auto& signal = target->targetMode.targetVideoSignalInfo;
       width = static_cast<int>(signal.activeSize.cx);

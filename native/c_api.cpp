@@ -1,41 +1,20 @@
 // The C exports. Each serves CApiMonitors and reports failure only through
-// its result; no exception leaves one.
+// its result; no exception leaves one. A text argument is read up to its
+// first NUL; a null one is answered with the export's failure value.
 #include <cstdlib>
 
 #include "c_callbacks.h"
-#include "c_text.h"
+#include "c_export.h"
 #include "displaykit/qlm_monitor.h"
 #include "hook_thread.h"
 #include "monitors.h"
-#include "text_conversion.h"
 #include "window_placement.h"
 
 // The C interface passes truth values as one byte.
 static_assert(sizeof(bool) == 1);
 
-namespace {
-
-// A text argument up to its first NUL; a null one is answered with the
-// export's failure value.
-std::wstring TextArgument(const wchar_t* text) { return std::wstring(text); }
-
-template <typename Operation>
-char* TextResult(Operation operation) noexcept {
-  try {
-    return CopyToCText(WStringToUtf8(operation().c_str()));
-  } catch (...) {
-    return CopyToCText({});
-  }
-}
-
-}  // namespace
-
 extern "C" bool QlmMonitorInit(void) {
-  try {
-    return CApiMonitors.Init();
-  } catch (...) {
-    return false;
-  }
+  return platform::Guarded(false, [] { return CApiMonitors.Init(); });
 }
 
 extern "C" char* QlmMonitorGetMonitors(void) {
@@ -44,35 +23,27 @@ extern "C" char* QlmMonitorGetMonitors(void) {
 
 extern "C" void QlmMonitorFreeString(char* text) { std::free(text); }
 
-
 extern "C" char* QlmMonitorGetWinList(void) {
   return TextResult([] { return CApiMonitors.GetWinList(); });
 }
 
 extern "C" void QlmMonitorSetWinConfig(const wchar_t* appName, const wchar_t* text) {
   if (!appName || !text) return;
-  try {
-    CApiMonitors.SetWinConfig(TextArgument(appName), TextArgument(text));
-  } catch (...) {
-  }
+  platform::Guarded([&] { CApiMonitors.SetWinConfig(appName, text); });
 }
 
 extern "C" char* QlmMonitorGetWinConfig(const wchar_t* appName) {
   if (!appName) return CopyToCText({});
-  return TextResult([&] { return CApiMonitors.GetWinConfig(TextArgument(appName)); });
+  return TextResult([&] { return CApiMonitors.GetWinConfig(appName); });
 }
 
 extern "C" char* QlmMonitorGetScreenAndWinInfo(const wchar_t* monitorId) {
   if (!monitorId) return CopyToCText({});
-  return TextResult([&] { return CApiMonitors.GetSnap(TextArgument(monitorId)); });
+  return TextResult([&] { return CApiMonitors.GetSnap(monitorId); });
 }
 
 extern "C" bool QlmMonitorSetWinPosAndSize(int x, int y, int width, int height, int window) {
-  try {
-    return SetWinPosAndSize(x, y, width, height, window);
-  } catch (...) {
-    return false;
-  }
+  return platform::Guarded(false, [&] { return SetWinPosAndSize(x, y, width, height, window); });
 }
 
 extern "C" void QlmMonitoSetLogCallback(void*) {}
@@ -90,24 +61,14 @@ extern "C" void QlmMonitoSetMonitorAttrChangeCallback(CMonitorAttrChangeCallback
 }
 
 extern "C" void QlmMonitorSetWinHook(void) {
-  try {
-    StartHookThread(CApiMonitors, CHookThreadProc);
-  } catch (...) {
-  }
+  platform::Guarded([] { StartHookThread(CApiMonitors, CHookThreadProc); });
 }
 
 // One and the same stop for both sides.
 extern "C" void QlmMonitorUnsetWinHook(void) {
-  try {
-    StopHookThread();
-  } catch (...) {
-  }
+  platform::Guarded(StopHookThread);
 }
 
 extern "C" bool QlmMonitorHasDriver(void) {
-  try {
-    return QLMMonitors::HasDriver();
-  } catch (...) {
-    return false;
-  }
+  return platform::Guarded(false, QLMMonitors::HasDriver);
 }

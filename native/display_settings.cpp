@@ -11,14 +11,11 @@
 #include <set>
 #include <vector>
 
+#include "field_text.h"
 #include "first_device_walk.h"
 #include "monitors.h"
 
 namespace {
-
-std::wstring DeviceName(const DISPLAY_DEVICEW& device) {
-  return std::wstring(device.DeviceName, wcsnlen(device.DeviceName, std::size(device.DeviceName)));
-}
 
 bool CurrentMode(const WCHAR* deviceName, DEVMODEW& mode) {
   mode = DEVMODEW{};
@@ -127,7 +124,7 @@ bool QLMMonitors::ScreenRotation(const std::wstring& id, std::uint32_t rotation)
   }
   DEVMODEW mode{};
   if (!CurrentMode(adapter.DeviceName, mode)) {
-    SetError(L"ScreenRotation enum display settings failed for device: " + DeviceName(adapter));
+    SetError(L"ScreenRotation enum display settings failed for device: " + FieldText(adapter.DeviceName));
     return false;
   }
   if (rotation == 0) {
@@ -139,7 +136,7 @@ bool QLMMonitors::ScreenRotation(const std::wstring& id, std::uint32_t rotation)
   mode.dmFields |= DM_DISPLAYORIENTATION | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
   const LONG result = ChangeDisplaySettingsExW(adapter.DeviceName, &mode, nullptr, CDS_UPDATEREGISTRY, nullptr);
   if (result != DISP_CHANGE_SUCCESSFUL) {
-    SetError(L"ScreenRotation ChangeDisplaySettingsEx failed for device: " + DeviceName(adapter) +
+    SetError(L"ScreenRotation ChangeDisplaySettingsEx failed for device: " + FieldText(adapter.DeviceName) +
              L", error code: " + std::to_wstring(result));
     return false;
   }
@@ -194,7 +191,7 @@ bool QLMMonitors::SetMainMonitor(const std::wstring& id) {
       }
       newPrimaryId = monitorId;
       newPrimaryMode = modes.at(monitorId);
-      newPrimaryName = DeviceName(device);
+      newPrimaryName = FieldText(device.DeviceName);
     }
   }
   if (oldPrimaryId.empty() || newPrimaryId.empty()) {
@@ -221,11 +218,11 @@ bool QLMMonitors::SetMainMonitor(const std::wstring& id) {
 
   for (std::size_t i = 0; i < layout.size(); ++i) {
     auto& [device, mode] = layout[i];
-    const bool isNewPrimary = DeviceName(device) == newPrimaryName;
+    const bool isNewPrimary = FieldText(device.DeviceName) == newPrimaryName;
     const DWORD flags = CDS_UPDATEREGISTRY | CDS_NORESET | (isNewPrimary ? CDS_SET_PRIMARY : 0);
     const LONG result = ChangeDisplaySettingsExW(device.DeviceName, &mode, nullptr, flags, nullptr);
     if (result == DISP_CHANGE_SUCCESSFUL) continue;
-    SetError(L"SetMainMonitor ChangeDisplaySettingsEx failed for device: " + DeviceName(device) +
+    SetError(L"SetMainMonitor ChangeDisplaySettingsEx failed for device: " + FieldText(device.DeviceName) +
              L", error code: " + std::to_wstring(result));
     const char* text = ChangeFailureText(result);
     if (text)

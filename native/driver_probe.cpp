@@ -4,6 +4,7 @@
 #include "AMD_i2c.h"
 #include "Intel_i2c.h"
 #include "NV_i2c.h"
+#include "field_text.h"
 #include "logging.h"
 #include "monitors.h"
 #include "text_conversion.h"
@@ -14,7 +15,7 @@ bool QLMMonitors::HasDriver() {
     adapter.cb = sizeof(adapter);
     if (!EnumDisplayDevicesW(nullptr, i, &adapter, 0)) return false;
     if (!(adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
-    const std::wstring description(adapter.DeviceString, wcsnlen(adapter.DeviceString, std::size(adapter.DeviceString)));
+    const std::wstring description = FieldText(adapter.DeviceString);
     const GpuKind kind = GetGpuKind(description);
     if (kind == L"intel") return HasIntelDriver();
     if (kind == L"amd") return HasAmdDriver();

@@ -1,6 +1,6 @@
 #include "first_device_walk.h"
 
-#include <cwchar>
+#include "field_text.h"
 
 void WalkFirstDevices(const std::function<bool(const FirstDevice&)>& visit) {
   for (DWORD i = 0;; ++i) {
@@ -11,7 +11,7 @@ void WalkFirstDevices(const std::function<bool(const FirstDevice&)>& visit) {
     DISPLAY_DEVICEW monitor{};
     monitor.cb = sizeof(monitor);
     if (EnumDisplayDevicesW(device.adapter.DeviceName, 0, &monitor, 0))
-      device.monitorId.assign(monitor.DeviceID, wcsnlen(monitor.DeviceID, std::size(monitor.DeviceID)));
+      device.monitorId = FieldText(monitor.DeviceID);
     if (!visit(device)) return;
   }
 }
@@ -34,5 +34,5 @@ bool ShowsFirstDevice(HMONITOR monitor, const std::wstring& id, MONITORINFOEXW& 
   DISPLAY_DEVICEW device{};
   device.cb = sizeof(device);
   if (!EnumDisplayDevicesW(info.szDevice, 0, &device, 0)) return false;
-  return std::wstring(device.DeviceID, wcsnlen(device.DeviceID, std::size(device.DeviceID))) == id;
+  return FieldText(device.DeviceID) == id;
 }

@@ -4,106 +4,65 @@
 #include <jni.h>
 
 #include "hook_thread.h"
-#include "jni_callbacks.h"
 #include "jni_environment.h"
-#include "jni_values.h"
+#include "jni_native.h"
 #include "monitors.h"
-#include "text_conversion.h"
 #include "window_placement.h"
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_Init(JNIEnv* env, jobject) {
-  try {
+  return BooleanNative(env, [&] {
     KeepJavaVm(env);
-    const bool opened = JniMonitors.Init();
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, opened);
-  } catch (...) {
-    return nullptr;
-  }
+    return JniMonitors.Init();
+  });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_Monitors(JNIEnv* env, jobject) {
-  try {
-    const std::wstring list = JniMonitors.GetMonitors();
-    FlushLogToJava(env);
-    return NewJavaString(env, WStringToUtf8(list.c_str()));
-  } catch (...) {
-    return nullptr;
-  }
+  return TextNative(env, [] { return JniMonitors.GetMonitors(); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinList(JNIEnv* env, jobject) {
-  try {
-    const std::wstring list = JniMonitors.GetWinList();
-    FlushLogToJava(env);
-    return NewJavaString(env, WStringToUtf8(std::wstring_view(list)));
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(env, jstring(nullptr), [] { return JniMonitors.GetWinList(); },
+                [env](const std::wstring& list) { return NewJavaString(env, WStringToUtf8(std::wstring_view(list))); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinConfig(JNIEnv* env, jobject, jstring appName,
                                                                             jstring text) {
   if (!appName || !text) return;
-  try {
-    JniMonitors.SetWinConfig(FromJavaString(env, appName), FromJavaString(env, text));
-  } catch (...) {
-  }
+  platform::Guarded([&] { JniMonitors.SetWinConfig(FromJavaString(env, appName), FromJavaString(env, text)); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetWinConfig(JNIEnv* env, jobject,
                                                                                jstring appName) {
   if (!appName) return nullptr;
-  try {
-    const std::wstring setting = JniMonitors.GetWinConfig(FromJavaString(env, appName));
-    FlushLogToJava(env);
-    return NewJavaString(env, WStringToUtf8(std::wstring_view(setting)));
-  } catch (...) {
-    return nullptr;
-  }
+  return Native(
+      env, jstring(nullptr), [&] { return JniMonitors.GetWinConfig(FromJavaString(env, appName)); },
+      [env](const std::wstring& setting) { return NewJavaString(env, WStringToUtf8(std::wstring_view(setting))); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_brevanto_monitor_QLM_GetScreenAndWinInfo(JNIEnv* env, jobject,
                                                                                       jstring monitorId) {
   if (!monitorId) return nullptr;
-  try {
+  return platform::Guarded(jstring(nullptr), [&] {
     return NewJavaString(env, WStringToUtf8(std::wstring_view(JniMonitors.GetSnap(FromJavaString(env, monitorId)))));
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWinPosAndSize(JNIEnv* env, jobject, jint x,
                                                                                    jint y, jint width, jint height,
                                                                                    jint window) {
-  try {
-    return NewJavaBoolean(env, SetWinPosAndSize(x, y, width, height, window));
-  } catch (...) {
-    return nullptr;
-  }
+  return platform::Guarded(jobject(nullptr),
+                           [&] { return NewJavaBoolean(env, SetWinPosAndSize(x, y, width, height, window)); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_SetWinHook(JNIEnv*, jobject) {
-  try {
-    StartHookThread(JniMonitors, JniHookThreadProc);
-  } catch (...) {
-  }
+  platform::Guarded([] { StartHookThread(JniMonitors, JniHookThreadProc); });
 }
 
 // The C side's stop: one function serves both.
 extern "C" JNIEXPORT void JNICALL Java_com_brevanto_monitor_QLM_UnsetWinHook(JNIEnv*, jobject) {
-  try {
-    StopHookThread();
-  } catch (...) {
-  }
+  platform::Guarded(StopHookThread);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_HasDriver(JNIEnv* env, jobject) {
-  try {
-    const bool reachable = QLMMonitors::HasDriver();
-    FlushLogToJava(env);
-    return NewJavaBoolean(env, reachable);
-  } catch (...) {
-    return nullptr;
-  }
+  return BooleanNative(env, QLMMonitors::HasDriver);
 }

@@ -2,18 +2,9 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <cwctype>
 
-namespace {
-
-// A text field of a device record, which Windows ends with a NUL when it fits.
-template <std::size_t N>
-std::wstring FieldText(const WCHAR (&field)[N]) {
-  return std::wstring(field, wcsnlen(field, N));
-}
-
-}  // namespace
+#include "field_text.h"
 
 std::wstring LowerCase(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstring>
-#include <cwchar>
 
+#include "field_text.h"
 #include "monitors.h"
 #include "physical_monitors.h"
 
@@ -26,8 +26,7 @@ BOOL CALLBACK MonitorHandleEnumProc(HMONITOR monitor, HDC, LPRECT, LPARAM contex
     DISPLAY_DEVICEW device{};
     device.cb = sizeof(device);
     if (!EnumDisplayDevicesW(info.szDevice, i, &device, 0)) return TRUE;
-    const std::wstring_view deviceId(device.DeviceID, wcsnlen(device.DeviceID, std::size(device.DeviceID)));
-    if ((device.StateFlags & DISPLAY_DEVICE_ACTIVE) && deviceId == search.id) {
+    if ((device.StateFlags & DISPLAY_DEVICE_ACTIVE) && FieldText(device.DeviceID) == search.id) {
       search.found = monitor;
       return FALSE;
     }

@@ -56,10 +56,9 @@ std::wstring QLMMonitors::GetWinList() {
 
 std::wstring QLMMonitors::GetSnap(const std::wstring& monitorId) {
   std::lock_guard lock(WindowRecordListMutex);
-  WindowRecordList.clear();
   const ComScope com(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   LogComFailure(com);
-  EnumWindows(EnumWindowsProc, 0);
+  RefillWindowRecordList();
 
   ScreenSnapshotContext context{monitorId, nlohmann::json::object()};
   EnumDisplayMonitors(nullptr, nullptr, ScreenInfoMonitorEnumProc, reinterpret_cast<LPARAM>(&context));

@@ -31,11 +31,6 @@ std::string Machine(const std::string& settingsFile, const std::string& secondEd
                    "hdr": {"supported": true}}]}]}]}})";
 }
 
-template <typename Function>
-Function Bind(const test::DisplayKit& displayKit, const char* name) {
-  return reinterpret_cast<Function>(displayKit.Export(name));
-}
-
 std::string TakeText(const test::DisplayKit& displayKit, char* text) {
   std::string copy = text ? text : "<null>";
   displayKit.FreeString(text);
@@ -71,11 +66,11 @@ class DisplayExports : public ::testing::Test {
 TEST_F(DisplayExports, AnswerAsTheOperationsDo) {
   test::DisplayKit displayKit;
   ASSERT_TRUE(displayKit.Loaded());
-  const auto getResolutions = Bind<decltype(&QlmMonitorGetDisplayResolutions)>(displayKit, "QlmMonitorGetDisplayResolutions");
-  const auto setResolution = Bind<decltype(&QlmMonitorSetDisplayResolution)>(displayKit, "QlmMonitorSetDisplayResolution");
-  const auto rotate = Bind<decltype(&QlmMonitorScreenRotation)>(displayKit, "QlmMonitorScreenRotation");
-  const auto makeMain = Bind<decltype(&QlmMonitorSetMainMonitor)>(displayKit, "QlmMonitorSetMainMonitor");
-  const auto enableHdr = Bind<decltype(&QlmMonitorEnableHDR)>(displayKit, "QlmMonitorEnableHDR");
+  const auto getResolutions = displayKit.Bind<decltype(&QlmMonitorGetDisplayResolutions)>("QlmMonitorGetDisplayResolutions");
+  const auto setResolution = displayKit.Bind<decltype(&QlmMonitorSetDisplayResolution)>("QlmMonitorSetDisplayResolution");
+  const auto rotate = displayKit.Bind<decltype(&QlmMonitorScreenRotation)>("QlmMonitorScreenRotation");
+  const auto makeMain = displayKit.Bind<decltype(&QlmMonitorSetMainMonitor)>("QlmMonitorSetMainMonitor");
+  const auto enableHdr = displayKit.Bind<decltype(&QlmMonitorEnableHDR)>("QlmMonitorEnableHDR");
   ASSERT_TRUE(getResolutions && setResolution && rotate && makeMain && enableHdr);
 
   const std::wstring second = L"MONITOR\\BBB0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
@@ -144,8 +139,8 @@ TEST_F(DisplayExports, WmiBrightnessSetByOneProcessIsReadByTheNext) {
 
   ASSERT_EQ(sim::World::Get().LoadFile(machine_), "");  // as the next process finds the machine
   test::DisplayKit displayKit;
-  const auto getBrightness = Bind<decltype(&QlmMonitorGetWmiBrightness)>(displayKit, "QlmMonitorGetWmiBrightness");
-  const auto setBrightness = Bind<decltype(&QlmMonitorSetWmiBrightness)>(displayKit, "QlmMonitorSetWmiBrightness");
+  const auto getBrightness = displayKit.Bind<decltype(&QlmMonitorGetWmiBrightness)>("QlmMonitorGetWmiBrightness");
+  const auto setBrightness = displayKit.Bind<decltype(&QlmMonitorSetWmiBrightness)>("QlmMonitorSetWmiBrightness");
   ASSERT_TRUE(getBrightness && setBrightness);
   EXPECT_EQ(getBrightness(L""), 44);
   EXPECT_FALSE(setBrightness(L"", -1));  // 255: no level a panel takes

@@ -74,7 +74,6 @@ class DisplayKit {
   void SetWinHook() const { setWinHook_(); }
   void UnsetWinHook() const { unsetWinHook_(); }
 
- private:
   // A text result, released again as the caller must.
   std::string Take(char* text) const {
     EXPECT_NE(text, nullptr);
@@ -82,11 +81,13 @@ class DisplayKit {
     freeString_(text);
     return copy;
   }
+  // An export by name, as the type of its declaration; null when missing.
   template <typename Function>
-  Function Bind(const char* name) {
+  Function Bind(const char* name) const {
     return reinterpret_cast<Function>(GetProcAddress(module_, name));
   }
 
+ private:
   HMODULE module_;
   decltype(&QlmMonitorInit) init_ = nullptr;
   decltype(&QlmMonitorGetMonitors) getMonitors_ = nullptr;

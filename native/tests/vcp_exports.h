@@ -10,26 +10,21 @@ namespace test {
 struct VcpExports {
   explicit VcpExports(const DisplayKit& module)
       : module_(module),
-        getAblitiy(Bind<decltype(&QlmMonitorGetAblitiy)>("QlmMonitorGetAblitiy")),
-        getWinAblitiy(Bind<decltype(&QlmMonitorGetWinAblitiy)>("QlmMonitorGetWinAblitiy")),
-        getVcpValue(Bind<decltype(&QlmMonitorGetVcpValue)>("QlmMonitorGetVcpValue")),
-        getWinVcpValue(Bind<decltype(&QlmMonitorGetWinVcpValue)>("QlmMonitorGetWinVcpValue")),
-        getVcpStringValue(Bind<decltype(&QlmMonitorGetVcpStringValue)>("QlmMonitorGetVcpStringValue")),
-        setVcpValue(Bind<decltype(&QlmMonitorSetVcpValue)>("QlmMonitorSetVcpValue")),
-        setWinVcpValue(Bind<decltype(&QlmMonitorSetWinVcpValue)>("QlmMonitorSetWinVcpValue")),
-        setVcpStringValue(Bind<decltype(&QlmMonitorSetVCPStringValue)>("QlmMonitorSetVCPStringValue")) {}
+        getAblitiy(module.Bind<decltype(&QlmMonitorGetAblitiy)>("QlmMonitorGetAblitiy")),
+        getWinAblitiy(module.Bind<decltype(&QlmMonitorGetWinAblitiy)>("QlmMonitorGetWinAblitiy")),
+        getVcpValue(module.Bind<decltype(&QlmMonitorGetVcpValue)>("QlmMonitorGetVcpValue")),
+        getWinVcpValue(module.Bind<decltype(&QlmMonitorGetWinVcpValue)>("QlmMonitorGetWinVcpValue")),
+        getVcpStringValue(module.Bind<decltype(&QlmMonitorGetVcpStringValue)>("QlmMonitorGetVcpStringValue")),
+        setVcpValue(module.Bind<decltype(&QlmMonitorSetVcpValue)>("QlmMonitorSetVcpValue")),
+        setWinVcpValue(module.Bind<decltype(&QlmMonitorSetWinVcpValue)>("QlmMonitorSetWinVcpValue")),
+        setVcpStringValue(module.Bind<decltype(&QlmMonitorSetVCPStringValue)>("QlmMonitorSetVCPStringValue")) {}
 
   bool Bound() const {
     return getAblitiy && getWinAblitiy && getVcpValue && getWinVcpValue && getVcpStringValue && setVcpValue &&
            setWinVcpValue && setVcpStringValue;
   }
   // A raw text result with every byte up to the buffer's closing NUL.
-  std::string Take(char* text) const {
-    EXPECT_NE(text, nullptr);
-    std::string copy = text ? text : "";
-    module_.FreeString(text);
-    return copy;
-  }
+  std::string Take(char* text) const { return module_.Take(text); }
 
   const DisplayKit& module_;
   decltype(&QlmMonitorGetAblitiy) getAblitiy;
@@ -41,11 +36,6 @@ struct VcpExports {
   decltype(&QlmMonitorSetWinVcpValue) setWinVcpValue;
   decltype(&QlmMonitorSetVCPStringValue) setVcpStringValue;
 
- private:
-  template <typename Function>
-  Function Bind(const char* name) const {
-    return reinterpret_cast<Function>(module_.Export(name));
-  }
 };
 
 }  // namespace test
