@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "com_object.h"
 #include "layer.h"
 #include "sim/world.h"
 #include "wmi_object.h"
@@ -49,31 +50,10 @@ constexpr wchar_t kBrightness[] = L"WmiMonitorBrightness";
 constexpr wchar_t kMethods[] = L"WmiMonitorBrightnessMethods";
 constexpr wchar_t kSetBrightness[] = L"WmiSetBrightness";
 
+// The service's objects count themselves while they live, as class objects do.
 template <typename Interface>
-class Counted : public Interface {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Counted() = default;
-  HRESULT Hand(REFIID iid, REFIID own, void** object) {
-    if (!object) return E_POINTER;
-    if (!(iid == IID_IUnknown) && !(iid == own)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-
+class Counted : public ComObject<Interface> {
  private:
-  std::atomic<ULONG> references_{1};
   LiveWmiObject live_;
 };
 
