@@ -22,10 +22,7 @@ namespace {
 
 template <std::size_t N>
 void CopyText(WCHAR (&field)[N], std::string_view utf8) {
-  const std::wstring wide = winapi::Widen(utf8);
-  const std::size_t n = std::min(wide.size(), N - 1);
-  std::copy_n(wide.begin(), n, field);
-  field[n] = 0;
+  winapi::CopyCut<WCHAR>(winapi::Widen(utf8), field, N);
 }
 
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {

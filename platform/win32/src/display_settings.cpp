@@ -42,8 +42,7 @@ void Fill(DEVMODEW& record, const std::string& name, DWORD width, DWORD height, 
   const WORD size = record.dmSize;
   record = DEVMODEW{};
   record.dmSize = size;
-  const std::wstring wide = winapi::Widen(name);
-  std::copy_n(wide.begin(), std::min<std::size_t>(wide.size(), CCHDEVICENAME - 1), record.dmDeviceName);
+  winapi::CopyCut<WCHAR>(winapi::Widen(name), record.dmDeviceName, CCHDEVICENAME);
   record.dmBitsPerPel = 32;
   record.dmPelsWidth = width;
   record.dmPelsHeight = height;

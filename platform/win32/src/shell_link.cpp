@@ -207,9 +207,7 @@ class ShellLink final : public winapi::ComObject<IShellLinkW>, public IPersistFi
   HRESULT STDMETHODCALLTYPE GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override {
     if (!file || size <= 0) return E_INVALIDARG;
     if (findData) *findData = WIN32_FIND_DATAW{};
-    const std::size_t n = std::min<std::size_t>(target_.size(), static_cast<std::size_t>(size) - 1);
-    std::copy_n(target_.begin(), n, file);
-    file[n] = 0;
+    winapi::CopyCut<WCHAR>(target_, file, size);
     return target_.empty() ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetPath(LPCWSTR file) override {
