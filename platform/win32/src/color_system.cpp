@@ -6,7 +6,6 @@
 #include <icm.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <functional>
 #include <string>
 
@@ -14,10 +13,6 @@
 #include "sim/displays.h"
 
 namespace {
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
 
 // A profile is named by its file name or by a path to it.
 std::wstring FileNameOf(std::wstring_view profile) {
@@ -28,14 +23,14 @@ std::wstring FileNameOf(std::wstring_view profile) {
 std::optional<std::string> InstalledName(std::wstring_view profile) {
   const std::wstring name = FileNameOf(profile);
   for (const auto& installed : sim::Displays::Get().InstalledColorProfiles())
-    if (SameIgnoringCase(name, winapi::Widen(installed))) return installed;
+    if (winapi::SameIgnoringCase(name, winapi::Widen(installed))) return installed;
   return std::nullopt;
 }
 
 sim::Output* OutputNamed(std::vector<sim::Adapter>& adapters, PCWSTR device) {
   for (auto& adapter : adapters)
     for (auto& output : adapter.outputs)
-      if (SameIgnoringCase(device, winapi::Widen(output.gdiName))) return &output;
+      if (winapi::SameIgnoringCase(device, winapi::Widen(output.gdiName))) return &output;
   return nullptr;
 }
 

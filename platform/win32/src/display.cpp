@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +22,6 @@ namespace {
 template <std::size_t N>
 void CopyText(WCHAR (&field)[N], std::string_view utf8) {
   winapi::CopyCut<WCHAR>(winapi::Widen(utf8), field, N);
-}
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
@@ -276,7 +271,7 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
                           (output.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
         return TRUE;
       }
-      if (!SameIgnoringCase(device, winapi::Widen(output.gdiName))) continue;
+      if (!winapi::SameIgnoringCase(device, winapi::Widen(output.gdiName))) continue;
       if (index >= output.monitors.size()) return FALSE;
       const sim::Monitor& monitor = output.monitors[index];
       CopyText(out->DeviceName, output.gdiName + "\\Monitor" + std::to_string(index));

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -18,16 +17,11 @@ namespace {
 constexpr DWORD kKnownFlags =
     CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN | CDS_GLOBAL | CDS_SET_PRIMARY | CDS_NORESET | CDS_RESET;
 
-bool NamesOutput(LPCWSTR name, const sim::Output& output) {
-  return std::ranges::equal(std::wstring_view(name), winapi::Widen(output.gdiName),
-                            [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
-}
-
 // The output a device name names; a null name is the primary display.
 sim::Output* FindOutput(std::vector<sim::Adapter>& adapters, LPCWSTR name) {
   for (auto& adapter : adapters)
     for (auto& output : adapter.outputs)
-      if (name ? NamesOutput(name, output) : output.primary) return &output;
+      if (name ? winapi::SameIgnoringCase(name, winapi::Widen(output.gdiName)) : output.primary) return &output;
   return nullptr;
 }
 
