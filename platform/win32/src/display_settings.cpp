@@ -111,16 +111,10 @@ LONG Change(std::vector<sim::Adapter>& adapters, LPCWSTR name, const DEVMODEW* r
 }  // namespace
 
 extern "C" BOOL WINAPI EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* devMode) {
-  if (!devMode) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!devMode) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
   auto adapters = sim::Displays::Get().Adapters();
   const sim::Output* output = FindOutput(adapters, deviceName);
-  if (!output) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!output) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
     if (!output->attachedToDesktop) return FALSE;
     const sim::DesktopMode& mode = modeNum == ENUM_CURRENT_SETTINGS ? output->desktop : output->stored;
