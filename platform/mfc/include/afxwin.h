@@ -278,7 +278,8 @@ class CDialog : public CWnd {
 
   // The UI host's side: the controls while the dialog runs (null between runs).
   void AttachControls(CDialogControls* controls) { m_pControls = controls; }
-  CDialogControls* GetControls() const { return m_pControls; }
+  // The controls while the dialog runs and has control `nID`, else null.
+  CDialogControls* GetControlsWith(int nID) const;
 
   const CDialogTemplate& GetTemplate() const { return m_template; }
   UINT GetTemplateID() const { return m_template.id; }

@@ -114,8 +114,7 @@ void CWnd::AttachToDialog(CDialog* pDialog, int nID) {
 }
 
 CDialogControls* CWnd::Controls() const {
-  CDialogControls* controls = m_pOwnerDialog ? m_pOwnerDialog->GetControls() : nullptr;
-  return controls && controls->HasControl(m_nControlID) ? controls : nullptr;
+  return m_pOwnerDialog ? m_pOwnerDialog->GetControlsWith(m_nControlID) : nullptr;
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
@@ -208,27 +207,33 @@ void CDialog::OnCommand(UINT nID, UINT nCode) {
   OnCmdMsg(nID, nCode);
 }
 
+CDialogControls* CDialog::GetControlsWith(int nID) const {
+  return m_pControls && m_pControls->HasControl(nID) ? m_pControls : nullptr;
+}
+
 CWnd* CDialog::GetDlgItem(int nID) {
-  if (!m_pControls || !m_pControls->HasControl(nID)) return nullptr;
+  if (!GetControlsWith(nID)) return nullptr;
   CWnd& item = m_items[nID];
   item.AttachToDialog(this, nID);
   return &item;
 }
 
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
-  if (m_pControls && m_pControls->HasControl(nIDButton)) m_pControls->SetCheck(nIDButton, static_cast<int>(nCheck));
+  if (CDialogControls* controls = GetControlsWith(nIDButton)) controls->SetCheck(nIDButton, static_cast<int>(nCheck));
 }
 
 UINT CDialog::IsDlgButtonChecked(int nIDButton) const {
-  return m_pControls && m_pControls->HasControl(nIDButton) ? static_cast<UINT>(m_pControls->GetCheck(nIDButton)) : 0;
+  const CDialogControls* controls = GetControlsWith(nIDButton);
+  return controls ? static_cast<UINT>(controls->GetCheck(nIDButton)) : 0;
 }
 
 void CDialog::SetDlgItemText(int nID, LPCWSTR lpszString) {
-  if (m_pControls && m_pControls->HasControl(nID)) m_pControls->SetText(nID, lpszString ? lpszString : L"");
+  if (CDialogControls* controls = GetControlsWith(nID)) controls->SetText(nID, lpszString ? lpszString : L"");
 }
 
 int CDialog::GetDlgItemText(int nID, CString& rString) const {
-  rString = m_pControls && m_pControls->HasControl(nID) ? m_pControls->GetText(nID) : CString();
+  const CDialogControls* controls = GetControlsWith(nID);
+  rString = controls ? controls->GetText(nID) : CString();
   return rString.GetLength();
 }
 

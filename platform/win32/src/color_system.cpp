@@ -6,7 +6,6 @@
 #include <icm.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <functional>
 #include <string>
 
@@ -14,10 +13,6 @@
 #include "sim/displays.h"
 
 namespace {
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
 
 // A profile is named by its file name or by a path to it.
 std::wstring FileNameOf(std::wstring_view profile) {
@@ -28,14 +23,14 @@ std::wstring FileNameOf(std::wstring_view profile) {
 std::optional<std::string> InstalledName(std::wstring_view profile) {
   const std::wstring name = FileNameOf(profile);
   for (const auto& installed : sim::Displays::Get().InstalledColorProfiles())
-    if (SameIgnoringCase(name, winapi::Widen(installed))) return installed;
+    if (winapi::SameIgnoringCase(name, winapi::Widen(installed))) return installed;
   return std::nullopt;
 }
 
 sim::Output* OutputNamed(std::vector<sim::Adapter>& adapters, PCWSTR device) {
   for (auto& adapter : adapters)
     for (auto& output : adapter.outputs)
-      if (SameIgnoringCase(device, winapi::Widen(output.gdiName))) return &output;
+      if (winapi::SameIgnoringCase(device, winapi::Widen(output.gdiName))) return &output;
   return nullptr;
 }
 
@@ -62,14 +57,9 @@ extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE sc
                                                  COLORPROFILETYPE profileType, COLORPROFILESUBTYPE, DWORD,
                                                  LPCWSTR profileName) {
   if (!deviceName || !profileName || profileType != CPT_ICC ||
-      (scope != WCS_PROFILE_MANAGEMENT_SCOPE_SYSTEM_WIDE && scope != WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (auto error = winapi::InjectedError("mscms.set_default")) {
-    SetLastError(*error);
-    return FALSE;
-  }
+      (scope != WCS_PROFILE_MANAGEMENT_SCOPE_SYSTEM_WIDE && scope != WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER))
+    return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (auto error = winapi::InjectedError("mscms.set_default")) return winapi::Fail(*error, FALSE);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
     if (!name || !Holds(output, *name)) return ERROR_NOT_FOUND;
@@ -79,18 +69,9 @@ extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE sc
 }
 
 extern "C" BOOL WINAPI AssociateColorProfileWithDeviceW(PCWSTR machineName, PCWSTR profileName, PCWSTR deviceName) {
-  if (machineName) {  // only the local machine
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  if (!profileName || !deviceName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (auto error = winapi::InjectedError("mscms.associate")) {
-    SetLastError(*error);
-    return FALSE;
-  }
+  if (machineName) return winapi::Fail(ERROR_NOT_SUPPORTED, FALSE);  // only the local machine
+  if (!profileName || !deviceName) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (auto error = winapi::InjectedError("mscms.associate")) return winapi::Fail(*error, FALSE);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
     if (!name) return ERROR_FILE_NOT_FOUND;
@@ -102,14 +83,8 @@ extern "C" BOOL WINAPI AssociateColorProfileWithDeviceW(PCWSTR machineName, PCWS
 
 extern "C" BOOL WINAPI DisassociateColorProfileFromDeviceW(PCWSTR machineName, PCWSTR profileName,
                                                            PCWSTR deviceName) {
-  if (machineName) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  if (!profileName || !deviceName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (machineName) return winapi::Fail(ERROR_NOT_SUPPORTED, FALSE);
+  if (!profileName || !deviceName) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
     if (!name || !Holds(output, *name)) return ERROR_NOT_FOUND;

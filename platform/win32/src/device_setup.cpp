@@ -44,14 +44,8 @@ std::optional<std::string> HardwareIdOf(const std::string& deviceId) {
 std::shared_ptr<DeviceList> ListOf(HDEVINFO devices) { return winapi::HandleAs<DeviceList>(devices); }
 
 const MonitorDevice* DeviceOf(const DeviceList& list, const SP_DEVINFO_DATA* data) {
-  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
-    SetLastError(ERROR_INVALID_USER_BUFFER);
-    return nullptr;
-  }
-  if (data->DevInst >= list.devices.size()) {
-    SetLastError(ERROR_NO_SUCH_DEVINST);
-    return nullptr;
-  }
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return winapi::Fail(ERROR_INVALID_USER_BUFFER, nullptr);
+  if (data->DevInst >= list.devices.size()) return winapi::Fail(ERROR_NO_SUCH_DEVINST, nullptr);
   return &list.devices[data->DevInst];
 }
 
@@ -68,14 +62,10 @@ std::vector<BYTE> PropertyBytes(const std::string& text, bool list) {
 }  // namespace
 
 extern "C" HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags) {
-  if (!classGuid || enumerator || parent || (flags & (DIGCF_ALLCLASSES | DIGCF_DEVICEINTERFACE))) {
-    SetLastError(ERROR_NOT_SUPPORTED);  // only the device lists of one class are simulated
-    return INVALID_HANDLE_VALUE;
-  }
-  if (auto error = winapi::InjectedError("setupapi.class_devs")) {
-    SetLastError(*error);
-    return INVALID_HANDLE_VALUE;
-  }
+  // Only the device lists of one class are simulated.
+  if (!classGuid || enumerator || parent || (flags & (DIGCF_ALLCLASSES | DIGCF_DEVICEINTERFACE)))
+    return winapi::Fail(ERROR_NOT_SUPPORTED, INVALID_HANDLE_VALUE);
+  if (auto error = winapi::InjectedError("setupapi.class_devs")) return winapi::Fail(*error, INVALID_HANDLE_VALUE);
   auto list = std::make_shared<DeviceList>();
   if (*classGuid == GUID_DEVCLASS_MONITOR)
     for (const auto& adapter : sim::Displays::Get().Adapters())
@@ -93,14 +83,8 @@ extern "C" HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR en
 extern "C" BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA data) {
   const auto list = ListOf(devices);
   if (!list) return FALSE;
-  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
-    SetLastError(ERROR_INVALID_USER_BUFFER);
-    return FALSE;
-  }
-  if (index >= list->devices.size()) {
-    SetLastError(ERROR_NO_MORE_ITEMS);
-    return FALSE;
-  }
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return winapi::Fail(ERROR_INVALID_USER_BUFFER, FALSE);
+  if (index >= list->devices.size()) return winapi::Fail(ERROR_NO_MORE_ITEMS, FALSE);
   data->ClassGuid = GUID_DEVCLASS_MONITOR;
   data->DevInst = index;
   data->Reserved = 0;
@@ -118,36 +102,26 @@ extern "C" BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO devices, PSP_D
   if (property == SPDRP_HARDWAREID) value = &device->hardwareId;
   if (property == SPDRP_FRIENDLYNAME) value = &device->friendlyName;
   if (property == SPDRP_DRIVER) value = &device->driverKey;
-  if (!value || !*value) {
-    SetLastError(ERROR_INVALID_DATA);  // the device has no such property
-    return FALSE;
-  }
+  if (!value || !*value) return winapi::Fail(ERROR_INVALID_DATA, FALSE);  // the device has no such property
   const bool list_ = property == SPDRP_HARDWAREID;
   const std::vector<BYTE> bytes = PropertyBytes(**value, list_);
   if (valueType) *valueType = list_ ? REG_MULTI_SZ : REG_SZ;
   if (requiredSize) *requiredSize = static_cast<DWORD>(bytes.size());
-  if (!buffer || bufferSize < bytes.size()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (!buffer || bufferSize < bytes.size()) return winapi::Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
   std::ranges::copy(bytes, buffer);
   return TRUE;
 }
 
 extern "C" HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO devices, PSP_DEVINFO_DATA data, DWORD scope, DWORD, DWORD keyType,
                                             REGSAM) {
+  const auto noKey = reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
   const auto list = ListOf(devices);
-  if (!list) return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  if (!list) return noKey;
   const MonitorDevice* device = DeviceOf(*list, data);
-  if (!device) return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
-  if (scope != DICS_FLAG_GLOBAL || keyType != DIREG_DEV) {
-    SetLastError(ERROR_NOT_SUPPORTED);  // only the hardware key is simulated
-    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
-  }
-  if (auto error = winapi::InjectedError("setupapi.open_key")) {
-    SetLastError(*error);
-    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
-  }
+  if (!device) return noKey;
+  if (scope != DICS_FLAG_GLOBAL || keyType != DIREG_DEV)
+    return winapi::Fail(ERROR_NOT_SUPPORTED, noKey);  // only the hardware key is simulated
+  if (auto error = winapi::InjectedError("setupapi.open_key")) return winapi::Fail(*error, noKey);
   auto key = std::make_shared<MonitorKey>();
   key->edid = device->edid;
   return reinterpret_cast<HKEY>(winapi::AddHandle(std::move(key)));

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,14 +21,7 @@ namespace {
 
 template <std::size_t N>
 void CopyText(WCHAR (&field)[N], std::string_view utf8) {
-  const std::wstring wide = winapi::Widen(utf8);
-  const std::size_t n = std::min(wide.size(), N - 1);
-  std::copy_n(wide.begin(), n, field);
-  field[n] = 0;
-}
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+  winapi::CopyCut<WCHAR>(winapi::Widen(utf8), field, N);
 }
 
 LUID ToLuid(const sim::Luid& luid) { return LUID{luid.low, luid.high}; }
@@ -158,10 +150,13 @@ auto* TargetOf(Adapters& adapters, const DISPLAYCONFIG_DEVICE_INFO_HEADER& reque
   return none;
 }
 
-// The request's record when its size is that of `Record`.
+// A device request whose record is a `Record`: one of another size is
+// refused, a fault at `point` answers its error, else `answer` does.
 template <typename Record>
-Record* Sized(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
-  return request->size == sizeof(Record) ? reinterpret_cast<Record*>(request) : nullptr;
+LONG Answered(DISPLAYCONFIG_DEVICE_INFO_HEADER* request, std::string_view point, LONG (*answer)(Record&)) {
+  if (request->size != sizeof(Record)) return ERROR_INVALID_PARAMETER;
+  if (auto error = winapi::InjectedError(point)) return static_cast<LONG>(*error);
+  return answer(*reinterpret_cast<Record*>(request));
 }
 
 // The record emptied behind its header, as Windows answers it.
@@ -182,49 +177,40 @@ std::string EdidMonitorName(const std::vector<std::uint8_t>& edid) {
   return {};
 }
 
-LONG SourceName(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
-  auto* name = Sized<DISPLAYCONFIG_SOURCE_DEVICE_NAME>(request);
-  if (!name) return ERROR_INVALID_PARAMETER;
-  if (auto error = winapi::InjectedError("display.device_info")) return static_cast<LONG>(*error);
+LONG SourceName(DISPLAYCONFIG_SOURCE_DEVICE_NAME& name) {
   for (const auto& adapter : sim::Displays::Get().Adapters()) {
-    if (!(ToLuid(adapter.luid) == request->adapterId)) continue;
+    if (!(ToLuid(adapter.luid) == name.header.adapterId)) continue;
     for (const auto& output : adapter.outputs) {
-      if (output.sourceId != request->id) continue;
-      CopyText(name->viewGdiDeviceName, output.gdiName);
+      if (output.sourceId != name.header.id) continue;
+      CopyText(name.viewGdiDeviceName, output.gdiName);
       return ERROR_SUCCESS;
     }
   }
   return ERROR_INVALID_PARAMETER;
 }
 
-LONG TargetName(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
-  auto* name = Sized<DISPLAYCONFIG_TARGET_DEVICE_NAME>(request);
-  if (!name) return ERROR_INVALID_PARAMETER;
-  if (auto error = winapi::InjectedError("display.target_name")) return static_cast<LONG>(*error);
+LONG TargetName(DISPLAYCONFIG_TARGET_DEVICE_NAME& name) {
   const auto adapters = sim::Displays::Get().Adapters();
-  const sim::Monitor* monitor = TargetOf(adapters, *request);
+  const sim::Monitor* monitor = TargetOf(adapters, name.header);
   if (!monitor) return ERROR_INVALID_PARAMETER;
-  ClearBehindHeader(*name);
-  name->outputTechnology = kOutputTechnology;
+  ClearBehindHeader(name);
+  name.outputTechnology = kOutputTechnology;
   const sim::DdcMonitor* side = monitor->link ? monitor->link->Monitor() : nullptr;
   const std::string edidName = side ? EdidMonitorName(side->Edid()) : std::string();
-  name->flags.friendlyNameFromEdid = edidName.empty() ? 0 : 1;
-  CopyText(name->monitorFriendlyDeviceName, edidName);
+  name.flags.friendlyNameFromEdid = edidName.empty() ? 0 : 1;
+  CopyText(name.monitorFriendlyDeviceName, edidName);
   return ERROR_SUCCESS;
 }
 
-LONG AdvancedColorInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
-  auto* info = Sized<DISPLAYCONFIG_GET_ADVANCED_COLOR_INFO>(request);
-  if (!info) return ERROR_INVALID_PARAMETER;
-  if (auto error = winapi::InjectedError("display.advanced_color")) return static_cast<LONG>(*error);
+LONG AdvancedColorInfo(DISPLAYCONFIG_GET_ADVANCED_COLOR_INFO& info) {
   const auto adapters = sim::Displays::Get().Adapters();
-  const sim::Monitor* monitor = TargetOf(adapters, *request);
+  const sim::Monitor* monitor = TargetOf(adapters, info.header);
   if (!monitor) return ERROR_INVALID_PARAMETER;
-  ClearBehindHeader(*info);
-  info->advancedColorSupported = monitor->hdrSupported ? 1 : 0;
-  info->advancedColorEnabled = monitor->hdrEnabled ? 1 : 0;
-  info->colorEncoding = DISPLAYCONFIG_COLOR_ENCODING_RGB;
-  info->bitsPerColorChannel = monitor->hdrEnabled ? 10 : 8;
+  ClearBehindHeader(info);
+  info.advancedColorSupported = monitor->hdrSupported ? 1 : 0;
+  info.advancedColorEnabled = monitor->hdrEnabled ? 1 : 0;
+  info.colorEncoding = DISPLAYCONFIG_COLOR_ENCODING_RGB;
+  info.bitsPerColorChannel = monitor->hdrEnabled ? 10 : 8;
   return ERROR_SUCCESS;
 }
 
@@ -236,21 +222,19 @@ std::string Hex(std::uint32_t value) {
 
 // Recorded as a call that reached the display; a display without advanced
 // colour refuses it.
-LONG SetAdvancedColorState(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
-  auto* state = Sized<DISPLAYCONFIG_SET_ADVANCED_COLOR_STATE>(request);
-  if (!state) return ERROR_INVALID_PARAMETER;
-  if (auto error = winapi::InjectedError("display.set_advanced_color")) return static_cast<LONG>(*error);
-  const bool enable = state->enableAdvancedColor != 0;
+LONG SetAdvancedColorState(DISPLAYCONFIG_SET_ADVANCED_COLOR_STATE& state) {
+  const DISPLAYCONFIG_DEVICE_INFO_HEADER& request = state.header;
+  const bool enable = state.enableAdvancedColor != 0;
   LONG result = ERROR_SUCCESS;
   sim::Displays::Get().Change([&](std::vector<sim::Adapter>& adapters) {
-    sim::Monitor* monitor = TargetOf(adapters, *request);
+    sim::Monitor* monitor = TargetOf(adapters, request);
     if (!monitor) {
       result = ERROR_INVALID_PARAMETER;
       return;
     }
     sim::World::Get().TheRecorder().Record("display", "set_advanced_color",
-                                           "adapter " + Hex(request->adapterId.LowPart) + " target " +
-                                               Hex(request->id) + " enable " + (enable ? "1" : "0"));
+                                           "adapter " + Hex(request.adapterId.LowPart) + " target " +
+                                               Hex(request.id) + " enable " + (enable ? "1" : "0"));
     if (!monitor->hdrSupported) {
       result = ERROR_NOT_SUPPORTED;
       return;
@@ -287,7 +271,7 @@ extern "C" BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY
                           (output.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
         return TRUE;
       }
-      if (!SameIgnoringCase(device, winapi::Widen(output.gdiName))) continue;
+      if (!winapi::SameIgnoringCase(device, winapi::Widen(output.gdiName))) continue;
       if (index >= output.monitors.size()) return FALSE;
       const sim::Monitor& monitor = output.monitors[index];
       CopyText(out->DeviceName, output.gdiName + "\\Monitor" + std::to_string(index));
@@ -331,11 +315,11 @@ extern "C" LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEAD
   if (!request) return ERROR_INVALID_PARAMETER;
   switch (request->type) {
     case DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME:
-      return SourceName(request);
+      return Answered(request, "display.device_info", SourceName);
     case DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME:
-      return TargetName(request);
+      return Answered(request, "display.target_name", TargetName);
     case DISPLAYCONFIG_DEVICE_INFO_GET_ADVANCED_COLOR_INFO:
-      return AdvancedColorInfo(request);
+      return Answered(request, "display.advanced_color", AdvancedColorInfo);
     default:
       return ERROR_NOT_SUPPORTED;
   }
@@ -344,5 +328,5 @@ extern "C" LONG WINAPI DisplayConfigGetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEAD
 extern "C" LONG WINAPI DisplayConfigSetDeviceInfo(DISPLAYCONFIG_DEVICE_INFO_HEADER* request) {
   if (!request) return ERROR_INVALID_PARAMETER;
   if (request->type != DISPLAYCONFIG_DEVICE_INFO_SET_ADVANCED_COLOR_STATE) return ERROR_NOT_SUPPORTED;
-  return SetAdvancedColorState(request);
+  return Answered(request, "display.set_advanced_color", SetAdvancedColorState);
 }

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -18,16 +17,11 @@ namespace {
 constexpr DWORD kKnownFlags =
     CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN | CDS_GLOBAL | CDS_SET_PRIMARY | CDS_NORESET | CDS_RESET;
 
-bool NamesOutput(LPCWSTR name, const sim::Output& output) {
-  return std::ranges::equal(std::wstring_view(name), winapi::Widen(output.gdiName),
-                            [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
-}
-
 // The output a device name names; a null name is the primary display.
 sim::Output* FindOutput(std::vector<sim::Adapter>& adapters, LPCWSTR name) {
   for (auto& adapter : adapters)
     for (auto& output : adapter.outputs)
-      if (name ? NamesOutput(name, output) : output.primary) return &output;
+      if (name ? winapi::SameIgnoringCase(name, winapi::Widen(output.gdiName)) : output.primary) return &output;
   return nullptr;
 }
 
@@ -42,8 +36,7 @@ void Fill(DEVMODEW& record, const std::string& name, DWORD width, DWORD height, 
   const WORD size = record.dmSize;
   record = DEVMODEW{};
   record.dmSize = size;
-  const std::wstring wide = winapi::Widen(name);
-  std::copy_n(wide.begin(), std::min<std::size_t>(wide.size(), CCHDEVICENAME - 1), record.dmDeviceName);
+  winapi::CopyCut<WCHAR>(winapi::Widen(name), record.dmDeviceName, CCHDEVICENAME);
   record.dmBitsPerPel = 32;
   record.dmPelsWidth = width;
   record.dmPelsHeight = height;
@@ -118,16 +111,10 @@ LONG Change(std::vector<sim::Adapter>& adapters, LPCWSTR name, const DEVMODEW* r
 }  // namespace
 
 extern "C" BOOL WINAPI EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* devMode) {
-  if (!devMode) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!devMode) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
   auto adapters = sim::Displays::Get().Adapters();
   const sim::Output* output = FindOutput(adapters, deviceName);
-  if (!output) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!output) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
     if (!output->attachedToDesktop) return FALSE;
     const sim::DesktopMode& mode = modeNum == ENUM_CURRENT_SETTINGS ? output->desktop : output->stored;

@@ -10,10 +10,9 @@ std::optional<DWORD> InjectedError(std::string_view point) { return InjectedCode
 HRESULT ResultOfEffect(std::string_view effect, HRESULT otherwise) {
   const bool hex = effect.starts_with("0x") || effect.starts_with("0X");
   if (hex) effect.remove_prefix(2);
-  std::uint32_t code = 0;
-  const auto [end, ec] = std::from_chars(effect.data(), effect.data() + effect.size(), code, hex ? 16 : 10);
-  return !effect.empty() && ec == std::errc() && end == effect.data() + effect.size() ? static_cast<HRESULT>(code)
-                                                                                       : otherwise;
+  // HRESULTs are written as their unsigned bit pattern (0x8004...).
+  const auto code = CodeOfEffect<std::uint32_t>(effect, static_cast<std::uint32_t>(otherwise), hex ? 16 : 10);
+  return static_cast<HRESULT>(code);
 }
 
 std::optional<HRESULT> InjectedResult(std::string_view point, HRESULT otherwise) {

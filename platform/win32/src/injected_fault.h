@@ -1,5 +1,6 @@
 // Faults of the simulated PC at the layer's calls: an effect that is a
-// decimal number is the code the call answers, any other word `otherwise`.
+// number (decimal, unless `base` says another) is the code the call answers,
+// any other word `otherwise`.
 #pragma once
 
 #include <charconv>
@@ -11,9 +12,9 @@
 namespace winapi {
 
 template <typename Code>
-Code CodeOfEffect(std::string_view effect, Code otherwise) {
+Code CodeOfEffect(std::string_view effect, Code otherwise, int base = 10) {
   Code code{};
-  const auto [end, ec] = std::from_chars(effect.data(), effect.data() + effect.size(), code);
+  const auto [end, ec] = std::from_chars(effect.data(), effect.data() + effect.size(), code, base);
   return ec == std::errc() && end == effect.data() + effect.size() ? code : otherwise;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace winapi {
 
@@ -91,6 +92,19 @@ DWORD CopyOrSizeNeeded(std::basic_string_view<Char> text, Char* buffer, DWORD si
   std::copy(text.begin(), text.end(), buffer);
   buffer[text.size()] = 0;
   return static_cast<DWORD>(text.size());
+}
+
+// The copy-out rule of texts that are cut to fit (window texts, device and
+// monitor names, paths in fixed fields): what fits of `text` and a NUL in a
+// buffer of `size` characters; answers the characters copied. Nothing is
+// written without a buffer or room.
+template <typename Char, typename Size>
+Size CopyCut(std::type_identity_t<std::basic_string_view<Char>> text, Char* buffer, Size size) {
+  if (!buffer || size <= 0) return 0;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+  std::copy_n(text.begin(), n, buffer);
+  buffer[n] = 0;
+  return static_cast<Size>(n);
 }
 
 }  // namespace winapi

@@ -59,10 +59,7 @@ extern "C" BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
   info->rcWork = area.work;
   info->dwFlags = area.primary ? MONITORINFOF_PRIMARY : 0;
   if (info->cbSize == sizeof(MONITORINFOEXW)) {
-    auto* extended = reinterpret_cast<LPMONITORINFOEXW>(info);
-    const std::size_t n = std::min<std::size_t>(area.device.size(), CCHDEVICENAME - 1);
-    std::copy_n(area.device.begin(), n, extended->szDevice);
-    extended->szDevice[n] = 0;
+    winapi::CopyCut<WCHAR>(area.device, reinterpret_cast<LPMONITORINFOEXW>(info)->szDevice, CCHDEVICENAME);
   }
   return TRUE;
 }

@@ -126,9 +126,8 @@ extern "C" BOOL WINAPI GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD s
     g_open.emplace(handle, physical.link);
     array[i] = PHYSICAL_MONITOR{};
     array[i].hPhysicalMonitor = handle;
-    const std::wstring description = winapi::Widen(physical.name);
-    const std::size_t n = std::min<std::size_t>(description.size(), PHYSICAL_MONITOR_DESCRIPTION_SIZE - 1);
-    std::copy_n(description.begin(), n, array[i].szPhysicalMonitorDescription);
+    winapi::CopyCut<WCHAR>(winapi::Widen(physical.name), array[i].szPhysicalMonitorDescription,
+                           PHYSICAL_MONITOR_DESCRIPTION_SIZE);
   }
   return TRUE;
 }

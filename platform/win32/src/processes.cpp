@@ -69,9 +69,5 @@ extern "C" DWORD WINAPI K32GetModuleFileNameExW(HANDLE process, HMODULE module, 
   if (module) return Fail(ERROR_INVALID_HANDLE, 0);
   if (!object->Grants(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ)) return Fail(ERROR_ACCESS_DENIED, 0);
   if (!fileName || size == 0) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-  const std::wstring& path = object->ImagePath();
-  const DWORD n = std::min<DWORD>(static_cast<DWORD>(path.size()), size - 1);
-  std::copy_n(path.begin(), n, fileName);
-  fileName[n] = 0;
-  return n;
+  return winapi::CopyCut<WCHAR>(object->ImagePath(), fileName, size);
 }

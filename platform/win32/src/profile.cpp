@@ -198,11 +198,9 @@ DWORD CopyOut(const std::vector<std::basic_string<Char>>& items, bool isList, Ch
   if (!buffer || size == 0) return 0;
   if (!isList) {
     const auto& text = items.front();
-    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-    std::copy_n(text.begin(), n, buffer);
-    buffer[n] = 0;
+    const DWORD n = winapi::CopyCut<Char>(text, buffer, size);
     if (n < text.size()) SetLastError(ERROR_MORE_DATA);
-    return static_cast<DWORD>(n);
+    return n;
   }
   if (size == 1) {
     buffer[0] = 0;

@@ -5,12 +5,12 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "com_object.h"
 #include "layer.h"
 #include "shell_link.h"
 
@@ -191,34 +191,23 @@ bool WriteWholeFile(LPCWSTR path, const Bytes& bytes) {
   return whole;
 }
 
-class ShellLink final : public IShellLinkW, public IPersistFile {
+class ShellLink final : public winapi::ComObject<IShellLinkW>, public IPersistFile {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IShellLinkW) {
-      *object = static_cast<IShellLinkW*>(this);
-    } else if (iid == IID_IPersistFile) {
+    if (object && iid == IID_IPersistFile) {
       *object = static_cast<IPersistFile*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
+      AddRef();
+      return S_OK;
     }
-    AddRef();
-    return S_OK;
+    return Hand(iid, IID_IShellLinkW, object);
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ComObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ComObject::Release(); }
 
   HRESULT STDMETHODCALLTYPE GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override {
     if (!file || size <= 0) return E_INVALIDARG;
     if (findData) *findData = WIN32_FIND_DATAW{};
-    const std::size_t n = std::min<std::size_t>(target_.size(), static_cast<std::size_t>(size) - 1);
-    std::copy_n(target_.begin(), n, file);
-    file[n] = 0;
+    winapi::CopyCut<WCHAR>(target_, file, size);
     return target_.empty() ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetPath(LPCWSTR file) override {
@@ -263,7 +252,6 @@ class ShellLink final : public IShellLinkW, public IPersistFile {
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::wstring target_;
   std::wstring file_;
   bool dirty_ = false;

@@ -24,16 +24,6 @@ std::optional<sim::Window> Find(HWND window) {
   return sim::Desktop::Get().Find(Value(window));
 }
 
-// Copies a text into a caller's buffer of `size` characters, cut to fit with
-// its NUL; answers the characters copied.
-int CopyCut(const std::wstring& text, LPWSTR buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  const int n = std::min(static_cast<int>(text.size()), size - 1);
-  std::copy_n(text.begin(), n, buffer);
-  buffer[n] = 0;
-  return n;
-}
-
 struct WindowClass {
   std::wstring name;
   WNDPROC proc;
@@ -82,14 +72,13 @@ extern "C" int WINAPI GetClassNameW(HWND window, LPWSTR className, int maxCount)
   const auto found = Find(window);
   if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   if (!className || maxCount <= 0) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-  return CopyCut(winapi::Widen(found->className), className, maxCount);
+  return winapi::CopyCut<WCHAR>(winapi::Widen(found->className), className, maxCount);
 }
 
 extern "C" int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
   const auto found = Find(window);
   if (!found) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
-  if (text && maxCount > 0) text[0] = 0;
-  return CopyCut(winapi::Widen(found->title), text, maxCount);
+  return winapi::CopyCut<WCHAR>(winapi::Widen(found->title), text, maxCount);
 }
 
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {

@@ -8,6 +8,8 @@
 // "wmi.Put.<property>", "wmi.SpawnInstance" and "wmi.GetMethod".
 #include "wmi_object.h"
 
+#include <atomic>
+
 #include "layer.h"
 #include "sim/world.h"
 #include "win32/layer_testing.h"
@@ -96,7 +98,7 @@ WbemObject::WbemObject(std::wstring className, WBEM_GENUS_TYPE genus, std::vecto
     : className_(std::move(className)), genus_(genus), properties_(std::move(properties)), path_(std::move(path)) {}
 
 WbemObject::WbemObject(const WbemObject& other)
-    : IWbemClassObject(),
+    : ComObject(),
       className_(other.className_),
       genus_(other.genus_),
       properties_(other.properties_),
@@ -111,25 +113,6 @@ WbemObject::~WbemObject() {
 
 void WbemObject::AddMethod(const std::wstring& name, std::vector<Property> inParameters) {
   methods_.emplace_back(name, new WbemObject(L"__PARAMETERS", WBEM_GENUS_CLASS, std::move(inParameters)));
-}
-
-HRESULT WbemObject::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IWbemClassObject)) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IWbemClassObject*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG WbemObject::AddRef() { return ++references_; }
-
-ULONG WbemObject::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
 }
 
 Property* WbemObject::Find(std::wstring_view name) {

@@ -6,10 +6,11 @@
 #include <windows.h>
 #include <wbemcli.h>
 
-#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "com_object.h"
 
 namespace winapi {
 
@@ -45,7 +46,7 @@ struct Property {
   Value value;
 };
 
-class WbemObject final : public IWbemClassObject {
+class WbemObject final : public ComObject<IWbemClassObject> {
  public:
   // Without a path the object has none (__PATH is null), as a parameter
   // object has not.
@@ -54,9 +55,9 @@ class WbemObject final : public IWbemClassObject {
   // A method of a class, with its input signature (a __PARAMETERS class).
   void AddMethod(const std::wstring& name, std::vector<Property> inParameters);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    return Hand(iid, IID_IWbemClassObject, object);
+  }
 
   HRESULT STDMETHODCALLTYPE GetQualifierSet(IWbemQualifierSet**) override;
   HRESULT STDMETHODCALLTYPE Get(LPCWSTR name, LONG flags, VARIANT* value, CIMTYPE* type, LONG* flavor) override;
@@ -86,12 +87,11 @@ class WbemObject final : public IWbemClassObject {
 
  private:
   WbemObject(const WbemObject& other);
-  ~WbemObject();
+  ~WbemObject() override;
   Property* Find(std::wstring_view name);
   // The system property of that name (__CLASS, __GENUS, __PATH, ...).
   bool SystemProperty(std::wstring_view name, Value& value, CIMTYPE& type) const;
 
-  std::atomic<ULONG> references_{1};
   LiveWmiObject live_;
   std::wstring className_;
   WBEM_GENUS_TYPE genus_;

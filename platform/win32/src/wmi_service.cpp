@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "com_object.h"
 #include "layer.h"
 #include "sim/world.h"
 #include "wmi_object.h"
@@ -49,31 +50,10 @@ constexpr wchar_t kBrightness[] = L"WmiMonitorBrightness";
 constexpr wchar_t kMethods[] = L"WmiMonitorBrightnessMethods";
 constexpr wchar_t kSetBrightness[] = L"WmiSetBrightness";
 
+// The service's objects count themselves while they live, as class objects do.
 template <typename Interface>
-class Counted : public Interface {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Counted() = default;
-  HRESULT Hand(REFIID iid, REFIID own, void** object) {
-    if (!object) return E_POINTER;
-    if (!(iid == IID_IUnknown) && !(iid == own)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-
+class Counted : public ComObject<Interface> {
  private:
-  std::atomic<ULONG> references_{1};
   LiveWmiObject live_;
 };
 
@@ -90,8 +70,9 @@ std::wstring InstancePath(const wchar_t* className, const std::wstring& instance
   return kPathPrefix + std::wstring(className) + L".InstanceName=\"" + Escaped(instanceName) + L"\"";
 }
 
-bool KnownClass(std::wstring_view name) {
-  return SameIgnoringCase(name, kBrightness) || SameIgnoringCase(name, kMethods);
+// The service's own spelling of a class name, null for a class it lacks.
+const wchar_t* KnownClass(std::wstring_view name) {
+  return SameIgnoringCase(name, kBrightness) ? kBrightness : SameIgnoringCase(name, kMethods) ? kMethods : nullptr;
 }
 
 WbemObject* ClassObject(const wchar_t* className) {
@@ -289,9 +270,7 @@ class Services final : public Counted<IWbemServices>, public IClientSecurity {
     if (auto injected = InjectedResult("wmi.GetObject", WBEM_E_FAILED)) return *injected;
     const auto path = ParsePath(objectPath);
     if (!path) return WBEM_E_INVALID_OBJECT_PATH;
-    const wchar_t* className = SameIgnoringCase(path->className, kBrightness) ? kBrightness
-                               : SameIgnoringCase(path->className, kMethods)  ? kMethods
-                                                                              : nullptr;
+    const wchar_t* className = KnownClass(path->className);
     if (!className) return WBEM_E_NOT_FOUND;
     if (!path->instanceName) {
       *object = ClassObject(className);
@@ -311,14 +290,14 @@ class Services final : public Counted<IWbemServices>, public IClientSecurity {
     std::vector<IWbemClassObject*> objects;
     HRESULT answer = WBEM_S_NO_ERROR;
     const auto className = QueriedClass(query);
+    const wchar_t* known = className ? KnownClass(*className) : nullptr;
     if (!SameIgnoringCase(queryLanguage, L"WQL")) {
       answer = WBEM_E_INVALID_QUERY_TYPE;
     } else if (!className) {
       answer = WBEM_E_INVALID_QUERY;
-    } else if (!KnownClass(*className)) {
+    } else if (!known) {
       answer = WBEM_E_INVALID_CLASS;
     } else {
-      const wchar_t* known = SameIgnoringCase(*className, kBrightness) ? kBrightness : kMethods;
       for (const auto& panel : PanelInstances()) objects.push_back(InstanceOf(known, panel));
     }
     if (FAILED(answer) && !(flags & WBEM_FLAG_RETURN_IMMEDIATELY)) return answer;
@@ -335,9 +314,9 @@ class Services final : public Counted<IWbemServices>, public IClientSecurity {
     if (auto injected = InjectedResult("wmi.ExecMethod", WBEM_E_FAILED)) return *injected;
     const auto path = ParsePath(objectPath);
     if (!path) return WBEM_E_INVALID_OBJECT_PATH;
-    if (!KnownClass(path->className)) return WBEM_E_INVALID_CLASS;
-    if (!SameIgnoringCase(path->className, kMethods) || !SameIgnoringCase(methodName, kSetBrightness))
-      return WBEM_E_INVALID_METHOD;
+    const wchar_t* className = KnownClass(path->className);
+    if (!className) return WBEM_E_INVALID_CLASS;
+    if (className != kMethods || !SameIgnoringCase(methodName, kSetBrightness)) return WBEM_E_INVALID_METHOD;
     if (!path->instanceName || !PanelNamed(*path->instanceName)) return WBEM_E_NOT_FOUND;
     if (!inParams) return WBEM_E_INVALID_METHOD_PARAMETERS;
     Value timeout, brightness;
