@@ -45,13 +45,7 @@ inline std::optional<int> Spoiled(const char* point, int failure) {
 }
 
 inline std::string Hex(const void* data, std::size_t size) {
-  std::string out;
-  char digits[4];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, " %02X", static_cast<const unsigned char*>(data)[i]);
-    out += digits;
-  }
-  return out;
+  return sim::HexBytes({static_cast<const std::uint8_t*>(data), size});
 }
 
 template <typename... Args>
