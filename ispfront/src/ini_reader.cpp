@@ -1,9 +1,8 @@
 #include "ini_reader.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "paths.h"
 #include "platform/host_path.h"
 #include "transform.h"
 
@@ -20,12 +19,8 @@ void TrimSpaces(std::wstring& text) {
 }
 
 bool ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& value, const std::wstring& path) {
-  const auto host = platform::HostPath(path);
-  std::error_code ignored;
-  // A file only, looked at before it is opened: opening a FIFO would block.
-  if (!std::filesystem::is_regular_file(host, ignored)) return false;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return false;
+  std::ifstream in = OpenInputFile(platform::HostPath(path), std::ios::binary);
+  if (!in.is_open()) return false;
 
   const std::wstring header = L"[" + section + L"]";
   bool inSection = false;

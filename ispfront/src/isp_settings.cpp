@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include "command_line.h"
@@ -111,12 +110,8 @@ bool SetBankSpec(IspSettings& settings, int fwIndex, const std::string& text, Ra
 
 bool CountFwBanks(const std::string& folder, std::string& path, std::uint64_t& bankCount) {
   path = JoinPath(folder, path);
-  const auto host = platform::HostPath(path, platform::NarrowPage::Ansi);
-  std::error_code ignored;
-  // A file only, looked at before it is opened: opening a FIFO would block.
-  const bool isFile = std::filesystem::is_regular_file(host, ignored);
-  std::ifstream in;
-  if (isFile) in.open(host, std::ios::binary | std::ios::ate);
+  std::ifstream in =
+      OpenInputFile(platform::HostPath(path, platform::NarrowPage::Ansi), std::ios::binary | std::ios::ate);
   if (!in.is_open()) {
     std::printf("File open fail! %s\n", path.c_str());
     return false;

@@ -3,9 +3,6 @@
 #include <io.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/host_path.h"
 #include "vendor/isp_records.h"
 
@@ -27,10 +24,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 bool FileExists(const std::string& path) {
   // The names checked here come from the command line, narrowed in the
   // thread's code page.
-  const auto host = platform::HostPath(path, platform::NarrowPage::ThreadAnsi);
+  return OpenInputFile(platform::HostPath(path, platform::NarrowPage::ThreadAnsi)).is_open();
+}
+
+std::ifstream OpenInputFile(const std::filesystem::path& host, std::ios::openmode mode) {
   std::error_code ignored;
-  // A file only, looked at before it is opened: opening a FIFO would block.
-  return std::filesystem::is_regular_file(host, ignored) && std::ifstream(host).is_open();
+  if (!std::filesystem::is_regular_file(host, ignored)) return {};
+  return std::ifstream(host, mode);
 }
 
 void FindFiles(const std::string& folder, std::vector<std::string>& names, const std::string& suffix) {

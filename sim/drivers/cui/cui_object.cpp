@@ -91,13 +91,6 @@ bool SameName(const std::string& a, const std::wstring& b) {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// The I2C-over-AUX write being gathered.
-struct PendingWrite {
-  DWORD uid = 0;
-  DWORD address = 0;
-  std::vector<std::uint8_t> bytes;
-};
-
 class CuiExternal final : public ICUIExternal {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -196,7 +189,7 @@ class CuiExternal final : public ICUIExternal {
       case CUI_AUX_NATIVE_READ: return link->NativeRead(r.address, data) ? 0 : IGFX_AUX_INVALID_DATA_SIZE;
       case CUI_AUX_I2C_READ:
       case CUI_AUX_I2C_READ_MORE: {
-        pending_ = {};
+        pending_.Drop();
         const int got = link->Transfer(address | 1, {}, data);
         if (got < 0) return IGFX_AUX_TIMEOUT;
         r.dataSize = ReportedSize(got);
@@ -204,14 +197,9 @@ class CuiExternal final : public ICUIExternal {
       }
       case CUI_AUX_I2C_WRITE:
       case CUI_AUX_I2C_WRITE_MORE: {
-        if (pending_.uid != r.uid || pending_.address != r.address) pending_ = {};
-        pending_.uid = r.uid;
-        pending_.address = r.address;
-        pending_.bytes.insert(pending_.bytes.end(), data.begin(), data.end());
-        if (r.operation == CUI_AUX_I2C_WRITE_MORE) return 0;
-        const std::vector<std::uint8_t> message = std::move(pending_.bytes);
-        pending_ = {};
-        return link->Transfer(address, message, {}) < 0 ? IGFX_AUX_TIMEOUT : 0;
+        const auto message = pending_.Add(r.uid, r.address, data, r.operation == CUI_AUX_I2C_WRITE_MORE);
+        if (!message) return 0;
+        return link->Transfer(address, *message, {}) < 0 ? IGFX_AUX_TIMEOUT : 0;
       }
       default: return IGFX_AUX_INVALID_ADDRESS;
     }
@@ -237,7 +225,8 @@ class CuiExternal final : public ICUIExternal {
   }
 
   std::atomic<ULONG> references_{1};
-  PendingWrite pending_;
+  // The I2C-over-AUX write being gathered, by device uid.
+  sim_driver::PendingWrite pending_;
 };
 
 class Factory : public IClassFactory {

@@ -44,12 +44,7 @@ constexpr std::uintptr_t kApiHandle = 0xA000;
 bool g_open = false;
 
 // The I2C-over-AUX write transaction being gathered, by output.
-struct PendingWrite {
-  std::uintptr_t output = 0;
-  std::uint32_t address = 0;
-  std::vector<std::uint8_t> bytes;
-};
-PendingWrite g_pending;
+sim_driver::PendingWrite g_pending;
 
 void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("igcl", call, detail); }
 
@@ -228,20 +223,15 @@ extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput,
   if (a.Flags != CTL_AUX_FLAG_I2C_AUX && a.Flags != CTL_AUX_FLAG_I2C_AUX_MOT) return CTL_RESULT_ERROR_INVALID_ARGUMENT;
   const auto address = static_cast<std::uint8_t>(a.Address);
   if (!write) {
-    g_pending = {};
+    g_pending.Drop();
     const int sent = link->Transfer(address | 1, {}, data);
     if (sent < 0) return kUnknownError;
     a.DataSize = ReportedCount(sent);
     return CTL_RESULT_SUCCESS;
   }
-  if (g_pending.output != Value(hDisplayOutput) || g_pending.address != a.Address) g_pending = {};
-  g_pending.output = Value(hDisplayOutput);
-  g_pending.address = a.Address;
-  g_pending.bytes.insert(g_pending.bytes.end(), data.begin(), data.end());
-  if (a.Flags == CTL_AUX_FLAG_I2C_AUX_MOT) return CTL_RESULT_SUCCESS;
-  const std::vector<std::uint8_t> message = std::move(g_pending.bytes);
-  g_pending = {};
-  return link->Transfer(address, message, {}) < 0 ? kUnknownError : CTL_RESULT_SUCCESS;
+  const auto message = g_pending.Add(Value(hDisplayOutput), a.Address, data, a.Flags == CTL_AUX_FLAG_I2C_AUX_MOT);
+  if (!message) return CTL_RESULT_SUCCESS;
+  return link->Transfer(address, *message, {}) < 0 ? kUnknownError : CTL_RESULT_SUCCESS;
 }
 #endif
 

@@ -143,8 +143,8 @@ NvAPI_Status EnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPU
 }
 
 NvAPI_Status GetAssociatedNvidiaDisplayName(NvDisplayHandle display, NvAPI_ShortString name) {
-  Record("NvAPI_GetAssociatedNvidiaDisplayName", Printf("display 0x%llX", static_cast<unsigned long long>(
-                                                                              reinterpret_cast<std::uintptr_t>(display))));
+  Record("NvAPI_GetAssociatedNvidiaDisplayName",
+         Printf("display 0x%llX", static_cast<unsigned long long>(Value(display))));
   if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
   if (!name) return NVAPI_INVALID_ARGUMENT;
   if (auto status = Spoiled("GetAssociatedNvidiaDisplayName")) return *status;
@@ -174,7 +174,7 @@ NvAPI_Status GetAssociatedDisplayOutputId(NvDisplayHandle display, NvU32* output
   if (auto status = Spoiled("GetAssociatedDisplayOutputId")) return *status;
   const auto d = DisplayOf(display);
   if (!d) return NVAPI_INVALID_HANDLE;
-  *outputId = 1u << d->output.sourceId;
+  *outputId = OutputIdOf(*d);
   return NVAPI_OK;
 }
 
@@ -186,8 +186,7 @@ NvAPI_Status Transfer(const char* call, const char* point, NvPhysicalGpuHandle g
     return NVAPI_INVALID_ARGUMENT;
   }
   const std::size_t regs = info->pbI2cRegAddress && info->regAddrSize ? info->regAddrSize : 0;
-  Record(call, Printf("gpu %llu mask %u ddc %u address 0x%02X register", static_cast<unsigned long long>(
-                                                                               reinterpret_cast<std::uintptr_t>(gpu)),
+  Record(call, Printf("gpu %llu mask %u ddc %u address 0x%02X register", static_cast<unsigned long long>(Value(gpu)),
                       info->displayMask, info->bIsDDCPort, info->i2cDevAddress) +
                    Hex(info->pbI2cRegAddress, regs) + Printf(" size %u speed %u", info->cbSize, info->i2cSpeed) +
                    (write ? " data" + Hex(info->pbData, info->pbData ? info->cbSize : 0) : std::string()));
@@ -213,9 +212,8 @@ NvAPI_Status I2CRead(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info) {
 }
 
 NvAPI_Status GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 displayOutputId, NV_EDID* edid) {
-  Record("NvAPI_GPU_GetEDID", Printf("gpu %llu output %u", static_cast<unsigned long long>(
-                                                                reinterpret_cast<std::uintptr_t>(gpu)),
-                                     displayOutputId));
+  Record("NvAPI_GPU_GetEDID",
+         Printf("gpu %llu output %u", static_cast<unsigned long long>(Value(gpu)), displayOutputId));
   if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
   if (!edid) return NVAPI_INVALID_ARGUMENT;
   if (edid->version != NV_EDID_VER3) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;

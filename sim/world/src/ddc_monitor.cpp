@@ -1,7 +1,6 @@
 #include "sim/ddc_monitor.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "sim/display_link.h"
@@ -21,16 +20,6 @@ constexpr std::uint8_t kCapabilitiesReply = 0xE3;
 constexpr std::size_t kChunk = 32;
 // A reply's checksum starts from the host's virtual address.
 constexpr std::uint8_t kReplySeed = 0x50;
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char digits[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, " %02X", b);
-    out += digits;
-  }
-  return out;
-}
 
 std::vector<std::uint8_t> Reply(std::vector<std::uint8_t> body) {
   std::vector<std::uint8_t> reply{kAddress, static_cast<std::uint8_t>(0x80 + body.size())};
@@ -68,7 +57,7 @@ void DdcMonitor::Load(const Node& node) {
 }
 
 bool DdcMonitor::Write(const std::string& link, std::span<const std::uint8_t> bytes) {
-  World::Get().TheRecorder().Record("ddcci", "write", link + Hex(bytes));
+  World::Get().TheRecorder().Record("ddcci", "write", link + HexBytes(bytes));
   if (World::Get().TheFaults().Hit("ddcci.write")) return false;
   // A lone register byte only points the next read at the reply.
   if (bytes.size() < 3 || bytes[0] != kSource) return true;
@@ -129,7 +118,7 @@ int DdcMonitor::Read(const std::string& link, std::span<std::uint8_t> out) {
     }
   }
   std::copy_n(reply.begin(), sent, out.begin());
-  World::Get().TheRecorder().Record("ddcci", "read", link + Hex(out.first(sent)));
+  World::Get().TheRecorder().Record("ddcci", "read", link + HexBytes(out.first(sent)));
   return static_cast<int>(sent);
 }
 

@@ -84,6 +84,19 @@ std::vector<std::uint8_t> Node::Bytes(std::string_view key, std::vector<std::uin
   return Has(key) ? Bytes(key) : fallback;
 }
 
+std::vector<std::string> Node::FileNames(std::string_view key, std::vector<std::string> fallback) const {
+  if (!Has(key)) return fallback;
+  const nlohmann::json& names = value_.at(key);
+  const auto refuse = [&] { Fail(std::string(key) + ": expected an array of file names"); };
+  if (!names.is_array()) refuse();
+  std::vector<std::string> out;
+  for (const auto& name : names) {
+    if (!name.is_string()) refuse();
+    out.push_back(name.get<std::string>());
+  }
+  return out;
+}
+
 std::optional<Node> Node::Child(std::string_view key) const {
   if (!Has(key)) return std::nullopt;
   Node m = Member(key);

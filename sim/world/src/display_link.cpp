@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::uint8_t kDdcCiAddress = 0x6E;
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char digits[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, " %02X", b);
-    out += digits;
-  }
-  return out;
-}
-
 std::string AddressText(const char* format, unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, format, value);
@@ -138,14 +128,14 @@ void DisplayLink::RecordPieces(const char* call, std::uint8_t address7, std::spa
   const char* device = wire_ == Wire::DisplayPort ? "aux" : "ddc";
   const std::string head = name_ + AddressText(" 0x%02X", address7);
   if (wire_ == Wire::Ddc) {
-    Record(device, call, head + Hex(bytes));
+    Record(device, call, head + HexBytes(bytes));
     return;
   }
   std::size_t at = 0;
   do {
     const std::size_t n = std::min(kAuxPiece, bytes.size() - at);
     const bool mot = moreFollows || at + n < bytes.size();
-    Record(device, call, head + (mot ? " MOT" : "") + Hex(bytes.subspan(at, n)));
+    Record(device, call, head + (mot ? " MOT" : "") + HexBytes(bytes.subspan(at, n)));
     at += n;
   } while (at < bytes.size());
 }
@@ -186,14 +176,14 @@ int DisplayLink::Transfer(std::uint8_t address8, std::span<const std::uint8_t> w
 bool DisplayLink::NativeRead(std::uint32_t address, std::span<std::uint8_t> out) {
   if (wire_ != Wire::DisplayPort || out.empty() || out.size() > kAuxPiece) return false;
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = DpcdByte(address + static_cast<std::uint32_t>(i));
-  Record("aux", "native-read", name_ + AddressText(" 0x%05X", address) + Hex(out));
+  Record("aux", "native-read", name_ + AddressText(" 0x%05X", address) + HexBytes(out));
   return true;
 }
 
 bool DisplayLink::NativeWrite(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (wire_ != Wire::DisplayPort || bytes.empty() || bytes.size() > kAuxPiece) return false;
   for (std::size_t i = 0; i < bytes.size(); ++i) dpcd_[address + static_cast<std::uint32_t>(i)] = bytes[i];
-  Record("aux", "native-write", name_ + AddressText(" 0x%05X", address) + Hex(bytes));
+  Record("aux", "native-write", name_ + AddressText(" 0x%05X", address) + HexBytes(bytes));
   return true;
 }
 

@@ -259,16 +259,7 @@ void Displays::Change(const std::function<void(std::vector<Adapter>&)>& change) 
 
 void Displays::Load(const Node& section) {
   section.AllowOnly({"adapters", "settings_file", "color_profiles"});
-  std::vector<std::string> installed;
-  if (section.Has("color_profiles")) {
-    if (!section.Json()["color_profiles"].is_array()) section.Fail("color_profiles: expected an array of file names");
-    for (const auto& name : section.Json()["color_profiles"]) {
-      if (!name.is_string()) section.Fail("color_profiles: expected an array of file names");
-      installed.push_back(name.get<std::string>());
-    }
-  } else {
-    installed = {"sRGB Color Space Profile.icm"};
-  }
+  auto installed = section.FileNames("color_profiles", {"sRGB Color Space Profile.icm"});
   std::vector<Adapter> adapters;
   section.Each("adapters", [&](const Node& a) { adapters.push_back(LoadAdapter(a)); });
   int primaries = 0;

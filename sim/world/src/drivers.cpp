@@ -39,19 +39,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 void Load(const Node& node) {
   node.AllowOnly({"nvidia", "intel", "amd"});
   std::map<std::string, std::vector<std::string>, std::less<>> libraries;
-  for (const auto& [kind, unused] : kDefaultLibraries) {
+  for (const auto& [kind, defaults] : kDefaultLibraries) {
     auto driver = node.Child(kind);
     if (!driver) continue;
     driver->AllowOnly({"libraries"});
-    auto& files = libraries[kind];
-    files = kDefaultLibraries.at(kind);
-    if (!driver->Has("libraries")) continue;
-    if (!driver->Json()["libraries"].is_array()) driver->Fail("libraries: expected an array of file names");
-    files.clear();
-    for (const auto& name : driver->Json()["libraries"]) {
-      if (!name.is_string()) driver->Fail("libraries: expected an array of file names");
-      files.push_back(name.get<std::string>());
-    }
+    libraries[kind] = driver->FileNames("libraries", defaults);
   }
   std::lock_guard lock(TheInstalled().mutex);
   TheInstalled().libraries = std::move(libraries);

@@ -1,10 +1,21 @@
 #include "sim/recorder.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "sim/world.h"
 
 namespace sim {
+
+std::string HexBytes(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  char digits[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, " %02X", b);
+    out += digits;
+  }
+  return out;
+}
 
 void Recorder::Record(std::string device, std::string call, std::string detail) {
   DeviceCall entry{std::move(device), std::move(call), std::move(detail), World::Get().TheClock().Now()};

@@ -42,6 +42,8 @@ class SIMPC_API Node {
   // Bytes as a hex string ("00 FF 4c") or an array of numbers 0..255.
   std::vector<std::uint8_t> Bytes(std::string_view key) const;
   std::vector<std::uint8_t> Bytes(std::string_view key, std::vector<std::uint8_t> fallback) const;
+  // An array of texts, each a file name.
+  std::vector<std::string> FileNames(std::string_view key, std::vector<std::string> fallback) const;
 
   std::optional<Node> Child(std::string_view key) const;
   // Calls `each` for every element of the array member `key` (absent: none).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,8 @@ class SIMPC_API Recorder {
   std::vector<DeviceCall> calls_;
   std::string mirror_;
 };
+
+// Bytes as the devices write them in a call's detail: " 4B 56 4E".
+SIMPC_API std::string HexBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace sim

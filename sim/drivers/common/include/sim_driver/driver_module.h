@@ -1,15 +1,18 @@
 // What the simulated driver libraries share: whether the machine's driver
-// installed the module's file, the status a fault rule asks for, and the
-// hex text of bytes for the recorder.
+// installed the module's file, the status a fault rule asks for, the hex
+// text of bytes for the recorder, and the gathering of an I2C-over-AUX write.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/drivers.h"
 #include "sim/world.h"
@@ -45,14 +48,34 @@ inline std::optional<int> Spoiled(const char* point, int failure) {
 }
 
 inline std::string Hex(const void* data, std::size_t size) {
-  std::string out;
-  char digits[4];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, " %02X", static_cast<const unsigned char*>(data)[i]);
-    out += digits;
-  }
-  return out;
+  return sim::HexBytes({static_cast<const std::uint8_t*>(data), size});
 }
+
+// An I2C-over-AUX write that comes in pieces: each piece that more follow is
+// kept with those before it to the same output and address, and the last
+// hands back the whole message, which then goes on the bus at once.
+class PendingWrite {
+ public:
+  // The whole message with the last piece; nothing while more follow.
+  std::optional<std::vector<std::uint8_t>> Add(std::uintptr_t output, std::uint32_t address,
+                                               std::span<const std::uint8_t> piece, bool more) {
+    if (output_ != output || address_ != address) bytes_.clear();
+    output_ = output;
+    address_ = address;
+    bytes_.insert(bytes_.end(), piece.begin(), piece.end());
+    if (more) return std::nullopt;
+    std::vector<std::uint8_t> message = std::move(bytes_);
+    Drop();
+    return message;
+  }
+  // Forgets what was kept (a read comes between).
+  void Drop() { *this = {}; }
+
+ private:
+  std::uintptr_t output_ = 0;
+  std::uint32_t address_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
 
 template <typename... Args>
 std::string Printf(const char* format, Args... args) {
