@@ -4,6 +4,7 @@
 
 #include "paths.h"
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "transform.h"
 
 namespace ispfront {
@@ -19,7 +20,7 @@ void TrimSpaces(std::wstring& text) {
 }
 
 bool ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& value, const std::wstring& path) {
-  std::ifstream in = OpenInputFile(platform::HostPath(path), std::ios::binary);
+  std::ifstream in = platform::OpenInputFile(platform::HostPath(path), std::ios::binary);
   if (!in.is_open()) return false;
 
   const std::wstring header = L"[" + section + L"]";

@@ -9,6 +9,7 @@
 #include "fields.h"
 #include "paths.h"
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 
 namespace ispfront {
 
@@ -111,7 +112,7 @@ bool SetBankSpec(IspSettings& settings, int fwIndex, const std::string& text, Ra
 bool CountFwBanks(const std::string& folder, std::string& path, std::uint64_t& bankCount) {
   path = JoinPath(folder, path);
   std::ifstream in =
-      OpenInputFile(platform::HostPath(path, platform::NarrowPage::Ansi), std::ios::binary | std::ios::ate);
+      platform::OpenInputFile(platform::HostPath(path, platform::NarrowPage::Ansi), std::ios::binary | std::ios::ate);
   if (!in.is_open()) {
     std::printf("File open fail! %s\n", path.c_str());
     return false;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "vendor/isp_records.h"
 
 namespace ispfront {
@@ -24,13 +25,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 bool FileExists(const std::string& path) {
   // The names checked here come from the command line, narrowed in the
   // thread's code page.
-  return OpenInputFile(platform::HostPath(path, platform::NarrowPage::ThreadAnsi)).is_open();
-}
-
-std::ifstream OpenInputFile(const std::filesystem::path& host, std::ios::openmode mode) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(host, ignored)) return {};
-  return std::ifstream(host, mode);
+  return platform::OpenInputFile(platform::HostPath(path, platform::NarrowPage::ThreadAnsi)).is_open();
 }
 
 void FindFiles(const std::string& folder, std::vector<std::string>& names, const std::string& suffix) {

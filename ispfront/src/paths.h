@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +20,6 @@ std::string NormalizePath(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 // Whether the path opens as an input file (a folder does not).
 bool FileExists(const std::string& path);
-// The file at a host path, opened for reading; not open when it is no file
-// (a folder, or a FIFO, whose opening would block).
-std::ifstream OpenInputFile(const std::filesystem::path& host, std::ios::openmode mode = std::ios::in);
 // Names of the entries of `folder` matching "*" + suffix, folders included.
 void FindFiles(const std::string& folder, std::vector<std::string>& names, const std::string& suffix);
 

@@ -5,22 +5,10 @@
 #include <system_error>
 
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "writer/core/logger.h"
 
 namespace writer::domain {
-
-namespace {
-
-// Only a file is read: a FIFO or a device node would block the read or
-// never end it.
-std::ifstream OpenFirmware(const std::string& path) {
-  const auto host = platform::HostPath(path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(host, error)) return {};
-  return std::ifstream(host, std::ios::binary);
-}
-
-}  // namespace
 
 bool FirmwareFileExists(const std::string& path) {
   std::error_code error;
@@ -35,7 +23,7 @@ std::optional<std::uint64_t> FirmwareFileSize(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFirmwareFileHead(const std::string& path, std::size_t maxBytes) {
-  std::ifstream in = OpenFirmware(path);
+  std::ifstream in = platform::OpenInputFile(platform::HostPath(path), std::ios::binary);
   if (!in.is_open()) return std::nullopt;
   std::vector<std::uint8_t> head(maxBytes);
   in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(maxBytes));
@@ -66,7 +54,7 @@ core::Result<std::vector<std::uint8_t>> ReadFirmwareFile(const std::string& path
     return core::Fail(core::ErrorCode::FileTooLarge);
   }
 
-  std::ifstream in = OpenFirmware(path);
+  std::ifstream in = platform::OpenInputFile(platform::HostPath(path), std::ios::binary);
   if (!in.is_open()) {
     log.Error(who + "failed to open file");
     return core::Fail(core::ErrorCode::FileReadError);
