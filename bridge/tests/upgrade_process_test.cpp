@@ -32,11 +32,11 @@ TEST(UpgradeRun, SuccessReportsMatchEveryProgressStepAndCompletion) {
   folder.Script(script);
 
   const auto outcome = folder.Run({L"UPGRADE", L"--FIRMWARE", L"fw.bin", L"--Monitor-Id",
-                                   L"MONITOR\\GSM5B08\\{4d36e96e}\\0001", L"--source-name", L"\\\\.\\DISPLAY1",
+                                   L"MONITOR\\QLM5B08\\{4d36e96e}\\0001", L"--source-name", L"\\\\.\\DISPLAY1",
                                    L"--verbose", L"--monitor-name"});
 
   const std::string options =
-      R"~("monitorId":"MONITOR\\GSM5B08\\{4d36e96e}\\0001","sourceName":"\\\\.\\DISPLAY1","requestedIndex":0,"requestedName":"",)~"
+      R"~("monitorId":"MONITOR\\QLM5B08\\{4d36e96e}\\0001","sourceName":"\\\\.\\DISPLAY1","requestedIndex":0,"requestedName":"",)~"
       R"~("resolvedIndex":0,"deviceName":"Display 0 (NVIDIA)","matchStrategy":"index-exact",)~";
   EXPECT_EQ(outcome.standardOutput,
             R"~({"kind":"matched","success":true,)~" + options +
@@ -250,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                   R"~("deviceCount":2,"deviceList":"[0] Display 0 (Intel) | [1] Display 1 (NVIDIA)","message":"Lumo 目标匹配成功。"})~" "\n"},
         MatchCase{"NameFuzzyByContainingName",
                   kTwoDisplays["monitors"],
-                  {L"--monitor-name", L"Dell Display 1 (AMD) 27"},
+                  {L"--monitor-name", L"QLM Display 1 (AMD) 27"},
                   1,
                   R"~({"kind":"matched","success":true,"monitorId":"","sourceName":"","requestedIndex":0,)~"
-                  R"~("requestedName":"Dell Display 1 (AMD) 27","resolvedIndex":1,"deviceName":"Display 1 (AMD)","matchStrategy":"name-fuzzy",)~"
+                  R"~("requestedName":"QLM Display 1 (AMD) 27","resolvedIndex":1,"deviceName":"Display 1 (AMD)","matchStrategy":"name-fuzzy",)~"
                   R"~("deviceCount":2,"deviceList":"[0] Display 0 (NVIDIA) | [1] Display 1 (AMD)","message":"Lumo 目标匹配成功。"})~" "\n"},
         MatchCase{"AmbiguousNameFallsThroughToTheIndex",
                   {{{"index", 0}, {"name", "Display 0 (NVIDIA)"}}, {{"index", 1}, {"name", "Display 1 (NVIDIA)"}}},
@@ -311,7 +311,7 @@ TEST(UpgradeRun, DeviceNameIsEscapedWhileTheDeviceListIsCleaned) {
   folder.InstallWriter();
   folder.WriteBytes(L"fw.bin", "firmware");
   folder.Script({{"monitors",
-                  {{{"index", 0}, {"name", "  LG\r\nUltraFine \"5K\"\t\\\x01 显示器\t"}},
+                  {{{"index", 0}, {"name", "  QLM\r\nPanorama \"5K\"\t\\\x01 显示器\t"}},
                    {{"index", 1}, {"name", nullptr}},
                    {{"index", 2}, {"nameHex", "ff41"}}}}});
 
@@ -319,8 +319,8 @@ TEST(UpgradeRun, DeviceNameIsEscapedWhileTheDeviceListIsCleaned) {
 
   EXPECT_EQ(outcome.standardOutput.substr(0, outcome.standardOutput.find('\n') + 1),
             R"~({"kind":"matched","success":true,"monitorId":"","sourceName":"","requestedIndex":0,"requestedName":"",)~"
-            R"~("resolvedIndex":0,"deviceName":"  LG\r\nUltraFine \"5K\"\t\\\u0001 显示器\t","matchStrategy":"index-exact",)~"
-            R"~("deviceCount":3,"deviceList":"[0] LG  UltraFine \"5K\"\t\\\u0001 显示器 | [1] <empty> | [2] )~"
+            R"~("resolvedIndex":0,"deviceName":"  QLM\r\nPanorama \"5K\"\t\\\u0001 显示器\t","matchStrategy":"index-exact",)~"
+            R"~("deviceCount":3,"deviceList":"[0] QLM  Panorama \"5K\"\t\\\u0001 显示器 | [1] <empty> | [2] )~"
             "\xEF\xBF\xBD"
             R"~(A","message":"Lumo 目标匹配成功。"})~" "\n");
 }

@@ -81,8 +81,9 @@ bool CIntelCuiGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length,
   if (length > CUI_I2C_DATA_SIZE) return false;
   CUI_I2C_REQUEST_RECORD record = Request(CUI_I2C_READ, slave, offset, length);
   if (FAILED(GetDeviceData(CUI_I2C_REQUEST, &record, sizeof record, reply)) || reply != 0) return false;
-  // The object's count is bounded by the caller's buffer.
-  std::memcpy(buffer, record.data, std::min<std::size_t>(record.dataSize, length));
+  // Fewer bytes than asked is no read; more are bounded by the caller's buffer.
+  if (record.dataSize < length) return false;
+  std::memcpy(buffer, record.data, length);
   return true;
 }
 

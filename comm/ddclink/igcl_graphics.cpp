@@ -1,6 +1,5 @@
 #include "igcl_graphics.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "comm/comm_option.h"
@@ -65,9 +64,9 @@ bool CIntelIgclGraphics::Read(BYTE slave, WORD offset, BYTE* buffer, WORD length
   args.Offset = offset;
   args.DataSize = length;
   result = I2cAccess(args);
-  if (result != CTL_RESULT_SUCCESS) return false;
-  // The driver's count is bounded by the caller's buffer.
-  std::memcpy(buffer, args.Data, std::min<std::size_t>(args.DataSize, length));
+  // Fewer bytes than asked is no read; more are bounded by the caller's buffer.
+  if (result != CTL_RESULT_SUCCESS || args.DataSize < length) return false;
+  std::memcpy(buffer, args.Data, length);
   return true;
 }
 

@@ -135,12 +135,12 @@ bool CIntelCuiGraphics::NativeRead(DWORD address, BYTE* buffer, WORD length) {
   CUI_AUX_REQUEST_RECORD record;
   DWORD reply = 0;
   const HRESULT result = Aux(true, CUI_AUX_NATIVE_READ, address, nullptr, length, record, reply);
-  if (FAILED(result) || reply != 0) {
+  // Fewer bytes than asked is no read; more are bounded by what was asked for.
+  if (FAILED(result) || reply != 0 || record.dataSize < length) {
     LogNativeFailure(reply);
     return false;
   }
-  // The object's count is bounded by what was asked for.
-  std::memcpy(buffer, record.data, std::min<std::size_t>({record.dataSize, length, kPiece}));
+  std::memcpy(buffer, record.data, std::min<std::size_t>(length, kPiece));
   return true;
 }
 
@@ -261,11 +261,12 @@ bool CIntelCuiGraphics::ReadPieces(BYTE slave, BYTE* buffer, WORD length, LPCWST
     CUI_AUX_REQUEST_RECORD record;
     DWORD reply = 0;
     const HRESULT result = Aux(true, last ? CUI_AUX_I2C_READ : CUI_AUX_I2C_READ_MORE, slave, nullptr, size, record, reply);
-    if (FAILED(result) || reply != 0) {
+    // A piece the object reports shorter than asked is no read.
+    if (FAILED(result) || reply != 0 || record.dataSize < size) {
       DebugLog(line, reply);
       return false;
     }
-    std::memcpy(buffer + at, record.data, std::min<std::size_t>(record.dataSize, size));
+    std::memcpy(buffer + at, record.data, size);
   }
   return true;
 }

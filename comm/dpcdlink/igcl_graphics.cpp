@@ -99,14 +99,14 @@ bool CIntelIgclGraphics::NativeRead(DWORD address, BYTE* buffer, WORD length) {
   if (!m_display) return false;
   ctl_aux_access_args_t args;
   const ctl_result_t result = AuxAccess(CTL_OPERATION_TYPE_READ, CTL_AUX_FLAG_NATIVE_AUX, address, nullptr, length, args);
-  if (result != CTL_RESULT_SUCCESS) {
+  // Fewer bytes than asked is no read; more are bounded by the buffer.
+  if (result != CTL_RESULT_SUCCESS || args.DataSize < length) {
     DebugLog(L"hDisplayOutput 0x%X, ctlAUXAccess for Native Aux DPCD 0x%X Read returned failure code: 0x%X\n",
              m_display, address, result);
     return false;
   }
-  const std::size_t got = std::min<std::size_t>(args.DataSize, length);
-  std::memcpy(buffer, args.Data, got);
+  std::memcpy(buffer, args.Data, length);
   DebugLog(L"ctlAUXAccess for Native Aux DPCD 0x%X Read returned Success code: 0x%X\n", address, result);
-  for (std::size_t i = 0; i < got; ++i) DebugLog(L"Read data[%d] = : 0x%X\n", static_cast<int>(i), args.Data[i]);
+  for (WORD i = 0; i < length; ++i) DebugLog(L"Read data[%d] = : 0x%X\n", i, args.Data[i]);
   return true;
 }

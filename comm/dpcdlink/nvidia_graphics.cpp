@@ -12,7 +12,6 @@
 namespace {
 
 constexpr NvU32 kDisplayHandles = 128;
-constexpr std::size_t kMostMessageBytes = 256;  // the sub-address and the data
 
 }  // namespace
 
@@ -178,10 +177,14 @@ bool CNvidiaGraphics::I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD leng
     PauseAfterSending();
     return true;
   }
-  if (length + std::size_t{1} > kMostMessageBytes) return false;
-  BYTE message[kMostMessageBytes] = {sub};
+  // Each AUX call is one whole I2C transaction (the request has no
+  // middle-of-transaction bit), so a message of more than one request would
+  // reach the slave as several writes, each later one taking a data byte as
+  // its sub-address: such a write is refused before anything is sent.
+  if (length + std::size_t{1} > NV_DP_AUX_DATA_SIZE) return false;
+  BYTE message[NV_DP_AUX_DATA_SIZE] = {sub};
   if (length) std::memcpy(message + 1, data, length);
-  return AuxPieces(NV_DP_AUX_I2C_WRITE, slave, 0, message, length + std::size_t{1});
+  return AuxRequest(NV_DP_AUX_I2C_WRITE, slave, message, static_cast<NvU32>(length + 1));
 }
 
 bool CNvidiaGraphics::I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) {

@@ -87,15 +87,13 @@ TEST_F(NvidiaRoad, NativeAccessGoesInAuxRequestsOfSixteenBytes) {
 
 TEST_F(NvidiaRoad, IicAuxAccessSendsTheMessageInAuxRequestsAndWordWritesStayOnDdc) {
   Detected(dpcd_, "[DpcdLink]\nAUX_NvidiaIICAuxAccess=1\n");
-  auto data = test::Counting(16, 1);
-  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), COMM_OK);
+  auto data = test::Counting(15, 1);
+  ASSERT_EQ(dpcd_.I2CWrite(0x94, 0x10, 15, data.data()), COMM_OK);
   std::vector<BYTE> back(20);
   ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 20, back.data()), COMM_OK);
-  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 15), test::Counting(15, 1));
+  EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 15), data);
   EXPECT_EQ(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl"),
-            (Strings{"display 0x8001 output 4097 op 2 address 0x94 size 15 reserved 0 data 10 " +
-                         test::Hex(test::Counting(15, 1)),
-                     "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
+            (Strings{"display 0x8001 output 4097 op 2 address 0x94 size 15 reserved 0 data 10 " + test::Hex(data),
                      "display 0x8001 output 4097 op 2 address 0x94 size 0 reserved 0 data 10",
                      "display 0x8001 output 4097 op 3 address 0x94 size 16 reserved 0",
                      "display 0x8001 output 4097 op 3 address 0x94 size 4 reserved 0"}));
@@ -104,6 +102,19 @@ TEST_F(NvidiaRoad, IicAuxAccessSendsTheMessageInAuxRequestsAndWordWritesStayOnDd
   BYTE word[1] = {0x5A};
   ASSERT_EQ(dpcd_.I2CWordWrite(0x94, 0x0012, 1, word), COMM_OK);
   EXPECT_EQ(test::Recorded("nvapi", "NvAPI_I2CWrite").size(), 1u);
+}
+
+// Each AUX call is one I2C transaction: a write of more than one request
+// would land its later bytes at another register, so it is refused whole.
+TEST_F(NvidiaRoad, IicAuxAccessRefusesAWriteThatOneRequestCannotCarry) {
+  Detected(dpcd_, "[DpcdLink]\nAUX_NvidiaIICAuxAccess=1\n");
+  auto data = test::Counting(16, 1);
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 16, data.data()), ERR_AUX_WRITE);
+  EXPECT_TRUE(test::Recorded("aux", "i2c-write").empty());
+  // None of the 16 bytes is in the registers from the sub-address on.
+  std::vector<BYTE> back(17, 0xEE);
+  ASSERT_EQ(dpcd_.I2CRead(0x94, 0x10, 17, back.data()), COMM_OK);
+  EXPECT_EQ(test::Hex(back), test::Hex(std::vector<BYTE>(17, 0)));
 }
 
 TEST_F(NvidiaRoad, TheMstWalkFindsTheDisplayByItsHandleAndOutputId) {

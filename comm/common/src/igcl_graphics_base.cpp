@@ -290,7 +290,9 @@ bool CIntelIgclGraphicsBase::AuxReadPieces(BYTE slave, BYTE* buffer, WORD length
                                           slave, nullptr, static_cast<DWORD>(piece), args);
     // Only the full pieces of a current read leave the handle out of their lines.
     const bool withHandle = logsHandle || piece < kAuxPiece;
-    if (result != CTL_RESULT_SUCCESS) {
+    // A piece the driver reports shorter than asked is no read: the caller's
+    // buffer would keep old bytes in place of the missing ones.
+    if (result != CTL_RESULT_SUCCESS || args.DataSize < piece) {
       if (withHandle)
         DebugLog(L"m_hDisplayOutput 0x%X,ctlAUXAccess for I2C Over AUx Read 0x%X Read returned failure code: 0x%X\n",
                  m_display, slave, result);
@@ -298,15 +300,14 @@ bool CIntelIgclGraphicsBase::AuxReadPieces(BYTE slave, BYTE* buffer, WORD length
         DebugLog(L"ctlAUXAccess for I2C Over AUx Read 0x%X Read returned failure code: 0x%X\n", slave, result);
       return false;
     }
-    // The driver's count is bounded by the piece the caller's buffer has room for.
-    const std::size_t got = std::min<std::size_t>(args.DataSize, piece);
-    std::memcpy(buffer + at, args.Data, got);
+    // A count beyond the piece is bounded by what the caller's buffer has room for.
+    std::memcpy(buffer + at, args.Data, piece);
     if (withHandle)
       DebugLog(L"m_hDisplayOutput 0x%X,ctlAUXAccess for I2C Over AUx Read 0x%X Read returned Success code: 0x%X\n",
                m_display, slave, result);
     else
       DebugLog(L"ctlAUXAccess for I2C Over AUx Read 0x%X Read returned Success code: 0x%X\n", slave, result);
-    for (std::size_t i = 0; i < got; ++i) DebugLog(L"Read data[%d] = : 0x%X\n", static_cast<int>(i), args.Data[i]);
+    for (std::size_t i = 0; i < piece; ++i) DebugLog(L"Read data[%d] = : 0x%X\n", static_cast<int>(i), args.Data[i]);
   }
   return true;
 }

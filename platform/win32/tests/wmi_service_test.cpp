@@ -24,9 +24,9 @@ constexpr char kMachine[] = R"x({"displays": {"adapters": [
     {"monitors": [{"device_id": "MONITOR\\QLM1401\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",
                    "connector": "edp", "panel_brightness": 57}]},
     {"monitors": [{"device_id": "MONITOR\\ABC0002\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002"},
-                  {"device_id": "MONITOR\\SDC4161\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003",
+                  {"device_id": "MONITOR\\QLM1403\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0003",
                    "panel_brightness": 20, "active": false},
-                  {"device_id": "MONITOR\\SDC4162\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004",
+                  {"device_id": "MONITOR\\QLM1404\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004",
                    "panel_brightness": 90, "attached": false}]}]}]}})x";
 
 constexpr wchar_t kFirstPath[] =
@@ -140,7 +140,7 @@ TEST_F(WmiService, BrightnessInstancesAreTheConnectedPanels) {
   const auto panels = Query(L"SELECT * FROM WmiMonitorBrightness");
   ASSERT_EQ(panels.size(), 2u);
   EXPECT_EQ(TextOf(panels[0], L"InstanceName"), L"DISPLAY\\QLM1401\\0001_0");
-  EXPECT_EQ(TextOf(panels[1], L"InstanceName"), L"DISPLAY\\SDC4161\\0003_0");
+  EXPECT_EQ(TextOf(panels[1], L"InstanceName"), L"DISPLAY\\QLM1403\\0003_0");
   EXPECT_EQ(TextOf(panels[0], L"__CLASS"), L"WmiMonitorBrightness");
   VARIANT value;
   CIMTYPE type = 0;
@@ -193,8 +193,8 @@ TEST_F(WmiService, GetObjectFindsClassesAndInstancesByPath) {
     HRESULT result;
   };
   for (const Case& c : {Case{L"WmiMonitorBrightnessMethods", WBEM_S_NO_ERROR}, Case{kFirstPath, WBEM_S_NO_ERROR},
-                        Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\SDC4161\\\\0003_0\"", WBEM_S_NO_ERROR},
-                        Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\SDC4162\\\\0004_0\"", WBEM_E_NOT_FOUND},
+                        Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\QLM1403\\\\0003_0\"", WBEM_S_NO_ERROR},
+                        Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\QLM1404\\\\0004_0\"", WBEM_E_NOT_FOUND},
                         Case{L"Win32_DesktopMonitor", WBEM_E_NOT_FOUND},
                         Case{L"WmiMonitorBrightness.Name=\"x\"", WBEM_E_INVALID_OBJECT_PATH}}) {
     IWbemClassObject* object = nullptr;
@@ -236,7 +236,7 @@ TEST_F(WmiService, SetBrightnessRefusesWhatNoPanelTakes) {
            Case{kFirstPath, L"WmiRevertPolicy", 10, WBEM_E_INVALID_METHOD},
            Case{L"WmiMonitorBrightness.InstanceName=\"DISPLAY\\\\QLM1401\\\\0001_0\"", L"WmiSetBrightness", 10,
                 WBEM_E_INVALID_METHOD},
-           Case{L"WmiMonitorBrightnessMethods.InstanceName=\"DISPLAY\\\\SDC4162\\\\0004_0\"", L"WmiSetBrightness", 10,
+           Case{L"WmiMonitorBrightnessMethods.InstanceName=\"DISPLAY\\\\QLM1404\\\\0004_0\"", L"WmiSetBrightness", 10,
                 WBEM_E_NOT_FOUND},
            Case{L"Win32_Monitor.InstanceName=\"x\"", L"WmiSetBrightness", 10, WBEM_E_INVALID_CLASS},
        }) {

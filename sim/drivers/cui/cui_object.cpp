@@ -43,7 +43,7 @@ constexpr DWORD kNoAnswer = 1;
 void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("cui", call, detail); }
 
 // The size a read reports: what it got, or what a rule at "cui.reply_size"
-// says (an object that reports more than was asked).
+// says (an object that reports more or fewer bytes than it got).
 DWORD ReportedSize(int got) {
   const auto reported = sim_driver::Spoiled("cui.reply_size", got);
   return static_cast<DWORD>(reported ? *reported : got);
@@ -186,7 +186,10 @@ class CuiExternal final : public ICUIExternal {
     const auto address = static_cast<std::uint8_t>(r.address);
     switch (r.operation) {
       case CUI_AUX_NATIVE_WRITE: return link->NativeWrite(r.address, data) ? 0 : IGFX_AUX_INVALID_DATA_SIZE;
-      case CUI_AUX_NATIVE_READ: return link->NativeRead(r.address, data) ? 0 : IGFX_AUX_INVALID_DATA_SIZE;
+      case CUI_AUX_NATIVE_READ:
+        if (!link->NativeRead(r.address, data)) return IGFX_AUX_INVALID_DATA_SIZE;
+        r.dataSize = ReportedSize(static_cast<int>(data.size()));
+        return 0;
       case CUI_AUX_I2C_READ:
       case CUI_AUX_I2C_READ_MORE: {
         pending_.Drop();

@@ -20,7 +20,7 @@
 // point "igcl." + the name (e.g. "igcl.ctlInit", "igcl.ctlI2CAccess"): the
 // effect "fail" answers 0x40000000 (an unknown error), a number that result.
 // At "igcl.reply_count" a number is the DataSize a successful I2C or AUX
-// read reports, whatever it got.
+// read (native ones too) reports, whatever it got.
 #include <windows.h>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ std::optional<ctl_result_t> Spoiled(const char* name) {
 }
 
 // The count a read reports: what it got, or what a rule at "igcl.reply_count"
-// says (a driver that reports more than was asked).
+// says (a driver that reports more or fewer bytes than it got).
 std::uint32_t ReportedCount(int got) {
   const auto reported = sim_driver::Spoiled("igcl.reply_count", got);
   return static_cast<std::uint32_t>(reported ? *reported : got);
@@ -217,9 +217,12 @@ extern "C" ctl_result_t ctlAUXAccess(ctl_display_output_handle_t hDisplayOutput,
   const auto link = LinkOf(*output);
   if (!link || link->GetWire() != sim::DisplayLink::Wire::DisplayPort) return kUnknownError;
   const std::span<std::uint8_t> data(a.Data, a.DataSize);
-  if (a.Flags == CTL_AUX_FLAG_NATIVE_AUX)
-    return (write ? link->NativeWrite(a.Address, data) : link->NativeRead(a.Address, data)) ? CTL_RESULT_SUCCESS
-                                                                                            : kUnknownError;
+  if (a.Flags == CTL_AUX_FLAG_NATIVE_AUX) {
+    if (write) return link->NativeWrite(a.Address, data) ? CTL_RESULT_SUCCESS : kUnknownError;
+    if (!link->NativeRead(a.Address, data)) return kUnknownError;
+    a.DataSize = ReportedCount(static_cast<int>(data.size()));
+    return CTL_RESULT_SUCCESS;
+  }
   if (a.Flags != CTL_AUX_FLAG_I2C_AUX && a.Flags != CTL_AUX_FLAG_I2C_AUX_MOT) return CTL_RESULT_ERROR_INVALID_ARGUMENT;
   const auto address = static_cast<std::uint8_t>(a.Address);
   if (!write) {

@@ -9,7 +9,8 @@
 // display id of display k is 0x1000 + k + 1, and an I2C request's display
 // mask may name either. A display is on DisplayPort when its monitor's link
 // carries AUX (eDP: internal DisplayPort); its AUX channel takes native DPCD
-// and I2C requests of at most 16 bytes, each one transaction on the link.
+// and I2C requests of at most 16 bytes, each one transaction on the link:
+// the request carries no middle-of-transaction bit to keep one open.
 //
 // Every call is recorded (device "nvapi", call = the function's name). Fault
 // point "nvapi." + the name without "NvAPI_" (e.g. "nvapi.Initialize",

@@ -58,7 +58,7 @@ struct BadMachine {
 TEST(NvtScalerDescription, RefusesWhatItDoesNotKnow) {
   const BadMachine cases[] = {
       {R"({"nvt_scaler": {"linkz": []}})", "nvt_scaler.linkz: unknown member"},
-      {R"({"nvt_scaler": {"links": [{"platform": "Matrox"}]}})", "platform: expected Intel"},
+      {R"({"nvt_scaler": {"links": [{"platform": "Vexora"}]}})", "platform: expected Intel"},
       {R"({"nvt_scaler": {"links": [{"platform": 9}]}})", "platform: expected 1 to 6"},
       {R"({"nvt_scaler": {"mcu_id": "0xG1"}})", "mcu_id: expected a number"},
       {R"({"nvt_scaler": {"mcu_id": 70000}})", "mcu_id: out of range"},
