@@ -28,7 +28,10 @@ bool CIntelCuiGraphics::Enumerate() {
       STRUCT_INTEL_GRAPHICS_DEVICE device;
       if (FAILED(EnumDevice(name, i, device))) break;
       if (device.ulDeviceType == 0 && device.ulStatus == 0) break;
-      if (!IsUsable(device)) continue;
+      if (!IsUsable(device)) {
+        DebugLog(L"Device name %d , Device type %d done...", n, i);
+        continue;
+      }
       if (g_CommOption.OnlyDetectHDMI) {
         AlwaysLog(L"Intel CUI Only Detect HDMI Device Type, Current Device Type:%d, Target Device Type:%d",
                   device.ulDeviceType, kHdmi);
@@ -44,18 +47,28 @@ bool CIntelCuiGraphics::Enumerate() {
         break;
       }
       m_display = device.ulUid;
-      if (!FirstAnsweringSlave(*this)) continue;
-      device.strInfo.Format(L"Device Name:%s, Index:%d, MonitorUid:%u, Type:%u, Status:0x%X",
-                            static_cast<LPCWSTR>(name), device.nIndex, device.ulUid, device.ulDeviceType,
-                            device.ulStatus);
+      const BYTE slave = FirstAnsweringSlave(*this);
+      if (!slave) continue;
+      DebugLog(L"Intel graphic Add g_listAttachedDevices, slave:0x%02X, device name:%s", slave,
+               static_cast<LPCWSTR>(name));
+      device.strInfo = DeviceText(L"Device Name:%s, Index:%d, MonitorUid:%u, Type:%u, Status:0x%X", device);
       m_candidates.AddTail(device);
+      DebugLog(L"Add g_listAttachedDevices, device name:%s", static_cast<LPCWSTR>(name));
+      DebugLog(L"Device name %d , Device type %d done...", n, i);
     }
   }
   WriteDetectedDeviceKeys(m_candidates);
   return true;
 }
 
-bool CIntelCuiGraphics::SelectAUXDisplay() { return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI); }
+CString CIntelCuiGraphics::SelectionLine(int index) const {
+  const STRUCT_INTEL_GRAPHICS_DEVICE* device = CandidateAt(m_candidates, index);
+  return device ? DeviceText(kMonitorText, *device) : CString();
+}
+
+bool CIntelCuiGraphics::SelectAUXDisplay() {
+  return ChooseCandidateSimply(*this, GRAPHICS_INTEL, INTEL_SDK_CUI, TargetLine::Always);
+}
 
 CUI_I2C_REQUEST_RECORD CIntelCuiGraphics::Request(DWORD operation, BYTE slave, WORD offset, WORD length) const {
   CUI_I2C_REQUEST_RECORD record{};

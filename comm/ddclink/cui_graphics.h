@@ -10,6 +10,8 @@ class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
   // The simple choice, which detection (DetectCuiDevice) makes when the
   // enumeration took no device.
   bool SelectAUXDisplay() override;
+  // The selection dialog words a device apart from its information text.
+  CString SelectionLine(int index) const override;
 
   bool I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) override;
   bool I2CRead(BYTE slave, BYTE sub, BYTE* buffer, WORD length) override;

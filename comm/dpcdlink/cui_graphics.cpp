@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "candidate_test.h"
 #include "comm/comm_option.h"
@@ -77,9 +78,8 @@ bool CIntelCuiGraphics::Enumerate() {
                          : (device.ulStatus & CUI_STATUS_SECONDARY)
                              ? L"Device Name:%s, Secondary Monitor Index:%d Monitor UID:%u, Device Type:%u, Device "
                                L"Status:0x%X"
-                             : L"Device Name:%s, Monitor Index:%d Monitor UID:%u, Device Type:%u, Device Status:0x%X";
-        device.strInfo.Format(format, static_cast<LPCWSTR>(name), device.nIndex, device.ulUid, device.ulDeviceType,
-                              device.ulStatus);
+                             : kMonitorText;
+        device.strInfo = DeviceText(format, device);
         m_candidates.AddTail(device);
         DebugLog(L"Add g_listAttachedDevices, device name:%s", static_cast<LPCWSTR>(name));
       }
@@ -201,8 +201,12 @@ bool CIntelCuiGraphics::WriteBytePieces(BYTE slave, const BYTE* message, std::si
         else
           Sleep(kFailedResendPauseMs);
       }
-      // A piece no resend got through is not written.
-      if (!resent) return false;
+      // A piece no resend got through is not written, and the resends were
+      // the write's retries.
+      if (!resent) {
+        m_bRetriesSpent = true;
+        return false;
+      }
       if (shortLast) return true;
       continue;
     }
@@ -211,6 +215,8 @@ bool CIntelCuiGraphics::WriteBytePieces(BYTE slave, const BYTE* message, std::si
   }
   return true;
 }
+
+bool CIntelCuiGraphics::TakeRetriesSpent() { return std::exchange(m_bRetriesSpent, false); }
 
 bool CIntelCuiGraphics::I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) {
   if (length + std::size_t{1} > kMostMessageBytes) return false;

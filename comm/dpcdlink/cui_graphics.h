@@ -19,6 +19,7 @@ class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
   bool I2CCurrentRead(BYTE slave, BYTE* buffer, WORD length) override;
   bool NativeWrite(DWORD address, const BYTE* data, WORD length) override;
   bool NativeRead(DWORD address, BYTE* buffer, WORD length) override;
+  bool TakeRetriesSpent() override;
 
  private:
   bool IsCandidate(const CString& name);
@@ -32,4 +33,8 @@ class CIntelCuiGraphics : public CIntelCuiGraphicsBase {
   // After a deferred or incomplete piece: one more attempt after DelayTime;
   // only a done resend counts.
   bool ResendAfterPause(BYTE slave, DWORD operation, const BYTE* piece, DWORD size);
+
+  // Set when a write failed after its incomplete piece was resent up to the
+  // retry limit.
+  bool m_bRetriesSpent = false;
 };

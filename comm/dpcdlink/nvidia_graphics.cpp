@@ -1,7 +1,9 @@
 #include "nvidia_graphics.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "candidate_test.h"
 #include "comm/comm_option.h"
@@ -52,11 +54,19 @@ int CNvidiaGraphics::WalkNvidiaDisplayIds() {
     DebugLog(L"\nGet all active outputs  for GPU %d ", static_cast<int>(g));
     NvU32 count = 0;
     if (NvAPI_GPU_GetConnectedDisplayIds(gpus[g], nullptr, &count, 0) != NVAPI_OK || count == 0) continue;
-    std::vector<NV_GPU_DISPLAYIDS> ids(count, NvApiVersioned<NV_GPU_DISPLAYIDS>(NV_GPU_DISPLAYIDS_VER1));
-    if (NvAPI_GPU_GetConnectedDisplayIds(gpus[g], ids.data(), &count, NV_GPU_CONNECTED_IDS_FLAG_UNCACHED) != NVAPI_OK)
+    // A count the memory cannot hold skips the GPU.
+    const std::unique_ptr<NV_GPU_DISPLAYIDS[], decltype(&std::free)> ids(
+        static_cast<NV_GPU_DISPLAYIDS*>(std::calloc(count, sizeof(NV_GPU_DISPLAYIDS))), &std::free);
+    if (!ids) {
+      DebugLog(L"malloc NV_GPU_DISPLAYIDS DisplayID's fail\n");
+      continue;
+    }
+    ids[0].version = NV_GPU_DISPLAYIDS_VER1;
+    const NvU32 allocated = count;
+    if (NvAPI_GPU_GetConnectedDisplayIds(gpus[g], ids.get(), &count, NV_GPU_CONNECTED_IDS_FLAG_UNCACHED) != NVAPI_OK)
       continue;
     // The driver's count is bounded by the array it was handed.
-    count = std::min<NvU32>(count, static_cast<NvU32>(ids.size()));
+    count = std::min(count, allocated);
     for (NvU32 i = 0; i < count && m_table.size() < kMostDisplays; ++i) {
       TableEntry entry;
       entry.address.hPhysicalGpu = gpus[g];

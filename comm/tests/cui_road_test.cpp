@@ -145,6 +145,23 @@ TEST_F(CuiRoad, ReleaseReleasesTheObjectAndTheNextTransferCreatesANewOne) {
   EXPECT_EQ(test::Recorded("cui", "create").size(), 1u);
 }
 
+// The module's detach runs under the loader lock, where a COM call can hang
+// the host: unloading leaves the object alone.
+TEST(CuiUnload, UnloadingAPluginMakesNoCallToTheObject) {
+  test::Settings settings;
+  settings.Write(CuiOnly());
+  test::LoadMachine(Machine({test::ScalerDisplay("KVN Q27")}));
+  for (const wchar_t* name : {L"DpcdLink.dll", L"DdcLink.dll"}) {
+    {
+      test::Plugin plugin(name);
+      plugin.SetSettingFilePath(settings.Path().c_str());
+      ASSERT_EQ(plugin.InitialDev(), COMM_OK);
+      test::ForgetRecorded();
+    }
+    EXPECT_EQ(test::Recorded("cui"), Strings{}) << "unloading " << std::filesystem::path(name);
+  }
+}
+
 // Deferred (70) and incomplete (72) writes: a piece is written only when the
 // object says it is done.
 TEST_F(CuiRoad, AnIncompleteWriteIsNeverReportedAsSuccess) {
@@ -168,6 +185,25 @@ TEST_F(CuiRoad, IncompleteWritesAreResentAfterHalfASecondUpToTheRetryLimit) {
   EXPECT_EQ(sim::World::Get().TheClock().Sleeps(), (std::vector<sim::Clock::Duration>{500ms, 300ms, 500ms}));
   Inject({{{"at", "cui.SetDeviceData"}, {"effect", "72"}}});
   EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+}
+
+// With the default settings a write that stays incomplete is sent once and
+// resent ten times, 500 ms before and 300 ms after each resend; the frame's
+// retries do not repeat that.
+TEST_F(CuiRoad, AWriteThatStaysIncompleteGivesUpAfterTheResendsOfOneAttempt) {
+  Detected(dpcd_, CuiOnly(""));
+  BYTE data[2] = {1, 2};
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "72"}}});
+  sim::Clock& clock = sim::World::Get().TheClock();
+  clock.ClearSleeps();
+  const auto start = clock.Now();
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData").size(), 11u);
+  EXPECT_EQ(clock.Now() - start, 8s);
+  // A write that fails otherwise is still tried the retry limit's times.
+  Inject({{{"at", "cui.SetDeviceData"}, {"effect", "71"}}});
+  EXPECT_EQ(dpcd_.I2CWrite(0x94, 0x10, 2, data), ERR_AUX_WRITE);
+  EXPECT_EQ(test::Recorded("cui", "SetDeviceData").size(), 10u);
 }
 
 TEST_F(CuiRoad, ADeferredProbeIsNoAnswerWhileAnOrdinaryReadPausesAndReads) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
-#include <sstream>
 
 #include "comm/result_codes.h"
 #include "comm_test.h"
@@ -28,29 +26,7 @@ class HostFolder : public ::testing::Test {
   void WriteSettings(const std::string& content) {
     std::ofstream(platform::HostPath(settings_), std::ios::binary) << content;
   }
-  std::string Log() const {
-    std::ifstream in(platform::HostPath(log_), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The log's lines without their time stamps; each must have one.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    const std::regex stamped(R"(\[\d{4}-\d{2}-\d{2}, \d{2}:\d{2}:\d{2}\] ([^]*))");
-    std::string text = Log();
-    for (std::size_t at = 0; at < text.size();) {
-      // A line runs to the next time stamp: a message may hold line feeds.
-      std::size_t next = text.find("\r\n[", at);
-      next = next == std::string::npos ? text.size() : next + 2;
-      std::smatch m;
-      const std::string line = text.substr(at, next - at);
-      EXPECT_TRUE(std::regex_match(line, m, stamped)) << line;
-      out.push_back(m.size() > 1 ? m[1].str() : line);
-      at = next;
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return test::LogMessages(log_); }
 
   const std::wstring log_ = test::ProgramFolder() + L"\\IspLog.txt";
   const std::wstring settings_ = test::ProgramFolder() + L"\\Setting.ini";

@@ -132,8 +132,14 @@ TEST_F(IgclRoad, TheLibraryIsLoadedBesideThePluginOrByNameAndMissingItFindsNothi
   Use(json{{"drivers", {{"intel", {{"libraries", json::array()}}}}}, {"displays", displays}}.dump());
   EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
   EXPECT_EQ(ddc_.InitialDev(), ERR_GFX_NO_GRAPHICS);
-  Use(OneIntelScaler(), "[DpcdLink]\nAUX_UseNameLoadIntelDriverControlDll=1\n");
-  EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
+  // The copy beside this DpcdLink lacks ctlAUXAccess, so no probe answers
+  // through it; by name the system finds the whole library beside the host.
+  test::Plugin beside((test::ProgramFolder() + L"\\variants\\DpcdLink.dll").c_str());
+  ASSERT_NE(beside.Module(), nullptr);
+  Use(OneIntelScaler(), "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\n"
+                        "AUX_UseNameLoadIntelDriverControlDll=1\n");
+  beside.SetSettingFilePath(settings_.Path().c_str());
+  EXPECT_EQ(beside.InitialDev(), COMM_OK);
 }
 
 TEST_F(IgclRoad, ReleaseClosesTheLibraryAndTheNextTransferInitialisesItAgain) {

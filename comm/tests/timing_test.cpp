@@ -66,7 +66,10 @@ TEST_F(Timing, DdcLinkWaitsTwoMillisecondsBetweenTheAddressAndTheData) {
   ASSERT_EQ(ddc.I2CRead(0x94, 0x10, 4, data), COMM_OK);
   const auto calls = sim::World::Get().TheRecorder().CallsOf("adl");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_GT(calls[1].at - calls[0].at, 2ms);
+  // On the simulated clock: two milliseconds of counter reads, a microsecond each.
+  const auto between = calls[1].at - calls[0].at;
+  EXPECT_GT(between, 2ms);
+  EXPECT_LT(between, 3ms);
 }
 
 }  // namespace

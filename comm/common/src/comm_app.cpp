@@ -80,6 +80,7 @@ DWORD CCommLinkApp::Transfer(const TransferRequest& request) {
       g_strLogMessage.Format(L"AuxI2CWrite fail, error code: 0x%x, write count: %d", code, attempt);
       WriteIspLog(g_strLogFilePath, g_strLogMessage);
     }
+    if (m_pBackendInUse && m_pBackendInUse->TakeRetriesSpent()) break;
   }
   return code;
 }

@@ -29,6 +29,13 @@ CString CIntelCuiGraphicsBase::DisplayName(int number) {
   return name;
 }
 
+CString CIntelCuiGraphicsBase::DeviceText(LPCWSTR format, const STRUCT_INTEL_GRAPHICS_DEVICE& device) {
+  CString text;
+  text.Format(format, static_cast<LPCWSTR>(device.strDeviceName), device.nIndex, device.ulUid, device.ulDeviceType,
+              device.ulStatus);
+  return text;
+}
+
 HRESULT CIntelCuiGraphicsBase::EnumDevice(const CString& name, DWORD index, STRUCT_INTEL_GRAPHICS_DEVICE& device) {
   device = {};
   device.nIndex = static_cast<int>(index);

@@ -43,8 +43,9 @@ bool ChooseInDialog(IGraphicsBackend& backend, int graphicsType, int intelSdk) {
   return true;
 }
 
-int FindTarget(const IGraphicsBackend& backend) {
-  DebugLog(L"Target device info: \"%s\"", static_cast<LPCWSTR>(g_CommOption.TargetDeviceInfo));
+int FindTarget(const IGraphicsBackend& backend, TargetLine line) {
+  const auto log = line == TargetLine::Always ? AlwaysLog : DebugLog;
+  log(L"Target device info: \"%s\"", static_cast<LPCWSTR>(g_CommOption.TargetDeviceInfo));
   return FindDeviceInfo(backend, g_CommOption.TargetDeviceInfo);
 }
 
@@ -86,7 +87,7 @@ bool ChooseCandidate(IGraphicsBackend& backend, int graphicsType, int intelSdk) 
   }
   if ((m == 1 && k == 1) || m == 2) return ChooseInDialog(backend, graphicsType, intelSdk);
   if (m == 1 && k == 2) {
-    const int target = FindTarget(backend);
+    const int target = FindTarget(backend, TargetLine::IfEnabled);
     if (target >= 0) {
       backend.TakeCandidate(target);
       return true;
@@ -96,14 +97,14 @@ bool ChooseCandidate(IGraphicsBackend& backend, int graphicsType, int intelSdk) 
   return false;
 }
 
-bool ChooseCandidateSimply(IGraphicsBackend& backend, int graphicsType, int intelSdk) {
+bool ChooseCandidateSimply(IGraphicsBackend& backend, int graphicsType, int intelSdk, TargetLine targetLine) {
   const int count = backend.CandidateCount();
   if (count == 0 || g_CommOption.MutiMonitorSelect != 1) return false;
   const int k = g_CommOption.MutiKVMonitorSelect;
   int index = -1;
   if (count == 1 || k == 0) index = 0;
   else if (k == 1) index = AskUser(backend, graphicsType, intelSdk, true);
-  else if (k == 2) index = FindTarget(backend);
+  else if (k == 2) index = FindTarget(backend, targetLine);
   if (index < 0) return false;
   backend.TakeCandidate(index);
   return true;

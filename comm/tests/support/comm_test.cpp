@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <numeric>
+#include <regex>
 #include <sstream>
 
 #include "comm/result_codes.h"
@@ -138,6 +139,26 @@ std::map<std::string, std::string> Settings::Section(const std::string& section)
 std::vector<std::string> Settings::KeysInOrder(const std::string& section) const {
   std::vector<std::string> out;
   for (auto& [key, value] : ReadSection(path_, section)) out.push_back(key);
+  return out;
+}
+
+std::vector<std::string> LogMessages(const std::wstring& path) {
+  std::ifstream in(platform::HostPath(path), std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  const std::string text = content.str();
+  std::vector<std::string> out;
+  const std::regex stamped(R"(\[\d{4}-\d{2}-\d{2}, \d{2}:\d{2}:\d{2}\] ([^]*))");
+  for (std::size_t at = 0; at < text.size();) {
+    // A line runs to the next time stamp: a message may hold line feeds.
+    std::size_t next = text.find("\r\n[", at);
+    next = next == std::string::npos ? text.size() : next + 2;
+    std::smatch m;
+    const std::string line = text.substr(at, next - at);
+    EXPECT_TRUE(std::regex_match(line, m, stamped)) << line;
+    out.push_back(m.size() > 1 ? m[1].str() : line);
+    at = next;
+  }
   return out;
 }
 

@@ -98,6 +98,11 @@ class BothPlugins : public ::testing::Test {
   Plugin ddc_{L"DdcLink.dll"};
 };
 
+// The messages of a plug-in log file, in order, each without its time stamp
+// (each must have one) and with its line ends as the file holds them; none
+// when there is no file.
+std::vector<std::string> LogMessages(const std::wstring& path);
+
 // The details of the recorded calls of one device and call name, in order.
 std::vector<std::string> Recorded(const std::string& device, const std::string& call = "");
 void ForgetRecorded();

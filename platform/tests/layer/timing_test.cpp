@@ -23,15 +23,16 @@ TEST(VirtualTime, SleepReturnsAtOnceAndAdvancesTheClock) {
   const DWORD ticksBefore = GetTickCount();
   const auto hostBefore = std::chrono::steady_clock::now();
 
-  Sleep(500);
+  // Ten minutes: a real wait would stand out however loaded the machine is.
+  Sleep(600'000);
 
-  EXPECT_LT(std::chrono::steady_clock::now() - hostBefore, 100ms);
-  EXPECT_EQ(Clock().Now() - clockBefore, 500ms);
-  EXPECT_EQ(GetTickCount() - ticksBefore, 500u);
+  EXPECT_LT(std::chrono::steady_clock::now() - hostBefore, 5min);
+  EXPECT_EQ(Clock().Now() - clockBefore, 10min);
+  EXPECT_EQ(GetTickCount() - ticksBefore, 600'000u);
   QueryPerformanceCounter(&counterAfter);
   // The first read cost a microsecond of its own.
-  EXPECT_EQ(counterAfter.QuadPart - counterBefore.QuadPart, frequency.QuadPart / 2 + frequency.QuadPart / 1'000'000);
-  EXPECT_EQ(Clock().Sleeps(), std::vector<sim::Clock::Duration>{500ms});
+  EXPECT_EQ(counterAfter.QuadPart - counterBefore.QuadPart, frequency.QuadPart * 600 + frequency.QuadPart / 1'000'000);
+  EXPECT_EQ(Clock().Sleeps(), std::vector<sim::Clock::Duration>{10min});
 }
 
 TEST(VirtualTime, APollingLoopOnTheCounterEnds) {

@@ -15,7 +15,8 @@
 // Every call is recorded (device "nvapi", call = the function's name). Fault
 // point "nvapi." + the name without "NvAPI_" (e.g. "nvapi.Initialize",
 // "nvapi.I2CRead"): the effect "fail" answers NVAPI_ERROR, a number that
-// status.
+// status. At "nvapi.display_id_count" a number is the count of connected
+// display ids reported to a call without a list.
 #include <windows.h>
 
 #include <algorithm>
@@ -255,7 +256,10 @@ NvAPI_Status GPU_GetConnectedDisplayIds(NvPhysicalGpuHandle gpu, NV_GPU_DISPLAYI
   for (const auto& d : Machine().displays)
     if (GpuHandle(d.gpu) == gpu) mine.push_back(d);
   if (!ids) {
-    *count = static_cast<NvU32>(mine.size());
+    // A rule at "nvapi.display_id_count" says the count instead (a driver that
+    // reports more than it has).
+    const auto reported = sim_driver::Spoiled("nvapi.display_id_count", static_cast<int>(mine.size()));
+    *count = static_cast<NvU32>(reported ? *reported : static_cast<int>(mine.size()));
     return NVAPI_OK;
   }
   const NvU32 n = std::min<NvU32>(*count, static_cast<NvU32>(mine.size()));

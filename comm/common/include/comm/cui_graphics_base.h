@@ -1,6 +1,8 @@
 // What both plug-ins' Intel CUI backends share: the CUI COM object, created
-// at every enumeration and released by ReleaseDev, its display devices by
-// display name and index, the candidate list and the device in use (its uid).
+// at every enumeration and released by ReleaseDev alone (not at unload: the
+// module's detach runs under the loader lock, where a COM call can hang or
+// crash the host), its display devices by display name and index, the
+// candidate list and the device in use (its uid).
 // Each plug-in's CIntelCuiGraphics adds its enumeration, its choice and its
 // transfers, over the AUX or the I2C request record.
 #pragma once
@@ -24,8 +26,6 @@ extern CList<STRUCT_INTEL_GRAPHICS_DEVICE> g_listAttachedDevices;
 class CIntelCuiGraphicsBase : public CCandidateBackend<STRUCT_INTEL_GRAPHICS_DEVICE, DWORD> {
  public:
   CIntelCuiGraphicsBase() : CCandidateBackend(g_listAttachedDevices) {}
-  // An object no ReleaseDev released goes with the plug-in.
-  ~CIntelCuiGraphicsBase() override { Release(); }
   CIntelCuiGraphicsBase(const CIntelCuiGraphicsBase&) = delete;
   CIntelCuiGraphicsBase& operator=(const CIntelCuiGraphicsBase&) = delete;
 
@@ -45,6 +45,12 @@ class CIntelCuiGraphicsBase : public CCandidateBackend<STRUCT_INTEL_GRAPHICS_DEV
   // The kinds of device a candidate can be: not disabled, of type 1, 2, 3, 5 or 7.
   static bool IsUsable(const STRUCT_INTEL_GRAPHICS_DEVICE& device);
   static CString DisplayName(int number);
+  // A text of the device: `format` filled with its name, index, uid, type and status.
+  static CString DeviceText(LPCWSTR format, const STRUCT_INTEL_GRAPHICS_DEVICE& device);
+  // DpcdLink's information text of a device neither primary nor secondary,
+  // and DdcLink's line in the selection dialog.
+  static constexpr LPCWSTR kMonitorText =
+      L"Device Name:%s, Monitor Index:%d Monitor UID:%u, Device Type:%u, Device Status:0x%X";
 
   // One request record to the object; the HRESULT, with the reply code in `reply`.
   HRESULT GetDeviceData(REFGUID request, void* record, DWORD size, DWORD& reply);

@@ -29,8 +29,12 @@ bool SameDeviceInfo(LPCWSTR a, LPCWSTR b);
 // selection dialog (shown for the list of graphicsType / intelSdk) or the
 // target device text. True when a candidate was taken.
 bool ChooseCandidate(IGraphicsBackend& backend, int graphicsType, int intelSdk);
+// Whether the target device text is logged while debug logging is on, or
+// whatever the switch says.
+enum class TargetLine { IfEnabled, Always };
 // DdcLink's simple choice: only with MutiMonitorSelect 1; the dialog's
 // selection is taken whichever button closed it.
-bool ChooseCandidateSimply(IGraphicsBackend& backend, int graphicsType, int intelSdk);
+bool ChooseCandidateSimply(IGraphicsBackend& backend, int graphicsType, int intelSdk,
+                           TargetLine targetLine = TargetLine::IfEnabled);
 // Takes and records the candidate at `index`; false outside the list.
 bool SelectCandidateByIndex(IGraphicsBackend& backend, int index);

@@ -47,4 +47,9 @@ class IGraphicsBackend {
   // DpcdLink's DPCD access; a backend that offers none answers false.
   virtual bool NativeWrite(DWORD, const BYTE*, WORD) { return false; }
   virtual bool NativeRead(DWORD, BYTE*, WORD) { return false; }
+
+  // True, once, after a transfer failed that the backend itself had already
+  // sent again as often as the retry limit allows: the frame then tries it
+  // no more.
+  virtual bool TakeRetriesSpent() { return false; }
 };
