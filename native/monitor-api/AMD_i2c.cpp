@@ -245,8 +245,7 @@ void ReleaseADL() {
 }
 
 bool vGetVcpCommand(std::uint8_t code, std::uint32_t& maximum, std::uint32_t& current, int adapter, int display) {
-  if (!AskVcp(code, kVcpValueReplySize, adapter, display) || !IsWholeVcpValueReply(Reply(kVcpValueReplySize)))
-    return false;
+  if (!AskVcp(code, kVcpValueReplySize, adapter, display)) return false;
   maximum = static_cast<std::uint32_t>(VcpMaximum(Reply(kVcpValueReplySize)));
   current = static_cast<std::uint32_t>(VcpValue(Reply(kVcpValueReplySize)));
   return true;

@@ -137,8 +137,7 @@ ctl_result_t Guarded(const char* name, bool& caught, Step step) {
 
 ctl_result_t I2CAUXGetVcpValue(ctl_display_output_handle_t output, MonitorApi& request) {
   std::vector<std::uint8_t> reply(kVcpValueReplySize);
-  ctl_result_t result = AskVcp(output, request, reply);
-  if (result == CTL_RESULT_SUCCESS && !IsWholeVcpValueReply(reply)) result = CTL_RESULT_ERROR_INVALID_SIZE;
+  const ctl_result_t result = AskVcp(output, request, reply);
   if (result == CTL_RESULT_SUCCESS) request.vcpValue = VcpValue(reply);
   Sleep(kWaitMs);
   return result;

@@ -229,7 +229,7 @@ int ReadCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::string& text) {
 
 int GetCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::uint32_t vcpCode, int& value) {
   std::vector<NvU8> reply(kVcpValueReplySize);
-  if (!AskVcp(gpu, outputId, vcpCode, reply) || !IsWholeVcpValueReply(reply)) return 0;
+  if (!AskVcp(gpu, outputId, vcpCode, reply)) return 0;
   value = VcpValue(reply);
   Sleep(kWaitMs);
   return 1;
