@@ -160,11 +160,11 @@ int Carry(MonitorApi& request, int k, int d) {
       break;
     }
     case RequestSetVcp:
-      done = vSetVcpCommand(code, static_cast<std::uint32_t>(request.vcpValue), k, d);
+      done = request.frameWritten = vSetVcpCommand(code, static_cast<std::uint32_t>(request.vcpValue), k, d);
       failure = "SetVcpVauleApi vSetVcpCommand failed for Adapter Index: ";
       break;
     case RequestSetVcpString:
-      done = vSetVcpStringCommand(code, request.vcpText, k, d);
+      done = request.frameWritten = vSetVcpStringCommand(code, request.vcpText, k, d);
       failure = "SetVcpStringValueApi vSetVcpStringCommand failed for Adapter Index: ";
       break;
     case RequestEdid:
