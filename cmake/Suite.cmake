@@ -70,7 +70,12 @@ function(_suite_link_platform target glue)
     if(glue)
       target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${glue}>")
     endif()
-    target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+    # In the fuzz build clang links the sanitizers' runtime into the program,
+    # so a module (the simulated drivers a fuzz target loads) finds it there.
+    if(NOT SUITE_FUZZ)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
 endfunction()
 

@@ -5,5 +5,5 @@
 #include "monitor_walk.h"
 
 // Sets the adapter's UTF-8 GDI name, its GPU kind and the monitor's index
-// (the adapter index plus the monitor index).
+// (the output's position on its graphics adapter plus the monitor index).
 void AddressTo(MonitorApi& request, const MonitorLocation& at);

@@ -20,10 +20,15 @@ GpuKind GetGpuKind(const std::wstring& adapterDescription) {
 }
 
 void WalkMonitors(const std::function<bool(const MonitorLocation&)>& visit) {
+  std::wstring previousDescription;
+  int outputIndex = 0;
   for (DWORD i = 0;; ++i) {
     DISPLAY_DEVICEW adapter{};
     adapter.cb = sizeof(adapter);
     if (!EnumDisplayDevicesW(nullptr, i, &adapter, 0)) return;
+    const std::wstring description = FieldText(adapter.DeviceString);
+    outputIndex = i > 0 && description == previousDescription ? outputIndex + 1 : 0;
+    previousDescription = description;
     if (!(adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
 
     DISPLAY_DEVICEW chosen{};
@@ -40,10 +45,11 @@ void WalkMonitors(const std::function<bool(const MonitorLocation&)>& visit) {
 
     MonitorLocation location;
     location.adapterName = FieldText(adapter.DeviceName);
-    location.adapterDescription = FieldText(adapter.DeviceString);
+    location.adapterDescription = description;
     location.monitorId = FieldText(chosen.DeviceID);
     location.monitorDescription = FieldText(chosen.DeviceString);
     location.adapterIndex = static_cast<int>(i);
+    location.outputIndex = outputIndex;
     location.monitorIndex = static_cast<int>(j);
     location.gpuKind = GetGpuKind(location.adapterDescription);
     if (!visit(location)) return;

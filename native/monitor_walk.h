@@ -18,6 +18,9 @@ struct MonitorLocation {
   std::wstring monitorId;           // empty when the adapter has no active monitor
   std::wstring monitorDescription;  // empty when none
   int adapterIndex = 0;             // counts every adapter, attached or not
+  // Position of the output on its graphics adapter, attached or not: the
+  // outputs of one adapter come one after another with its description.
+  int outputIndex = 0;
   int monitorIndex = 0;             // the number of monitors seen when none is active
   GpuKind gpuKind;
 };

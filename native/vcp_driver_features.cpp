@@ -25,7 +25,8 @@ MonitorApi Request(MonitorRequestType type, std::uint32_t code = 0xFFFFFFFF, std
 
 // The steps the five share: the id check, the walk, and the request sent to
 // the monitor found. A monitor the walk does not find fails with an empty
-// last-error text; a failed request leaves the prefix and its errorText.
+// last-error text; a failed request leaves the prefix and its errorText, and
+// so does a set that the path carried out without writing it to the monitor.
 bool Send(QLMMonitors& monitors, const std::wstring& id, MonitorApi& request, const std::wstring& errorPrefix) {
   monitors.ClearError();
   if (!monitors.CheckMonitorId(id)) return false;
@@ -38,7 +39,8 @@ bool Send(QLMMonitors& monitors, const std::wstring& id, MonitorApi& request, co
     monitors.SetError(errorPrefix + L"VCP text longer than " + std::to_wstring(longest) + L" bytes");
     return false;
   }
-  if (request.SendRequest() == 0) return true;
+  const bool isSet = request.requestType == RequestSetVcp || request.requestType == RequestSetVcpString;
+  if (request.SendRequest() == 0 && (!isSet || request.frameWritten)) return true;
   monitors.SetError(errorPrefix + request.errorText);
   return false;
 }

@@ -160,11 +160,11 @@ int Carry(MonitorApi& request, int k, int d) {
       break;
     }
     case RequestSetVcp:
-      done = vSetVcpCommand(code, static_cast<std::uint32_t>(request.vcpValue), k, d);
+      done = request.frameWritten = vSetVcpCommand(code, static_cast<std::uint32_t>(request.vcpValue), k, d);
       failure = "SetVcpVauleApi vSetVcpCommand failed for Adapter Index: ";
       break;
     case RequestSetVcpString:
-      done = vSetVcpStringCommand(code, request.vcpText, k, d);
+      done = request.frameWritten = vSetVcpStringCommand(code, request.vcpText, k, d);
       failure = "SetVcpStringValueApi vSetVcpStringCommand failed for Adapter Index: ";
       break;
     case RequestEdid:
@@ -245,8 +245,7 @@ void ReleaseADL() {
 }
 
 bool vGetVcpCommand(std::uint8_t code, std::uint32_t& maximum, std::uint32_t& current, int adapter, int display) {
-  if (!AskVcp(code, kVcpValueReplySize, adapter, display) || !IsWholeVcpValueReply(Reply(kVcpValueReplySize)))
-    return false;
+  if (!AskVcp(code, kVcpValueReplySize, adapter, display)) return false;
   maximum = static_cast<std::uint32_t>(VcpMaximum(Reply(kVcpValueReplySize)));
   current = static_cast<std::uint32_t>(VcpValue(Reply(kVcpValueReplySize)));
   return true;

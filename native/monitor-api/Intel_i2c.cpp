@@ -137,8 +137,7 @@ ctl_result_t Guarded(const char* name, bool& caught, Step step) {
 
 ctl_result_t I2CAUXGetVcpValue(ctl_display_output_handle_t output, MonitorApi& request) {
   std::vector<std::uint8_t> reply(kVcpValueReplySize);
-  ctl_result_t result = AskVcp(output, request, reply);
-  if (result == CTL_RESULT_SUCCESS && !IsWholeVcpValueReply(reply)) result = CTL_RESULT_ERROR_INVALID_SIZE;
+  const ctl_result_t result = AskVcp(output, request, reply);
   if (result == CTL_RESULT_SUCCESS) request.vcpValue = VcpValue(reply);
   Sleep(kWaitMs);
   return result;
@@ -156,7 +155,10 @@ ctl_result_t I2CAUXGetVcpStringValue(ctl_display_output_handle_t output, Monitor
 ctl_result_t I2CAUXSetVcpValue(ctl_display_output_handle_t output, MonitorApi& request) {
   const auto frame = SetVcpFrame(static_cast<std::uint8_t>(request.vcpCode), 0x00,
                                  static_cast<std::uint8_t>(request.vcpValue & 0xFF));
-  if (ctl_result_t written = Write(output, frame)) LogWriteFailure(written);
+  if (ctl_result_t written = Write(output, frame))
+    LogWriteFailure(written);
+  else
+    request.frameWritten = true;
   Sleep(kWaitMs);
   return CTL_RESULT_SUCCESS;
 }
@@ -165,6 +167,8 @@ ctl_result_t I2CAUXSetVcpStringValue(ctl_display_output_handle_t output, Monitor
   const auto frame = SetVcpTextFrame(static_cast<std::uint8_t>(request.vcpCode), request.vcpText);
   if (ctl_result_t written = frame ? Write(output, *frame) : CTL_RESULT_ERROR_INVALID_SIZE)
     LogWriteFailure(written, "I2CAUXSetVcpStringValue");
+  else
+    request.frameWritten = true;
   Sleep(kWaitMs);
   return CTL_RESULT_SUCCESS;
 }

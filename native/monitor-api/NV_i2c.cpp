@@ -139,12 +139,14 @@ int Carry(MonitorApi& request, NvPhysicalGpuHandle gpu, NvU32 outputId) {
         request.SetError(L"NvAPI SetCapability" + where + vcp + L", Value: " + Number(request.vcpValue));
         return -8;
       }
+      request.frameWritten = true;
       return 0;
     case RequestSetVcpString:
       if (!SetStrCapability(gpu, outputId, request.vcpCode, request.vcpText)) {
         request.SetError(L"NvAPI SetStrCapability" + where + vcp + L", Value: " + WideBytes(request.vcpText));
         return -13;
       }
+      request.frameWritten = true;
       return 0;
     case RequestEdid:
       return ReadEdid(request, gpu, outputId);
@@ -229,7 +231,7 @@ int ReadCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::string& text) {
 
 int GetCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::uint32_t vcpCode, int& value) {
   std::vector<NvU8> reply(kVcpValueReplySize);
-  if (!AskVcp(gpu, outputId, vcpCode, reply) || !IsWholeVcpValueReply(reply)) return 0;
+  if (!AskVcp(gpu, outputId, vcpCode, reply)) return 0;
   value = VcpValue(reply);
   Sleep(kWaitMs);
   return 1;

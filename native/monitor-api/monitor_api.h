@@ -33,7 +33,7 @@ class MonitorApi {
   std::string vcpText;
   std::uint32_t vcpCode = 0xFFFFFFFF;
   std::int32_t vcpValue = -1;
-  std::int32_t monitorIndex = 0;  // adapter index + monitor index; the Intel path's output position
+  std::int32_t monitorIndex = 0;  // the Intel path's output position: on its adapter + monitor index
   std::int32_t requestType = 0;
   std::wstring errorText;
   std::int32_t imageWidthCm = 0;
@@ -41,4 +41,8 @@ class MonitorApi {
   std::int32_t preferredWidth = 0;
   std::int32_t preferredHeight = 0;
   std::int32_t refreshRate = 0;
+  // Set by a path once a set request's frame went out to the monitor: a
+  // path may carry a set out (0) without a monitor to send it to, or after
+  // a write that failed.
+  bool frameWritten = false;
 };

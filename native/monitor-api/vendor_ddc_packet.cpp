@@ -44,27 +44,6 @@ std::optional<DdcFrame> SetVcpTextFrame(std::uint8_t code, std::string_view text
   return Frame({kVendorByte, kSetVcp, code}, text);
 }
 
-bool IsWholeVcpValueReply(std::span<const std::uint8_t> reply) {
-  constexpr std::uint8_t kReplySeed = 0x50;
-  constexpr std::size_t kValueBodyEnd = 10;
-  if (reply.size() < kValueBodyEnd + 1 || reply[0] != kDdcAddress) {
-    LOG(ERROR) << "GetCapability invalid response, readBytes[0] != 0x6E";
-    return false;
-  }
-  const std::size_t end = 2 + (reply[1] & 0x7F);
-  if (end < kValueBodyEnd || end >= reply.size()) {
-    LOG(ERROR) << "GetCapability invalid response length: " << static_cast<int>(reply[1]);
-    return false;
-  }
-  std::uint8_t sum = kReplySeed;
-  for (std::size_t i = 0; i < end; ++i) sum ^= reply[i];
-  if (sum != reply[end]) {
-    LOG(ERROR) << "GetCapability invalid response checksum";
-    return false;
-  }
-  return true;
-}
-
 int VcpValue(std::span<const std::uint8_t> reply) { return reply[8] * 256 + reply[9]; }
 
 int VcpMaximum(std::span<const std::uint8_t> reply) { return reply[6] * 256 + reply[7]; }

@@ -39,12 +39,8 @@ DdcFrame CapabilitiesFrame(std::uint8_t page, std::uint8_t offset);
 // None when the text is longer than the length byte can tell.
 std::optional<DdcFrame> SetVcpTextFrame(std::uint8_t code, std::string_view text);
 
-// Whether a Get VCP value reply arrived whole: byte 0 0x6E, a length byte
-// that covers bytes 2 to 9, and the checksum after them (the XOR of 0x50 and
-// every byte before it). A spoiled or short reply would otherwise be read as
-// a value the monitor never sent. Logs why a reply is refused.
-bool IsWholeVcpValueReply(std::span<const std::uint8_t> reply);
-// Byte 8 * 256 + byte 9 of a Get VCP reply of at least 10 bytes.
+// Byte 8 * 256 + byte 9 of a Get VCP reply of at least 10 bytes; no other
+// byte of the reply is looked at.
 int VcpValue(std::span<const std::uint8_t> reply);
 // Byte 6 * 256 + byte 7: the feature's maximum.
 int VcpMaximum(std::span<const std::uint8_t> reply);

@@ -248,9 +248,12 @@ void PrintTo(const Spoiled& s, std::ostream* os) { *os << s.name; }
 
 // The table's rows run on every path.
 const Spoiled kSpoiled[] = {
-    // A value reply must arrive whole, or no value is reported.
-    {"BadChecksumIsRefused", "bad_checksum", RequestGetVcp, 0x10, 0x4000000B, -7, -1, -1, ""},
-    {"ShortReplyIsRefused", "short:4", RequestGetVcp, 0x10, 0x4000000B, -7, -1, -1, ""},
+    // A value reply is bytes 8 and 9 whatever the others hold.
+    {"ValueDespiteABadChecksum", "bad_checksum", RequestGetVcp, 0x10, 0, 0, 0, 306, ""},
+    {"ValueFromTheWrongSource", "bad_source", RequestGetVcp, 0x10, 0, 0, 0, 306, ""},
+    {"ValueDespiteAZeroLengthByte", "zero_length", RequestGetVcp, 0x10, 0, 0, 0, 306, ""},
+    {"ValueOfAReplyEndingAfterIt", "short:10", RequestGetVcp, 0x10, 0, 0, 0, 306, ""},
+    {"ShortValueReplyIsReadFromZeros", "short:4", RequestGetVcp, 0x10, 0, 0, 0, 0, ""},
     {"NoReply", "no_reply", RequestGetVcp, 0x10, 0x40000000, -7, -1, -1, ""},
     {"TextFromTheWrongSource", "bad_source", RequestGetVcpString, 0xF0, 0, -12, -1, -1, "before"},
     {"ShortTextReplyIsReadFromZeros", "short:8", RequestGetVcpString, 0xF0, 0, 0, 0, -1, "31 00 00"},

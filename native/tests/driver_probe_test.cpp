@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Probe{"NvidiaFailingToInitialise", kNvidia, R"(, "faults": [{"at": "nvapi.Initialize"}])", false, ""},
         Probe{"Intel", kIntel, "", true, ""},
         Probe{"IntelWithoutItsLibrary", kIntel, R"(, "drivers": {"intel": {"libraries": []}})", false,
-              "ERROR intel_i2c_main ctlInit returned failure code: 0x40000026"},
+              "ERROR intel_i2c_main ctlInit returned failure code: 0x40000001"},
         Probe{"Amd", kAmd, "", true, ""},
         Probe{"AmdByItsSecondFile", kAmd, R"(, "drivers": {"amd": {"libraries": ["atiadlxy.dll"]}})", true, ""},
         Probe{"AmdWithoutItsLibrary", kAmd, R"(, "drivers": {"amd": {"libraries": []}})", false,

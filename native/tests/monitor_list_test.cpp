@@ -99,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("resolution":"1920x1080","sensitive":0,"sn":"0000000B","specifications":"One"},)"
                 R"({"gpu":"Unknown","gputype":"Microsoft Basic Display Adapter","id":"NOBACKSLASH","isqlm":0,"model":"NOBACKSLASH",)"
                 R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"00000001","specifications":"Two"},)"
-                R"({"active_refreshrate":0,"active_resolution":"0x0","gpu":"Intel","gputype":"nvidia quadro intel bridge","height":0,)"
+                // The Intel monitor has no EDID: its request reaches it and fails.
+                R"({"gpu":"Intel","gputype":"nvidia quadro intel bridge",)"
                 R"("id":"X\\Y\\ABCDEFGHIJ","isqlm":0,"model":"Y",)"
-                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"CDEFGHIJ","specifications":"Three","width":0}])"},
+                R"("refreshrate":60,"resolution":"1920x1080","sensitive":0,"sn":"CDEFGHIJ","specifications":"Three"}])"},
         // A monitor without a listed target mode does not end the search for
         // the signal: the next path of the same output gives it.
         Machine{"SignalFromTheNextPath",

@@ -77,6 +77,7 @@ TEST_F(Core, FindCountsEveryAdapterAndTheMonitorsBeforeTheActiveOne) {
   EXPECT_EQ(brand->adapterName, L"\\\\.\\DISPLAY3");
   EXPECT_EQ(brand->adapterDescription, L"NVIDIA RTX");
   EXPECT_EQ(brand->adapterIndex, 2);
+  EXPECT_EQ(brand->outputIndex, 0);  // the first output of another adapter
   EXPECT_EQ(brand->monitorIndex, 1);
   EXPECT_EQ(brand->gpuKind, L"nvidia");
 
@@ -89,6 +90,7 @@ TEST_F(Core, FindCountsEveryAdapterAndTheMonitorsBeforeTheActiveOne) {
   const auto first = monitors_.FindMonitorById(L"MONITOR\\ABC0001\\{g}\\1");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->adapterIndex, 1);
+  EXPECT_EQ(first->outputIndex, 1);  // after the detached output of the same description
 
   EXPECT_FALSE(monitors_.FindMonitorById(L"MONITOR\\xyz0003\\{g}\\3"));
   EXPECT_FALSE(monitors_.FindMonitorById(L"MONITOR\\ABC0002\\{g}\\2"));  // not active

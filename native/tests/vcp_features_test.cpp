@@ -30,7 +30,8 @@ std::wstring BrandedId(const std::wstring& id) {
   return text;
 }
 
-constexpr char kCapabilities[] = "(prot(monitor)type(lcd)model(QLM27)vcp(10 12 F0))";
+// Blanks at both ends, which a trim would lose.
+constexpr char kCapabilities[] = " (prot(monitor)type(lcd)model(QLM27)vcp(10 12 F0)) ";
 
 std::string Monitor(const std::string& id, const std::string& name, const std::string& more = "") {
   return R"({"device_id": "MONITOR\\)" + id + R"(\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\1", "name": ")" + name +
@@ -71,14 +72,19 @@ class VcpFeatures : public ::testing::Test {
   // Whatever happened, no physical monitor stays open.
   void TearDown() override { EXPECT_EQ(winapi::OpenPhysicalMonitors(), 0u); }
 
-  std::uint16_t FeatureOf(const std::wstring& id, std::uint8_t code) {
+  sim::DdcMonitor* MonitorOf(const std::wstring& id) {
     for (const auto& adapter : sim::Displays::Get().Adapters())
       for (const auto& output : adapter.outputs)
         for (const auto& monitor : output.monitors)
           if (BrandedId(std::wstring(monitor.deviceId.begin(), monitor.deviceId.end())) == id)
-            return monitor.link->Monitor()->Features()[code].value;
+            return monitor.link->Monitor();
     ADD_FAILURE() << "no monitor";
-    return 0;
+    return nullptr;
+  }
+  std::uint16_t FeatureOf(const std::wstring& id, std::uint8_t code) { return MonitorOf(id)->Features()[code].value; }
+  std::string TextOf(const std::wstring& id, std::uint8_t code) {
+    const auto& bytes = MonitorOf(id)->Texts()[code];
+    return std::string(bytes.begin(), bytes.end());
   }
 
   QLMMonitors monitors_;
@@ -93,17 +99,21 @@ TEST_F(VcpFeatures, DriverFamilyNeedsAMonitorListWhileWindowsFamilyDoesNot) {
   EXPECT_EQ(monitors_.LastError(), L"");
 }
 
+// On NVIDIA, and on Intel after two other adapters.
 TEST_F(VcpFeatures, DriverFamilyReadsAndWritesAMonitorOfTheBrand) {
   monitors_.GetMonitors();
-  EXPECT_EQ(monitors_.GetVcpValue(kBrand, 0x10), 50);
-  EXPECT_EQ(monitors_.GetVcpStringValue(kBrand, 0xF0), "31 32 33");
-  // The driver's text keeps the string's closing zero byte.
-  EXPECT_EQ(monitors_.GetAbility(kBrand), std::string(kCapabilities) + '\0');
-  EXPECT_TRUE(monitors_.SetVcpValue(kBrand, 0x12, 9));
-  EXPECT_TRUE(monitors_.SetVcpStringValue(kBrand, 0xF0, "ABC"));
-  EXPECT_EQ(monitors_.GetVcpStringValue(kBrand, 0xF0), "41 42 43");
-  EXPECT_EQ(monitors_.GetVcpValue(kBrand, 0x12), 9);
-  EXPECT_EQ(monitors_.LastError(), L"");
+  for (const std::wstring& id : {kBrand, kLeft}) {
+    EXPECT_EQ(monitors_.GetVcpValue(id, 0x10), 50);
+    EXPECT_EQ(monitors_.GetVcpStringValue(id, 0xF0), "31 32 33");
+    // The driver's text keeps the string's closing zero byte.
+    EXPECT_EQ(monitors_.GetAbility(id), std::string(kCapabilities) + '\0');
+    EXPECT_TRUE(monitors_.SetVcpValue(id, 0x12, 9));
+    EXPECT_EQ(FeatureOf(id, 0x12), 9);
+    EXPECT_TRUE(monitors_.SetVcpStringValue(id, 0xF0, "ABC"));
+    EXPECT_EQ(monitors_.GetVcpStringValue(id, 0xF0), "41 42 43");
+    EXPECT_EQ(monitors_.GetVcpValue(id, 0x12), 9);
+    EXPECT_EQ(monitors_.LastError(), L"");
+  }
 }
 
 TEST_F(VcpFeatures, AMonitorWithoutTheBrandIsRefusedByTheDriversAndServedByWindows) {
@@ -157,7 +167,10 @@ TEST_F(VcpFeatures, ATextLongerThanThePathsFrameCarriesNeverGoesOut) {
   EXPECT_FALSE(monitors_.SetVcpStringValue(kLeft, 0xF0, std::string(124, 'x')));
   EXPECT_EQ(monitors_.LastError(), L"SetVcpStringValueApi failed:VCP text longer than 123 bytes");
   EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+  EXPECT_EQ(TextOf(kBrand, 0xF0), std::string(124, 'x'));
+  EXPECT_EQ(TextOf(kLeft, 0xF0), "123");
   EXPECT_TRUE(monitors_.SetVcpStringValue(kLeft, 0xF0, std::string(123, 'x')));
+  EXPECT_EQ(TextOf(kLeft, 0xF0), std::string(123, 'x'));
 }
 
 TEST_F(VcpFeatures, AMonitorThatIsSwitchedOffHasNoDisplayMonitor) {
@@ -248,27 +261,33 @@ TEST_F(VcpFeatures, WhenOneOfTwoPhysicalMonitorsFailsTheOtherStillServes) {
   EXPECT_EQ(FeatureOf(kRight, 0x10), 44);
 }
 
-// A monitor that does not answer fails every driver request. (The paths
-// take a Get VCP value reply as it comes, its checksum unchecked.)
+// A monitor that does not answer fails every driver request, on NVIDIA and
+// on Intel. (A reply that comes is taken: a value reply as it comes, its
+// checksum unchecked.)
 TEST_F(VcpFeatures, AMonitorThatDoesNotAnswerTheDriverIsNoSuccess) {
   Load(R"([{"at": "ddcci.read"}])");
   monitors_.GetMonitors();
-  EXPECT_EQ(monitors_.GetVcpValue(kBrand, 0x10), -1);
-  EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPValue failed:"));
-  EXPECT_EQ(monitors_.GetVcpStringValue(kBrand, 0xF0), "");
-  EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPCode ReadCapabilityApi failed:"));
-  EXPECT_EQ(monitors_.GetAbility(kBrand), "");
-  EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPCode ReadCapabilityApi failed:"));
+  for (const std::wstring& id : {kBrand, kLeft}) {
+    EXPECT_EQ(monitors_.GetVcpValue(id, 0x10), -1);
+    EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPValue failed:"));
+    EXPECT_EQ(monitors_.GetVcpStringValue(id, 0xF0), "");
+    EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPCode ReadCapabilityApi failed:"));
+    EXPECT_EQ(monitors_.GetAbility(id), "");
+    EXPECT_THAT(monitors_.LastError(), HasSubstr(L"GetVCPCode ReadCapabilityApi failed:"));
+  }
 }
 
 TEST_F(VcpFeatures, AFailedDriverWriteIsNoSuccess) {
   Load(R"([{"at": "ddcci.write"}])");
   monitors_.GetMonitors();
-  EXPECT_FALSE(monitors_.SetVcpValue(kBrand, 0x10, 5));
-  EXPECT_THAT(monitors_.LastError(), HasSubstr(L"SetVCPValue failed:"));
-  EXPECT_FALSE(monitors_.SetVcpStringValue(kBrand, 0xF0, "A"));
-  EXPECT_THAT(monitors_.LastError(), HasSubstr(L"SetVcpStringValueApi failed:"));
-  EXPECT_EQ(FeatureOf(kBrand, 0x10), 50);
+  for (const std::wstring& id : {kBrand, kLeft}) {
+    EXPECT_FALSE(monitors_.SetVcpValue(id, 0x10, 5));
+    EXPECT_THAT(monitors_.LastError(), HasSubstr(L"SetVCPValue failed:"));
+    EXPECT_FALSE(monitors_.SetVcpStringValue(id, 0xF0, "A"));
+    EXPECT_THAT(monitors_.LastError(), HasSubstr(L"SetVcpStringValueApi failed:"));
+    EXPECT_EQ(FeatureOf(id, 0x10), 50);
+    EXPECT_EQ(TextOf(id, 0xF0), "123");
+  }
 }
 
 }  // namespace

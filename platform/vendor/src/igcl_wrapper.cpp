@@ -1,8 +1,9 @@
 // The loader of the Control Library: ctlInit loads "ControlLib.dll" (when it
 // is not loaded yet) and forwards; every other function looks its own name
-// up in the loaded library and forwards the call, answering
-// CTL_RESULT_ERROR_NOT_INITIALIZED when the library is not loaded or lacks
-// the function; a ctlClose that succeeds unloads the library.
+// up in the loaded library and forwards the call. Each answers
+// CTL_RESULT_ERROR_NOT_INITIALIZED when the library is not loaded (ctlInit
+// too, when it cannot load it) or lacks the function; a ctlClose that
+// succeeds unloads the library.
 #include <mutex>
 
 #include "vendor/igcl.h"
@@ -22,7 +23,6 @@ Function Find(const char* name) {
 extern "C" ctl_result_t ctlInit(ctl_init_args_t* pInitDesc, ctl_api_handle_t* phAPIHandle) {
   std::lock_guard lock(g_mutex);
   if (!g_library) g_library = LoadLibraryW(L"ControlLib.dll");
-  if (!g_library) return CTL_RESULT_ERROR_LOAD;
   auto init = Find<ctlInit_fn>("ctlInit");
   return init ? init(pInitDesc, phAPIHandle) : CTL_RESULT_ERROR_NOT_INITIALIZED;
 }

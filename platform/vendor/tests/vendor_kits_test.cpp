@@ -62,12 +62,12 @@ TEST(ControlLibraryLoader, InitLoadsAndASuccessfulCloseUnloads) {
   EXPECT_EQ(ctlEnumerateDevices(api, &count, nullptr), CTL_RESULT_ERROR_NOT_INITIALIZED);
 }
 
-TEST(ControlLibraryLoader, AMissingLibraryCannotBeLoaded) {
+TEST(ControlLibraryLoader, AMissingLibraryIsNotInitialised) {
   Load(R"(, "drivers": {"intel": {"libraries": []}})");
   ctl_init_args_t args{};
   args.Size = sizeof args;
   ctl_api_handle_t api = nullptr;
-  EXPECT_EQ(ctlInit(&args, &api), CTL_RESULT_ERROR_LOAD);
+  EXPECT_EQ(ctlInit(&args, &api), CTL_RESULT_ERROR_NOT_INITIALIZED);
   EXPECT_EQ(ctlClose(api), CTL_RESULT_ERROR_NOT_INITIALIZED);
 }
 
