@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "displaykit_module.h"
 #include "edid_fixture.h"
 #include "monitors.h"
 #include "sim/world.h"
@@ -18,15 +19,12 @@
 
 namespace {
 
-std::string Branded(std::string text) {
-  for (auto at = text.find("QLM"); at != std::string::npos; at = text.find("QLM", at + 3))
-    text.replace(at, 3, TEST_BRAND_ID);
-  return text;
-}
+using test::Branded;
 
 const std::string kMachine = Branded(R"x({"displays": {"adapters": [{"description": "AMD Radeon RX 7600", "outputs": [
   {"monitors": [{"device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\1", "name": "QLM 27 Pro",
-                 "vcp": [{"code": "0x10", "value": 50, "max": 100}], "capabilities": "(vcp(10))", "edid": ")x" + test::HexText(test::EdidBlock("QLM 27 Pro", "SN1")) + R"x("}]}]}]}})x");
+                 "vcp": [{"code": "0x10", "value": 50, "max": 100}], "capabilities": "(vcp(10))",
+                 "edid": ")x" + test::HexText(test::EdidBlock("QLM 27 Pro", "SN1")) + R"x("}]}]}]}})x");
 constexpr char kCapabilities[] = "(vcp(10))";
 
 std::wstring BrandId() {

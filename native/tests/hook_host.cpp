@@ -1,7 +1,7 @@
 // A host program that starts DisplayKit's hook thread through the C exports
 // and frees DisplayKit while the thread still runs, then ends normally: the
 // process must end with the status main returned.
-//   hook_host
+//   displaykit_hook_host
 #include <windows.h>
 
 #include <chrono>
