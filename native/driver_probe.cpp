@@ -4,6 +4,7 @@
 #include "AMD_i2c.h"
 #include "Intel_i2c.h"
 #include "NV_i2c.h"
+#include "driver_lock.h"
 #include "field_text.h"
 #include "logging.h"
 #include "monitors.h"
@@ -17,6 +18,7 @@ bool QLMMonitors::HasDriver() {
     if (!(adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
     const std::wstring description = FieldText(adapter.DeviceString);
     const GpuKind kind = GetGpuKind(description);
+    const auto lock = LockDriverRequests();
     if (kind == L"intel") return HasIntelDriver();
     if (kind == L"amd") return HasAmdDriver();
     if (kind == L"nvidia") return HasNvDriver();

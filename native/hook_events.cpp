@@ -5,9 +5,11 @@
 #include <dbt.h>
 
 #include <iostream>
+#include <mutex>
 
 #include "com_scope.h"
 #include "hook_thread.h"
+#include "module_directory.h"
 #include "monitor_devices.h"
 #include "monitors.h"
 #include "text_conversion.h"
@@ -57,15 +59,40 @@ void OnDisplayChangeSettled() {
   }
 }
 
-HWND CreateHiddenWindow() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = HiddenWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kHiddenWindowClass;
-  RegisterClassW(&windowClass);  // registered already by an earlier hook thread
-  return CreateWindowExW(0, kHiddenWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-}
+// The hidden window and its class, which belongs to DisplayKit's own module
+// and goes again with the thread's window: a class left registered would
+// outlive an unloaded DisplayKit and send a later window to a procedure
+// that is gone. One thread's class going never meets another's window being
+// made (a start from a callback runs the next thread beside the ending one).
+class HiddenWindow {
+ public:
+  HiddenWindow() {
+    std::lock_guard lock(ClassMutex());
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = HiddenWindowProc;
+    windowClass.hInstance = DisplayKitModule;
+    windowClass.lpszClassName = kHiddenWindowClass;
+    RegisterClassW(&windowClass);  // registered already while another thread's window exists
+    window_ = CreateWindowExW(0, kHiddenWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                              DisplayKitModule, nullptr);
+  }
+  ~HiddenWindow() {
+    std::lock_guard lock(ClassMutex());
+    if (window_) DestroyWindow(window_);
+    UnregisterClassW(kHiddenWindowClass, DisplayKitModule);  // fails while another thread's window exists
+  }
+  HiddenWindow(const HiddenWindow&) = delete;
+  HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+  explicit operator bool() const { return window_ != nullptr; }
+
+ private:
+  static std::mutex& ClassMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  HWND window_ = nullptr;
+};
 
 }  // namespace
 
@@ -122,7 +149,8 @@ void QLMMonitors::SetWinHook(WindowChangeCallback callback) {
   LogComFailure(com);
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, ForegroundEventProc,
                                        0, 0, WINEVENT_OUTOFCONTEXT);
-  if (!CreateHiddenWindow()) std::cerr << "CreateWindow failed." << std::endl;
+  const HiddenWindow window;
+  if (!window) std::cerr << "CreateWindow failed." << std::endl;
 
   MSG message;
   PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue a stop posts to

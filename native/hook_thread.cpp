@@ -33,7 +33,10 @@ DWORD WINAPI HookThreadRoutine(LPVOID parameter) {
 void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
   StopHookThread();
   std::unique_lock lock(HookThread.mutex);
-  while (HookThread.thread) {  // another start came in between
+  // Another start may have come in between. Started from a callback on the
+  // running thread, which ends once the callback returns, the new thread
+  // takes that one's place.
+  while (HookThread.thread && HookThread.startedThreadId != GetCurrentThreadId()) {
     lock.unlock();
     StopHookThread();
     lock.lock();
@@ -46,13 +49,13 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
     return;
   }
   HookThread.run = true;
-  HookThread.thread = thread;
+  HookThread.thread = std::shared_ptr<void>(thread, CloseHandle);
   HookThread.startedThreadId = id;
   HookThread.owner = &owner;
 }
 
 void StopHookThread() {
-  HANDLE thread = nullptr;
+  std::shared_ptr<void> thread;
   DWORD startedId = 0;
   {
     std::lock_guard lock(HookThread.mutex);
@@ -62,13 +65,19 @@ void StopHookThread() {
       HookThread.hookThreadId = 0;
     }
     HookThread.currentInstance = nullptr;
-    thread = std::exchange(HookThread.thread, nullptr);
-    startedId = std::exchange(HookThread.startedThreadId, 0);
     HookThread.owner = nullptr;
+    thread = HookThread.thread;
+    startedId = HookThread.startedThreadId;
   }
-  if (!thread) return;
-  if (startedId != GetCurrentThreadId()) WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  // A callback on the thread itself cannot wait for it: the thread ends
+  // once the callback returns.
+  if (!thread || startedId == GetCurrentThreadId()) return;
+  WaitForSingleObject(thread.get(), INFINITE);
+  std::lock_guard lock(HookThread.mutex);
+  if (HookThread.thread == thread) {
+    HookThread.thread.reset();
+    HookThread.startedThreadId = 0;
+  }
 }
 
 void ForgetHookThreadOf(QLMMonitors& monitors) {

@@ -70,12 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
               "ERROR Unsupported GPU type: microsoft basic display adapter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DriverProbe, LeavesTheLastErrorAlone) {
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + kNvidia + "]}}"), "");
-  QLMMonitors monitors;
-  monitors.SetError(L"Monitor list is empty. ");
-  EXPECT_TRUE(QLMMonitors::HasDriver());
-  EXPECT_EQ(monitors.LastError(), L"Monitor list is empty. ");
+// The probe has no object: the exports call it beside the two global ones,
+// whose reasons stay as they were, whether the probe finds its driver or not.
+TEST(DriverProbe, LeavesTheLastErrorOfBothObjectsAlone) {
+  for (const std::string& more : {std::string(), std::string(R"(, "drivers": {"amd": {"libraries": []}})")}) {
+    ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + kAmd + "]}" + more + "}"), "");
+    JniMonitors.SetError(L"Monitor list is empty. ");
+    CApiMonitors.SetError(L"GetVCPValue failed:");
+    EXPECT_EQ(QLMMonitors::HasDriver(), more.empty());
+    EXPECT_EQ(JniMonitors.LastError(), L"Monitor list is empty. ");
+    EXPECT_EQ(CApiMonitors.LastError(), L"GetVCPValue failed:");
+  }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // thread, so that no event reaches a destroyed object.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "desktop_fixture.h"
 #include "hook_events.h"
@@ -41,6 +46,59 @@ TEST_F(HookLifetime, DestroyingAnotherObjectClearsTheInstanceButLeavesTheThread)
   EXPECT_EQ(CurrentHookInstance(), nullptr);
   EXPECT_NE(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
   StopHookThread();
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  g_monitors.reset();
+}
+
+// A window-change callback that stays inside until the test lets it go.
+struct Latch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+};
+Latch g_latch;
+
+void BlockingWindowChange(std::wstring, std::wstring) {
+  std::unique_lock lock(g_latch.mutex);
+  g_latch.entered = true;
+  g_latch.changed.notify_all();
+  g_latch.changed.wait(lock, [] { return g_latch.released; });
+}
+void RunBlockingHook() { g_monitors->SetWinHook(BlockingWindowChange); }
+
+// Two callers stop the hook while a callback runs: neither stop returns
+// before the callback has. The callback is let go once both stops returned,
+// or after half a second, enough for a stop that does not wait to return.
+TEST_F(HookLifetime, EveryStopWaitsForARunningCallback) {
+  g_monitors.emplace();
+  StartHookThread(*g_monitors, RunBlockingHook);
+  ASSERT_TRUE(test::HookThreadRuns());
+  ASSERT_TRUE(sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool"))));
+  {
+    std::unique_lock lock(g_latch.mutex);
+    ASSERT_TRUE(g_latch.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_latch.entered; }));
+  }
+  std::atomic<int> returned = 0;
+  std::atomic<int> returnedEarly = 0;
+  const auto stop = [&] {
+    StopHookThread();
+    std::lock_guard lock(g_latch.mutex);
+    if (!g_latch.released) ++returnedEarly;
+    ++returned;
+    g_latch.changed.notify_all();
+  };
+  std::thread first(stop);
+  std::thread second(stop);
+  {
+    std::unique_lock lock(g_latch.mutex);
+    g_latch.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return returned == 2; });
+    g_latch.released = true;
+    g_latch.changed.notify_all();
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(returnedEarly, 0);
   EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
   g_monitors.reset();
 }

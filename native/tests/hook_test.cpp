@@ -3,12 +3,16 @@
 // clock, and its start and stop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop_fixture.h"
 #include "hook_events.h"
+#include "platform/testing/child_process.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -209,11 +213,65 @@ TEST_F(HookThread, SecondStartReplacesTheRunningThread) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
 }
 
-TEST(HookThreadStop, WithoutAHookReturnsAtOnce) {
-  test::DisplayKit displayKit;
-  ASSERT_TRUE(displayKit.Loaded());
-  displayKit.UnsetWinHook();
-  displayKit.UnsetWinHook();
+// Without a hook the stop only clears the state: a hook started after it
+// runs and reports as usual.
+TEST_F(HookThread, StopWithoutAHookChangesNothingElse) {
+  displayKit_.UnsetWinHook();
+  displayKit_.UnsetWinHook();
+  displayKit_.UnsetWinHook();
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  displayKit_.SetWinHook();
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"Tool");
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
+}
+
+// The hidden window's class belongs to DisplayKit and goes with the thread:
+// none is left registered, neither DisplayKit's nor the program's.
+TEST_F(HookThread, LeavesNoWindowClassBehind) {
+  displayKit_.UnsetWinHook();
+  for (HMODULE module : {GetModuleHandleW(L"DisplayKit.dll"), GetModuleHandleW(nullptr)}) {
+    SetLastError(0);
+    EXPECT_FALSE(UnregisterClassW(L"HiddenMsgWnd", module));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+  }
+}
+
+class HookAfterReload : public test::SimulatedDesktop {};
+
+// DisplayKit freed and loaded again, elsewhere in memory: the hook of the
+// new one makes its window of its own class, with its own procedure, and
+// reports.
+TEST_F(HookAfterReload, RunsAndReports) {
+  const std::wstring first = test::ProgramFolder() + L"\\DisplayKit.dll";
+  std::optional<test::DisplayKit> before(std::in_place, first);
+  ASSERT_TRUE(before->Loaded());
+  before->SetWinHook();
+  ASSERT_TRUE(test::HookThreadRuns());
+  before->UnsetWinHook();
+  std::filesystem::copy_file(platform::HostPath(first), platform::HostPath(folder_ / L"DisplayKit.dll"));
+  test::DisplayKit again(folder_ / L"DisplayKit.dll");  // loaded while the first is, so at another place
+  ASSERT_TRUE(again.Loaded());
+  before.reset();
+  ASSERT_EQ(GetModuleHandleW(first.c_str()), nullptr);
+
+  g_displayKit = &again;
+  TakeEvents();
+  again.SetWindowChangeCallback(OnWindowChange);
+  again.SetWinHook();
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"Tool");
+  again.UnsetWinHook();
+  again.SetWindowChangeCallback(nullptr);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
+}
+
+// A host that frees DisplayKit while the hook thread runs and then ends
+// normally ends with its own status.
+TEST(HookHost, FreeingDisplayKitWhileTheHookRunsLeavesANormalExit) {
+  const auto outcome = platform::testing::RunProgram(test::ProgramFolder() + L"\\displaykit_hook_host.exe", {},
+                                                     test::ProgramFolder());
+  EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardError;
 }
 
 }  // namespace

@@ -161,6 +161,59 @@ TEST_F(Modules, ProgramHandleAndFromAddress) {
   EXPECT_EQ(self, program);
 }
 
+const wchar_t* g_created = nullptr;  // which procedure saw the last WM_CREATE
+LRESULT CALLBACK ProgramClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) g_created = L"program";
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+LRESULT CALLBACK ModuleClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) g_created = L"module";
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A window class belongs to the module that registered it: a module's class
+// and the program's of the same name are two classes, a window is made of the
+// class of the module it names, and a class goes only once no window of it
+// is left.
+TEST_F(Modules, AWindowClassBelongsToTheModuleThatRegisteredIt) {
+  HMODULE module = LoadLibraryW(L"FixtureModule.dll");
+  ASSERT_NE(module, nullptr);
+  HMODULE program = GetModuleHandleW(nullptr);
+  WNDCLASSW programClass{};
+  programClass.lpfnWndProc = ProgramClassProc;
+  programClass.hInstance = program;
+  programClass.lpszClassName = L"SuiteOwnedClass";
+  WNDCLASSW moduleClass = programClass;
+  moduleClass.lpfnWndProc = ModuleClassProc;
+  moduleClass.hInstance = module;
+  ASSERT_NE(RegisterClassW(&programClass), 0);
+  ASSERT_NE(RegisterClassW(&moduleClass), 0);
+  EXPECT_EQ(RegisterClassW(&moduleClass), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+  HWND ofModule = CreateWindowExW(0, L"SuiteOwnedClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+  ASSERT_NE(ofModule, nullptr);
+  EXPECT_STREQ(g_created, L"module");
+  HWND ofProgram = CreateWindowExW(0, L"SuiteOwnedClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, program, nullptr);
+  ASSERT_NE(ofProgram, nullptr);
+  EXPECT_STREQ(g_created, L"program");
+
+  EXPECT_FALSE(UnregisterClassW(L"SuiteOwnedClass", module));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+  EXPECT_TRUE(DestroyWindow(ofModule));
+  EXPECT_TRUE(UnregisterClassW(L"SuiteOwnedClass", module));
+  EXPECT_FALSE(UnregisterClassW(L"SuiteOwnedClass", module));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+  // Only the failure is checked: Wine answers ERROR_CLASS_DOES_NOT_EXIST
+  // where Windows documents ERROR_CANNOT_FIND_WND_CLASS.
+  EXPECT_EQ(CreateWindowExW(0, L"SuiteOwnedClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr), nullptr);
+
+  // The program's class is still there, with its window.
+  EXPECT_TRUE(DestroyWindow(ofProgram));
+  EXPECT_TRUE(UnregisterClassW(L"SuiteOwnedClass", program));
+  FreeLibrary(module);
+}
+
 TEST(LastError, IsKeptPerThread) {
   // A spin, not a wait: a wait is a system call, which may itself reset the
   // last error.

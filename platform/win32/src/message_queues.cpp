@@ -6,6 +6,7 @@
 // timer fires once the clock (virtual in tests) has moved past it.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -58,6 +59,7 @@ struct Queue {
 struct OwnWindow {
   WNDPROC proc;
   DWORD threadId;
+  std::uint64_t classSerial;
 };
 
 // Leaked: threads may still use it while the process exits.
@@ -214,11 +216,18 @@ void EndThreadQueue() {
   for (HWND window : windows) sim::Desktop::Get().Close(reinterpret_cast<std::uintptr_t>(window));
 }
 
-void AddOwnWindow(HWND window, WNDPROC proc) {
+void AddOwnWindow(HWND window, WNDPROC proc, std::uint64_t classSerial) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   OwnQueue(state);
-  state.windows[window] = {proc, GetCurrentThreadId()};
+  state.windows[window] = {proc, GetCurrentThreadId(), classSerial};
+}
+
+bool HasOwnWindowOfClass(std::uint64_t classSerial) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return std::any_of(state.windows.begin(), state.windows.end(),
+                     [&](const auto& entry) { return entry.second.classSerial == classSerial; });
 }
 
 WNDPROC OwnWindowProc(HWND window) {

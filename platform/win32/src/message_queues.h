@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace winapi {
 
-// A window of this process: created on the current thread with `proc`.
-void AddOwnWindow(HWND window, WNDPROC proc);
+// A window of this process: created on the current thread with `proc`, of
+// the window class registered as `classSerial` (windowing.cpp).
+void AddOwnWindow(HWND window, WNDPROC proc, std::uint64_t classSerial);
+// Whether a window of this process of that class exists.
+bool HasOwnWindowOfClass(std::uint64_t classSerial);
 // Its window procedure; null for a window of another program.
 WNDPROC OwnWindowProc(HWND window);
 // Forgets the window with its timers.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,15 @@ namespace {
 std::recursive_mutex g_loadMutex;
 std::optional<std::wstring> g_dllDirectory;  // unset: Windows' default search
 thread_local std::vector<HMODULE> t_failedAttach;
+
+// Once the process exits, FreeLibrary unloads nothing, as on Windows once
+// ExitProcess has begun: the modules are detached by the exit itself. On
+// Windows the other threads are gone by then; here they still run, and a
+// thread that ends while a module's globals are destroyed (one freeing its
+// module as it leaves, FreeLibraryAndExitThread) must not unload the code
+// the exiting thread is in.
+std::atomic<bool> g_processExiting{false};
+void MarkProcessExiting() { g_processExiting = true; }
 
 bool IsFile(const std::string& hostPath) {
   struct stat st;
@@ -88,7 +99,10 @@ HMODULE OpenModule(const std::string& hostPath) {
 
 }  // namespace
 
+// The exit handlers run in the reverse order of their registration: one
+// registered after a module's globals runs before their destructors.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
+  std::atexit(MarkProcessExiting);
   if (!attachResult) t_failedAttach.push_back(base);
 }
 
@@ -138,7 +152,7 @@ extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
     return FALSE;
   }
   dlclose(dl);  // the look-up's own reference
-  dlclose(dl);  // the caller's
+  if (!g_processExiting) dlclose(dl);  // the caller's
   return TRUE;
 }
 

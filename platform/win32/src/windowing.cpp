@@ -24,9 +24,14 @@ std::optional<sim::Window> Find(HWND window) {
   return sim::Desktop::Get().Find(Value(window));
 }
 
+// A class belongs to the module that registered it: two modules may each
+// register one of the same name, and a window is made of the class of the
+// module it names (a null module is the program).
 struct WindowClass {
   std::wstring name;
+  HINSTANCE instance;
   WNDPROC proc;
+  std::uint64_t serial;  // which registration, never reused
 };
 
 std::mutex g_classesMutex;
@@ -34,12 +39,15 @@ std::vector<WindowClass>& Classes() {
   static auto* const classes = new std::vector<WindowClass>();
   return *classes;
 }
+std::uint64_t g_lastSerial = 0;
 
-std::optional<WindowClass> FindClass(std::wstring_view name) {
-  std::lock_guard lock(g_classesMutex);
-  for (const auto& c : Classes())
-    if (winapi::SameIgnoringCase(c.name, name)) return c;
-  return std::nullopt;
+HINSTANCE ModuleOrProgram(HINSTANCE instance) { return instance ? instance : GetModuleHandleW(nullptr); }
+
+// The lock is held.
+std::vector<WindowClass>::iterator Registered(std::wstring_view name, HINSTANCE instance) {
+  return std::find_if(Classes().begin(), Classes().end(), [&](const WindowClass& c) {
+    return c.instance == ModuleOrProgram(instance) && winapi::SameIgnoringCase(c.name, name);
+  });
 }
 
 }  // namespace
@@ -165,30 +173,48 @@ extern "C" ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
   if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
     return Fail(ERROR_INVALID_PARAMETER, static_cast<ATOM>(0));
   std::lock_guard lock(g_classesMutex);
-  for (const auto& c : Classes())
-    if (winapi::SameIgnoringCase(c.name, windowClass->lpszClassName))
-      return Fail(ERROR_CLASS_ALREADY_EXISTS, static_cast<ATOM>(0));
-  Classes().push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
-  return static_cast<ATOM>(0xC000 + Classes().size());
+  if (Registered(windowClass->lpszClassName, windowClass->hInstance) != Classes().end())
+    return Fail(ERROR_CLASS_ALREADY_EXISTS, static_cast<ATOM>(0));
+  Classes().push_back({windowClass->lpszClassName, ModuleOrProgram(windowClass->hInstance), windowClass->lpfnWndProc,
+                       ++g_lastSerial});
+  return static_cast<ATOM>(0xC000 + g_lastSerial % 0x4000);  // in the range of Windows' class atoms
+}
+
+// A class goes only when no window of it is left.
+extern "C" BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+  if (!className) return Fail(ERROR_CLASS_DOES_NOT_EXIST, FALSE);
+  std::lock_guard lock(g_classesMutex);
+  const auto found = Registered(className, instance);
+  if (found == Classes().end()) return Fail(ERROR_CLASS_DOES_NOT_EXIST, FALSE);
+  if (winapi::HasOwnWindowOfClass(found->serial)) return Fail(ERROR_CLASS_HAS_WINDOWS, FALSE);
+  Classes().erase(found);
+  return TRUE;
 }
 
 // Top-level windows only; WM_CREATE is the one creation message sent, and a
-// procedure that answers -1 to it fails the creation.
+// procedure that answers -1 to it fails the creation. The window joins its
+// class under the classes' lock, so that an unregistration never misses it.
 extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                                       int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
-  const auto windowClass = className ? FindClass(className) : std::nullopt;
-  if (!windowClass) return Fail(ERROR_CANNOT_FIND_WND_CLASS, static_cast<HWND>(nullptr));
+                                       int width, int height, HWND parent, HMENU, HINSTANCE instance, LPVOID) {
   if (parent) return Fail(ERROR_INVALID_PARAMETER, static_cast<HWND>(nullptr));
-  sim::Window window;
-  window.className = winapi::Narrow(windowClass->name);
-  window.title = windowName ? winapi::Narrow(windowName) : "";
-  window.processId = GetCurrentProcessId();
-  window.threadId = GetCurrentThreadId();
-  window.visible = (style & WS_VISIBLE) != 0;
-  window.rect = {x, y, width, height};
-  const HWND handle = Handle(sim::Desktop::Get().Open(window));
-  winapi::AddOwnWindow(handle, windowClass->proc);
-  if (windowClass->proc(handle, WM_CREATE, 0, 0) == -1) {
+  HWND handle = nullptr;
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard lock(g_classesMutex);
+    const auto windowClass = className ? Registered(className, instance) : Classes().end();
+    if (windowClass == Classes().end()) return Fail(ERROR_CANNOT_FIND_WND_CLASS, static_cast<HWND>(nullptr));
+    sim::Window window;
+    window.className = winapi::Narrow(windowClass->name);
+    window.title = windowName ? winapi::Narrow(windowName) : "";
+    window.processId = GetCurrentProcessId();
+    window.threadId = GetCurrentThreadId();
+    window.visible = (style & WS_VISIBLE) != 0;
+    window.rect = {x, y, width, height};
+    handle = Handle(sim::Desktop::Get().Open(window));
+    proc = windowClass->proc;
+    winapi::AddOwnWindow(handle, proc, windowClass->serial);
+  }
+  if (proc(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
     return nullptr;
   }

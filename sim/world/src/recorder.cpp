@@ -19,14 +19,19 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 
 void Recorder::Record(std::string device, std::string call, std::string detail) {
   DeviceCall entry{std::move(device), std::move(call), std::move(detail), World::Get().TheClock().Now()};
-  std::lock_guard lock(mutex_);
-  if (!mirror_.empty()) {
-    std::ofstream out(mirror_, std::ios::app);
-    out << entry.at.count() << ' ' << entry.device << ' ' << entry.call;
-    if (!entry.detail.empty()) out << ' ' << entry.detail;
-    out << '\n';
+  std::shared_ptr<const std::function<void(const DeviceCall&)>> observer;
+  {
+    std::lock_guard lock(mutex_);
+    if (!mirror_.empty()) {
+      std::ofstream out(mirror_, std::ios::app);
+      out << entry.at.count() << ' ' << entry.device << ' ' << entry.call;
+      if (!entry.detail.empty()) out << ' ' << entry.detail;
+      out << '\n';
+    }
+    calls_.push_back(entry);
+    observer = observer_;
   }
-  calls_.push_back(std::move(entry));
+  if (observer) (*observer)(entry);
 }
 
 std::vector<DeviceCall> Recorder::Calls() const {
@@ -45,6 +50,11 @@ std::vector<DeviceCall> Recorder::CallsOf(std::string_view device) const {
 void Recorder::Clear() {
   std::lock_guard lock(mutex_);
   calls_.clear();
+}
+
+void Recorder::Observe(std::function<void(const DeviceCall&)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = observer ? std::make_shared<const std::function<void(const DeviceCall&)>>(std::move(observer)) : nullptr;
 }
 
 void Recorder::MirrorTo(std::string hostPath) {

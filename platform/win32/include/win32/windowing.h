@@ -10,6 +10,8 @@
 #define ERROR_INVALID_HOOK_HANDLE 1404L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_INVALID_MONITOR_HANDLE 1461L
 
@@ -135,6 +137,7 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
+BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 BOOL WINAPI DestroyWindow(HWND window);
@@ -165,6 +168,7 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 #define GetWindowText GetWindowTextW
 #define FindWindow FindWindowW
 #define RegisterClass RegisterClassW
+#define UnregisterClass UnregisterClassW
 #define CreateWindowEx CreateWindowExW
 #define DefWindowProc DefWindowProcW
 #define GetMessage GetMessageW

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,11 +31,16 @@ class SIMPC_API Recorder {
   std::vector<DeviceCall> CallsOf(std::string_view device) const;
   void Clear();
   void MirrorTo(std::string hostPath);
+  // For tests that must see when a call happens, and on which thread: each
+  // call is handed to `observer` as it is recorded, on the calling thread,
+  // outside the recorder's lock. An empty function ends the observation.
+  void Observe(std::function<void(const DeviceCall&)> observer);
 
  private:
   mutable std::mutex mutex_;
   std::vector<DeviceCall> calls_;
   std::string mirror_;
+  std::shared_ptr<const std::function<void(const DeviceCall&)>> observer_;
 };
 
 // Bytes as the devices write them in a call's detail: " 4B 56 4E".
