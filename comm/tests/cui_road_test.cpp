@@ -231,32 +231,11 @@ TEST_F(CuiRoad, AReportedSizeBeyondTheRequestFillsNoMoreThanTheBuffer) {
 // carried it, and leaves the caller's buffer as it was.
 TEST_F(CuiRoad, AReportedSizeShortOfTheRequestFailsTheRead) {
   const std::vector<json> monitors = {test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))};
-  struct Case {
-    const char* name;
-    std::function<DWORD(test::Plugin&, BYTE*)> read;
-    DWORD dpcdCode;
-    DWORD ddcCode;  // 0: DdcLink has no such transfer over CUI
-  };
-  const Case cases[] = {
-      {"read", [](test::Plugin& p, BYTE* b) { return p.I2CRead(0x94, 0x10, 2, b); }, ERR_AUX_READ, ERR_GFX_READ},
-      {"word read", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x1234, 2, b); }, ERR_AUX_READ,
-       ERR_GFX_READ},
-      {"current read", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 2, b); }, ERR_AUX_READ, 0},
-      {"native read", [](test::Plugin& p, BYTE* b) { return p.NativeRead(0x400, 2, b); }, ERR_AUX_NATIVE_READ, 0},
-  };
-  for (auto* plugin : {&dpcd_, &ddc_}) {
-    Detected(*plugin);
+  test::ExpectEveryReadFailsUntouched(dpcd_, ddc_, false, [&](test::Plugin& plugin) {
+    Detected(plugin);
     ASSERT_EQ(sim::World::Get().LoadText(Machine(monitors, {{{"at", "cui.reply_size"}, {"effect", "1"}}}), "faults"),
               "");
-    for (const auto& c : cases) {
-      const DWORD code = plugin == &dpcd_ ? c.dpcdCode : c.ddcCode;
-      if (!code) continue;
-      SCOPED_TRACE(std::string(plugin == &dpcd_ ? "DpcdLink " : "DdcLink ") + c.name);
-      std::vector<BYTE> buffer(4, 0xEE);
-      EXPECT_EQ(c.read(*plugin, buffer.data()), code);
-      EXPECT_EQ(test::Hex(buffer), "EE EE EE EE");
-    }
-  }
+  });
 }
 
 TEST_F(CuiRoad, AFailingRequestEndsInTheTransfersCode) {

@@ -198,33 +198,11 @@ TEST_F(IgclRoad, AReportedCountBeyondTheRequestFillsNoMoreThanTheBuffer) {
 TEST_F(IgclRoad, AReportedCountShortOfTheRequestFailsTheRead) {
   const json displays = json::parse(
       test::Machine({test::IntelAdapter({test::WithWordAddressedSlave(test::ScalerDisplay("KVN Q27"))})}))["displays"];
-  struct Case {
-    const char* name;
-    std::function<DWORD(test::Plugin&, BYTE*)> read;
-    DWORD dpcdCode;
-    DWORD ddcCode;  // 0: DdcLink has no such transfer
-  };
-  const Case cases[] = {
-      {"read", [](test::Plugin& p, BYTE* b) { return p.I2CRead(0x94, 0x10, 2, b); }, ERR_AUX_READ, ERR_GFX_READ},
-      {"word read", [](test::Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x1234, 2, b); }, ERR_AUX_READ,
-       ERR_GFX_READ},
-      {"current read", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 2, b); }, ERR_AUX_READ,
-       ERR_GFX_READ},
-      {"native read", [](test::Plugin& p, BYTE* b) { return p.NativeRead(0x400, 2, b); }, ERR_AUX_NATIVE_READ, 0},
-  };
-  for (auto* plugin : {&dpcd_, &ddc_}) {
-    BothPlugins::Detected(*plugin, json{{"displays", displays}}.dump(), "[DpcdLink]\nAUX_NeedRetry=0\n");
+  test::ExpectEveryReadFailsUntouched(dpcd_, ddc_, true, [&](test::Plugin& plugin) {
+    BothPlugins::Detected(plugin, json{{"displays", displays}}.dump(), "[DpcdLink]\nAUX_NeedRetry=0\n");
     ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.reply_count"}, {"effect", "1"}}}},
                                                {"displays", displays}}.dump(), "faults"), "");
-    for (const auto& c : cases) {
-      const DWORD code = plugin == &dpcd_ ? c.dpcdCode : c.ddcCode;
-      if (!code) continue;
-      SCOPED_TRACE(std::string(plugin == &dpcd_ ? "DpcdLink " : "DdcLink ") + c.name);
-      std::vector<BYTE> buffer(4, 0xEE);
-      EXPECT_EQ(c.read(*plugin, buffer.data()), code);
-      EXPECT_EQ(test::Hex(buffer), "EE EE EE EE");
-    }
-  }
+  });
   // A piece that comes short after a whole one: the whole one stays copied, the rest as it was.
   BothPlugins::Detected(dpcd_, json{{"displays", displays}}.dump(), "[DpcdLink]\nAUX_NeedRetry=0\n");
   ASSERT_EQ(sim::World::Get().LoadText(json{{"faults", {{{"at", "igcl.reply_count"}, {"after", 1}, {"effect", "3"}}}},

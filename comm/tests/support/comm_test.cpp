@@ -200,4 +200,32 @@ std::string Hex(const std::vector<BYTE>& bytes) {
   return out;
 }
 
+void ExpectEveryReadFailsUntouched(Plugin& dpcd, Plugin& ddc, bool ddcCurrentRead,
+                                   const std::function<void(Plugin&)>& prepare) {
+  struct Case {
+    const char* name;
+    std::function<DWORD(Plugin&, BYTE*)> read;
+    DWORD dpcdCode;
+    DWORD ddcCode;  // 0: DdcLink has no such transfer
+  };
+  const Case cases[] = {
+      {"read", [](Plugin& p, BYTE* b) { return p.I2CRead(0x94, 0x10, 2, b); }, ERR_AUX_READ, ERR_GFX_READ},
+      {"word read", [](Plugin& p, BYTE* b) { return p.I2CWordRead(0x96, 0x1234, 2, b); }, ERR_AUX_READ, ERR_GFX_READ},
+      {"current read", [](Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 2, b); }, ERR_AUX_READ,
+       ddcCurrentRead ? ERR_GFX_READ : 0},
+      {"native read", [](Plugin& p, BYTE* b) { return p.NativeRead(0x400, 2, b); }, ERR_AUX_NATIVE_READ, 0},
+  };
+  for (Plugin* plugin : {&dpcd, &ddc}) {
+    prepare(*plugin);
+    for (const Case& c : cases) {
+      const DWORD code = plugin == &dpcd ? c.dpcdCode : c.ddcCode;
+      if (!code) continue;
+      SCOPED_TRACE(std::string(plugin == &dpcd ? "DpcdLink " : "DdcLink ") + c.name);
+      std::vector<BYTE> buffer(4, 0xEE);
+      EXPECT_EQ(c.read(*plugin, buffer.data()), code);
+      EXPECT_EQ(Hex(buffer), "EE EE EE EE");
+    }
+  }
+}
+
 }  // namespace test

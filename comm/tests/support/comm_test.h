@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -110,5 +111,12 @@ void ForgetRecorded();
 std::vector<BYTE> Counting(std::size_t n, BYTE first = 0);
 // Hex text of bytes, as the simulator writes them ("94 23").
 std::string Hex(const std::vector<BYTE>& bytes);
+
+// Every kind of read of both plug-ins, each run after `prepare` has set the
+// plug-in and its machine up: each must fail with its plug-in's read code and
+// leave the caller's buffer as it was. A current read over DdcLink is checked
+// only with `ddcCurrentRead` (its CUI backend has none).
+void ExpectEveryReadFailsUntouched(Plugin& dpcd, Plugin& ddc, bool ddcCurrentRead,
+                                   const std::function<void(Plugin&)>& prepare);
 
 }  // namespace test
