@@ -27,7 +27,7 @@ std::string_view Trim(std::string_view text) {
 ErrorCode IniConfigProvider::Load(const std::string& path) {
   // Only a file: a FIFO would hold the open, and the library, for ever.
   std::ifstream in = platform::OpenInputFile(platform::HostPath(path));
-  if (!in) return ErrorCode::FileNotFound;
+  if (!in.is_open()) return ErrorCode::FileNotFound;
 
   path_ = path;
   sections_.clear();

@@ -35,6 +35,7 @@ TEST(UpdateRunOnHost, WriterIniNamingAFifoIsTakenAsMissing) {
   const std::string lastLine = output.substr(output.rfind('\n', output.size() - 2) + 1);  // the first when alone
   EXPECT_TRUE(lastLine.starts_with(R"({"kind":"completed","success":true,)")) << output;
   EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(folder / L"writer.log")));
 }
 
 }  // namespace
