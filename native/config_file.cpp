@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <fstream>
 #include <limits>
 
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "text_conversion.h"
 
 void CreateConfigFileIfMissing(const std::wstring& path) {
@@ -20,14 +20,23 @@ void CreateConfigFileIfMissing(const std::wstring& path) {
 }
 
 ConfigFileContent ReadConfigFile(const std::string& ansiPath) {
-  const std::filesystem::path hostPath = platform::HostPath(ansiPath);
-  // A folder is no file to read, as Windows' runtime says on opening it.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(hostPath, ignored)) return {};
-  std::ifstream in(hostPath, std::ios::binary);
+  // Only a file is read: a folder would not open on Windows, a FIFO would
+  // wait for a writer for ever.
+  std::ifstream in = platform::OpenInputFile(platform::HostPath(ansiPath), std::ios::binary);
   if (!in.is_open()) return {};
-  nlohmann::json document = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-  if (document.is_discarded() || !document.is_object()) return {true, std::nullopt};
+  // Writing, copying and comparing a document recurse once per level: one
+  // nested deeper than the bound would overflow a thread's stack later, so
+  // it is no settings document. The parse itself needs no stack per level.
+  bool tooDeep = false;
+  const auto depthBound = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= kConfigMaxDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  nlohmann::json document =
+      nlohmann::json::parse(in, depthBound, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  if (tooDeep || document.is_discarded() || !document.is_object()) return {true, std::nullopt};
   return {true, std::move(document)};
 }
 

@@ -10,10 +10,15 @@
 // folder is; a failure shows only when the file is opened later.
 void CreateConfigFileIfMissing(const std::wstring& path);
 
+// Levels of nested objects and arrays a settings document may have, the root
+// counted; a real one has three.
+inline constexpr int kConfigMaxDepth = 64;
+
 struct ConfigFileContent {
   bool opened = false;
   // The document when the file holds a JSON object; empty when it holds
-  // anything else (no JSON, text that is not UTF-8, another JSON value).
+  // anything else (no JSON, text that is not UTF-8, another JSON value, one
+  // nested deeper than kConfigMaxDepth).
   std::optional<nlohmann::json> document;
 };
 

@@ -3,13 +3,12 @@
 #include <windows.h>
 #include <icm.h>
 
-#include <fstream>
-
 #include "config_file.h"
 #include "first_device_walk.h"
 #include "module_directory.h"
 #include "monitors.h"
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "text_conversion.h"
 
 namespace {
@@ -17,8 +16,11 @@ namespace {
 // A drive and a path ("C:\...") anywhere, or a share ("\\server\...").
 bool IsFullPath(const std::wstring& name) { return name.find(L":\\") != std::wstring::npos || name.starts_with(L"\\\\"); }
 
-// Opened by its wide path, so that a name outside the ANSI code page opens too.
-bool Opens(const std::wstring& path) { return std::ifstream(platform::HostPath(std::wstring_view(path))).is_open(); }
+// Opened by its wide path, so that a name outside the ANSI code page opens
+// too; only a file opens, as a FIFO would wait for a writer for ever.
+bool Opens(const std::wstring& path) {
+  return platform::OpenInputFile(platform::HostPath(std::wstring_view(path))).is_open();
+}
 
 }  // namespace
 

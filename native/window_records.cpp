@@ -34,12 +34,6 @@ std::wstring ModulePathOf(HWND window) {
   return std::wstring(path, length);
 }
 
-void SearchStartMenu(int folderId, const std::wstring& target, std::wstring& name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, folderId, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK)
-    FindShortcutTarget(folder, target, name);
-}
-
 // The target path of a shortcut file; empty when it cannot be read.
 std::wstring ShortcutTargetOf(const std::wstring& file) {
   IShellLinkW* link = nullptr;
@@ -61,7 +55,24 @@ std::wstring ShortcutTargetOf(const std::wstring& file) {
 
 }  // namespace
 
-BOOL CALLBACK EnumWindowsProc(HWND window, LPARAM) {
+const std::wstring* StartMenuShortcuts::Find(Folder& folder, int folderId, const std::wstring& target) {
+  if (!folder.walked) {
+    folder.walked = true;
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, folderId, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK)
+      FindShortcutTarget(path, folder.names);
+  }
+  const auto found = folder.names.find(target);
+  return found == folder.names.end() ? nullptr : &found->second;
+}
+
+std::wstring StartMenuShortcuts::NameOf(const std::wstring& target) {
+  if (const std::wstring* name = Find(user_, CSIDL_STARTMENU, target); name && !name->empty()) return *name;
+  if (const std::wstring* name = Find(common_, CSIDL_COMMON_STARTMENU, target)) return *name;
+  return {};
+}
+
+BOOL CALLBACK EnumWindowsProc(HWND window, LPARAM shortcuts) {
   if (!IsWindow(window) || !IsWindowVisible(window)) return TRUE;
   if (IsSkippedClass(window)) return TRUE;
   wchar_t title[256] = {};
@@ -75,7 +86,7 @@ BOOL CALLBACK EnumWindowsProc(HWND window, LPARAM) {
     DWORD size = MAX_PATH;
     if (QueryFullProcessImageNameW(process, 0, path, &size)) {
       record.imagePath.assign(path, size);
-      record.appName = GetAppNameForWindow(window);
+      record.appName = GetAppNameForWindow(window, *reinterpret_cast<StartMenuShortcuts*>(shortcuts));
     }
     CloseHandle(process);
   }
@@ -85,23 +96,24 @@ BOOL CALLBACK EnumWindowsProc(HWND window, LPARAM) {
 
 void RefillWindowRecordList() {
   WindowRecordList.clear();
-  EnumWindows(EnumWindowsProc, 0);
+  StartMenuShortcuts shortcuts;
+  EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(&shortcuts));
+}
+
+std::wstring GetAppNameForWindow(HWND window, StartMenuShortcuts& shortcuts) {
+  const std::wstring path = ModulePathOf(window);
+  if (path.empty()) return {};
+  if (std::wstring name = shortcuts.NameOf(path); !name.empty()) return name;
+  const auto separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
 std::wstring GetAppNameForWindow(HWND window) {
-  const std::wstring path = ModulePathOf(window);
-  if (path.empty()) return {};
-  std::wstring name;
-  SearchStartMenu(CSIDL_STARTMENU, path, name);
-  if (name.empty()) SearchStartMenu(CSIDL_COMMON_STARTMENU, path, name);
-  if (name.empty()) {
-    const auto separator = path.find_last_of(L"\\/");
-    name = separator == std::wstring::npos ? path : path.substr(separator + 1);
-  }
-  return name;
+  StartMenuShortcuts shortcuts;
+  return GetAppNameForWindow(window, shortcuts);
 }
 
-void FindShortcutTarget(const std::wstring& folder, const std::wstring& target, std::wstring& name) {
+void FindShortcutTarget(const std::wstring& folder, ShortcutNames& names) {
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -112,9 +124,11 @@ void FindShortcutTarget(const std::wstring& folder, const std::wstring& target, 
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A junction or symbolic link may lead back up the tree: searching
       // through it would never end.
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindShortcutTarget(full, target, name);
-    } else if (entryName.find(L".lnk") != std::wstring::npos && ShortcutTargetOf(full) == target) {
-      name = entryName.size() < 4 ? entryName : entryName.substr(0, entryName.size() - 4);
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindShortcutTarget(full, names);
+    } else if (entryName.find(L".lnk") != std::wstring::npos) {
+      // A later shortcut to the same target names it instead.
+      if (const std::wstring target = ShortcutTargetOf(full); !target.empty())
+        names[target] = entryName.size() < 4 ? entryName : entryName.substr(0, entryName.size() - 4);
     }
   } while (FindNextFileW(search, &entry));
   FindClose(search);

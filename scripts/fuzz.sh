@@ -36,14 +36,24 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1"
 symbolizer="$(command -v llvm-symbolizer || true)"
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
 
+# Inputs longer than libFuzzer's default (4096 bytes, or the largest seed):
+# a config.json nested thousands of levels deep is some 16 KB.
+max_len() {
+  case "$1" in
+    displaykit_config_fuzz) echo 65536 ;;
+    *) echo 0 ;;  # libFuzzer's default
+  esac
+}
+
 run() {
   local target="$1"
   mkdir -p "$work/corpus/$target" "$work/findings/$target"
   # Standard output and error of the code under test are noise here; the
   # fuzzer's own lines and the sanitizers' reports still reach the log.
   # The working folder takes what the code leaves in its current folder.
-  if (cd "$work" && "$build/bin/$target" -max_total_time="$seconds" -timeout=20 -close_fd_mask=3 \
-      -print_final_stats=1 -artifact_prefix="$work/findings/$target/" "$work/corpus/$target" "$seeds/$target" \
+  if (cd "$work" && "$build/bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+      -timeout=20 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/findings/$target/" \
+      "$work/corpus/$target" "$seeds/$target" \
       >"$work/$target.log" 2>&1); then
     echo ok >"$work/$target.status"
   else

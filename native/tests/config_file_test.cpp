@@ -93,6 +93,23 @@ TEST_F(ConfigFileText, MissingFileIsNotOpenedAndUnusableContentIsNoDocument) {
   }
 }
 
+// The root and its members count as levels, objects and arrays alike.
+TEST_F(ConfigFileText, IsADocumentUpToTheBoundOfNestedLevels) {
+  const auto nested = [](int levels) {
+    return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  Write(nested(kConfigMaxDepth));
+  const ConfigFileContent atTheBound = ReadConfigFile(ansiPath_);
+  ASSERT_TRUE(atTheBound.document);
+  EXPECT_EQ(CompactJson(*atTheBound.document), nested(kConfigMaxDepth));
+  Write(R"({"a":{"b":)" + nested(kConfigMaxDepth - 1) + "}}");
+  EXPECT_FALSE(ReadConfigFile(ansiPath_).document);
+  Write(nested(kConfigMaxDepth + 1));
+  const ConfigFileContent deeper = ReadConfigFile(ansiPath_);
+  EXPECT_TRUE(deeper.opened);
+  EXPECT_FALSE(deeper.document);
+}
+
 TEST_F(ConfigFileText, IsCreatedOnlyWhenNothingOrAFolderIsThere) {
   CreateConfigFileIfMissing(path_);
   EXPECT_EQ(Read(), "{}");

@@ -22,6 +22,22 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream(platform::HostPath(path), std::ios::binary) << bytes;
 }
 
+// What a user's tool might leave: "deep" nested 8,000 levels (16 KB).
+const std::string kNestedTooDeep = "{\"deep\":" + std::string(8000, '[') + std::string(8000, ']') + "}";
+
+// Runs `work` on a thread with the stack a Java VM gives its threads, 1 MB.
+template <typename Work>
+void OnJavaThreadStack(Work work) {
+  const auto routine = [](LPVOID parameter) -> DWORD {
+    (*static_cast<Work*>(parameter))();
+    return 0;
+  };
+  HANDLE thread = CreateThread(nullptr, 1 << 20, routine, &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
 // The log texts, as DisplayKit writes them in code page 936.
 constexpr char kOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB3\xC9\xB9\xA6\xA3\xBA";
 constexpr char kNotOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";
@@ -136,6 +152,24 @@ TEST_F(ConfigFile, UnreadableFileIsReplacedByTheFirstWriteAndKeptAsBackup) {
   EXPECT_EQ(ReadBytes(config_ + L".bak"), "{\"WinConfig\":{\"app\":\"half");
 }
 
+// Every rewrite of a document walks it level by level: one nested that deep
+// would overflow the stack of the Java thread that stores the next setting.
+TEST_F(ConfigFile, NestedTooDeepGivesWayToTheSettingsStoredOnAJavaThread) {
+  WriteBytes(config_, kNestedTooDeep);
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());
+  const auto setUseIccProfile =
+      reinterpret_cast<decltype(&QlmMonitorSetUseICCProfile)>(displayKit.Export("QlmMonitorSetUseICCProfile"));
+  ASSERT_NE(setUseIccProfile, nullptr);
+  OnJavaThreadStack([&] {
+    displayKit.SetWinConfig(L"app", L"text");
+    EXPECT_TRUE(setUseIccProfile(L"MONITOR\\X", 1));
+  });
+  EXPECT_EQ(ReadBytes(config_), R"({"WinConfig":{"app":"text"},"monitors":{"MONITOR\\X":{"use_icc_profile":1}}})");
+  EXPECT_EQ(ReadBytes(config_ + L".bak"), kNestedTooDeep);
+}
+
 TEST_F(ConfigFile, WinConfigThatIsNoObjectIsLeftAsItIs) {
   WriteBytes(config_, R"({"WinConfig":5})");
   test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
@@ -150,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(DisplayKit, UnusableConfigFile,
                          ::testing::Values(Unusable{"Empty", ""}, Unusable{"Truncated", R"({"WinConfig":{)"},
                                            Unusable{"WithComment", "{/* settings */}"},
                                            Unusable{"NotUtf8", "{\"WinConfig\":{\"caf\xE9\":\"x\"}}"},
-                                           Unusable{"Array", "[1,2]"}, Unusable{"Number", "5"}),
+                                           Unusable{"Array", "[1,2]"}, Unusable{"Number", "5"},
+                                           Unusable{"NestedTooDeep", kNestedTooDeep}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

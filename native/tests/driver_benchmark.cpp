@@ -1,16 +1,25 @@
 // What the driver paths cost the host: CPU time of one VCP read on each path
-// against the simulated time the request takes (its waits), and of the
-// monitor list of a machine of eight monitors with their EDID details.
+// against the simulated time the request takes (its waits), of the monitor
+// list of a machine of eight monitors with their EDID details, and of the
+// window list of 40 programs over Start menus of 400 shortcuts.
 // Scripts or people run it; it is not a test.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "edid_fixture.h"
 #include "logging.h"
 #include "monitor_api.h"
 #include "monitors.h"
+#include "platform/code_page_text.h"
+#include "platform/host_path.h"
+#include "sim/desktop.h"
 #include "sim/world.h"
 
 namespace {
@@ -70,22 +79,75 @@ void VcpRead(benchmark::State& state) {
   state.counters["host_cpu_pct_of_sim"] = 100 * cpuSeconds / simSeconds;  // target: under 1
 }
 
-void MonitorListWithEdid(benchmark::State& state) {
-  LoadMachine();
-  QLMMonitors monitors;
+// Sets the counter "host_cpu_ms_per_list" to the host CPU time of one `list`.
+template <typename List>
+void MeasureList(benchmark::State& state, List list) {
   double cpuSeconds = 0;
   for (auto _ : state) {
     const std::clock_t cpuStart = std::clock();
-    benchmark::DoNotOptimize(monitors.GetMonitors());
+    benchmark::DoNotOptimize(list());
     cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     sim::World::Get().TheRecorder().Clear();
   }
-  state.counters["host_cpu_ms_per_list"] = cpuSeconds * 1e3 / static_cast<double>(state.iterations());  // target: under 2
+  state.counters["host_cpu_ms_per_list"] = cpuSeconds * 1e3 / static_cast<double>(state.iterations());
+}
+
+void MonitorListWithEdid(benchmark::State& state) {
+  LoadMachine();
+  QLMMonitors monitors;
+  MeasureList(state, [&] { return monitors.GetMonitors(); });  // target: under 2 ms
+}
+
+bool SaveShortcut(const std::wstring& file, const std::wstring& target) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link))))
+    return false;
+  IPersistFile* persist = nullptr;
+  const bool saved = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+                     SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(persist->Save(file.c_str(), TRUE));
+  if (persist) persist->Release();
+  link->Release();
+  return saved;
+}
+
+// 40 programs, one window each, named by the common Start menu: both folders
+// are walked for every name, each of 200 shortcuts.
+void WindowListOverManyShortcuts(benchmark::State& state) {
+  std::string processes, windows;
+  for (int n = 0; n < 40; ++n) {
+    const std::string id = std::to_string(100 + n);
+    processes += std::string(n ? "," : "") + R"({"id": )" + id + R"(, "image": "C:\\Programs\\app)" + id + R"(.exe"})";
+    windows += std::string(n ? "," : "") + R"({"class": "App", "title": "App )" + id + R"(", "process": )" + id + "}";
+  }
+  const std::string problem = sim::World::Get().LoadText(R"({"desktop": {"processes": [)" + processes +
+                                                         R"(], "windows": [)" + windows + "]}}");
+  if (!problem.empty()) std::abort();
+  wchar_t temporary[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temporary);
+  const std::wstring folder =
+      std::wstring(temporary) + L"displaykit-benchmark-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring user = folder + L"\\User", common = folder + L"\\Common";
+  std::filesystem::create_directories(platform::HostPath(user));
+  std::filesystem::create_directories(platform::HostPath(common));
+  sim::Desktop::Get().SetStartMenus(platform::ToNarrow(user, CP_ACP), platform::ToNarrow(common, CP_ACP));
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  for (int n = 0; n < 200; ++n) {
+    const std::wstring id = std::to_wstring(100 + n);
+    if (!SaveShortcut(user + L"\\Other " + id + L".lnk", L"C:\\Other\\other" + id + L".exe") ||
+        !SaveShortcut(common + L"\\App " + id + L".lnk", L"C:\\Programs\\app" + id + L".exe"))
+      state.SkipWithError("a shortcut could not be made");
+  }
+  QLMMonitors monitors;
+  MeasureList(state, [&] { return monitors.GetWinList(); });
+  CoUninitialize();
+  std::filesystem::remove_all(platform::HostPath(folder));
 }
 
 }  // namespace
 
 BENCHMARK(VcpRead)->DenseRange(0, 2)->ArgName("intel_nvidia_amd")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MonitorListWithEdid)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowListOverManyShortcuts)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

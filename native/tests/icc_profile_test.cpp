@@ -10,11 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "fifo.h"
 #include "module_directory.h"
 #include "monitors.h"
 #include "platform/host_path.h"
 #include "sim/displays.h"
 #include "sim/world.h"
+#include "text_conversion.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
@@ -87,6 +89,9 @@ struct UseCase {
   bool applied;
   std::wstring error;
   std::string defaultProfile;
+  // What reached the colour system: each call with its device and the
+  // profile name as it was given.
+  std::vector<std::string> colourCalls;
 };
 
 void PrintTo(const UseCase& c, std::ostream* os) { *os << c.name; }
@@ -100,11 +105,28 @@ TEST_P(IccProfileUse, AppliesTheProfileOnlyWhenAskedTo) {
   monitors_.SetError(L"earlier");
   std::wstring profile = c.profile;
   if (profile.starts_with(L"<folder>")) profile.replace(0, 8, GetModuleDirectory());
+  sim::World::Get().TheRecorder().Clear();
   EXPECT_EQ(monitors_.UseICCProfile(kId, profile), c.applied);
   std::wstring error = c.error;
   if (const auto at = error.find(L"<folder>"); at != std::wstring::npos) error.replace(at, 8, GetModuleDirectory());
   EXPECT_EQ(monitors_.LastError(), error);
   EXPECT_EQ(FirstOutput().defaultColorProfile, c.defaultProfile);
+  std::vector<std::string> expectedCalls = c.colourCalls;
+  for (std::string& call : expectedCalls)
+    if (const auto at = call.find("<folder>"); at != std::string::npos)
+      call.replace(at, 8, WStringToUtf8(GetModuleDirectory()));
+  std::vector<std::string> calls;
+  for (const sim::DeviceCall& call : sim::World::Get().TheRecorder().CallsOf("mscms"))
+    calls.push_back(call.call + " " + call.detail);
+  EXPECT_EQ(calls, expectedCalls);
+}
+
+// The first try sets the default, which fails for a profile not associated
+// yet; the association follows with the same name.
+std::vector<std::string> ColourCalls(const std::string& profile) {
+  return {"WcsSetDefaultColorProfile \\\\.\\DISPLAY1 " + profile,
+          "DisassociateColorProfileFromDeviceW \\\\.\\DISPLAY1 " + profile,
+          "AssociateColorProfileWithDeviceW \\\\.\\DISPLAY1 " + profile};
 }
 
 const std::string kWanted = R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":1}}})";
@@ -113,16 +135,49 @@ INSTANTIATE_TEST_SUITE_P(
     DisplayKit, IccProfileUse,
     ::testing::Values(
         UseCase{"IdNotInConfig", R"({"monitors":{}})", L"panel.icm", false,
-                L"UseICCProfile monitorId not found in config: MONITOR\\AAA0001\\{g}\\1", ""},
-        UseCase{"NotWanted", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":0}}})", L"missing.icm", true, L"", ""},
-        UseCase{"NotANumber", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":"1"}}})", L"panel.icm", true, L"", ""},
-        UseCase{"BesideTheLibrary", kWanted, L"panel.icm", true, L"", "panel.icm"},
+                L"UseICCProfile monitorId not found in config: MONITOR\\AAA0001\\{g}\\1", "", {}},
+        UseCase{"NotWanted", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":0}}})", L"missing.icm",
+                true, L"", "", {}},
+        UseCase{"NotANumber", R"({"monitors":{"MONITOR\\AAA0001\\{g}\\1":{"use_icc_profile":"1"}}})", L"panel.icm",
+                true, L"", "", {}},
+        // The bare name, not the path beside the library, is what reaches the colour system.
+        UseCase{"BesideTheLibrary", kWanted, L"panel.icm", true, L"", "panel.icm", ColourCalls("panel.icm")},
         UseCase{"NotBesideTheLibrary", kWanted, L"missing.icm", false,
-                L"UseICCProfile icc source file not found: <folder>\\missing.icm", ""},
-        UseCase{"FullPath", kWanted, L"<folder>\\panel.icm", true, L"", "panel.icm"},
+                L"UseICCProfile icc source file not found: <folder>\\missing.icm", "", {}},
+        UseCase{"FullPath", kWanted, L"<folder>\\panel.icm", true, L"", "panel.icm",
+                ColourCalls("<folder>\\panel.icm")},
         UseCase{"FullPathMissing", kWanted, L"Z:\\nowhere\\panel.icm", false,
-                L"UseICCProfile icc file not found: Z:\\nowhere\\panel.icm", ""},
-        UseCase{"ProfileNotInstalled", kWanted, L"<folder>\\DisplayKit.dll", false, L"", ""}));
+                L"UseICCProfile icc file not found: Z:\\nowhere\\panel.icm", "", {}},
+        UseCase{"ProfileNotInstalled", kWanted, L"<folder>\\DisplayKit.dll", false, L"", "",
+                ColourCalls("<folder>\\DisplayKit.dll")}));
+
+// What only a Linux host can hand DisplayKit: a FIFO would hold the open for
+// ever. It is no file, as Windows cannot open one either.
+TEST_F(IccProfile, ConfigFileThatIsAFifoIsNotOpened) {
+  test::Fifo fifo(config_);
+  ASSERT_TRUE(fifo.Made());
+  bool initialised = true;
+  EXPECT_TRUE(fifo.EndsWithoutAWriter([&] { initialised = monitors_.Init(); }));
+  EXPECT_FALSE(initialised);
+  EXPECT_TRUE(fs::is_fifo(config_));
+}
+
+TEST_F(IccProfile, ProfileThatIsAFifoIsNotFound) {
+  std::ofstream(config_) << kWanted;
+  ASSERT_TRUE(monitors_.Init());
+  test::Fifo fifo(folder_ / "fifo.icm");
+  ASSERT_TRUE(fifo.Made());
+  const std::wstring beside = GetModuleDirectory() + L"\\fifo.icm";
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"fifo.icm", L"UseICCProfile icc source file not found: " + beside},
+      {beside, L"UseICCProfile icc file not found: " + beside}};
+  for (const auto& [profile, error] : cases) {
+    bool applied = true;
+    EXPECT_TRUE(fifo.EndsWithoutAWriter([&] { applied = monitors_.UseICCProfile(kId, profile); }));
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(monitors_.LastError(), error);
+  }
+}
 
 TEST_F(IccProfile, AProfileAlreadyAssociatedBecomesTheDefaultDirectly) {
   std::ofstream(config_) << kWanted;

@@ -5,10 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_fixture.h"
+#include "win32/layer_testing.h"
 
 namespace {
 
 using test::SimulatedDesktop;
+
+constexpr wchar_t kNotepad[] = L"C:\\Windows\\System32\\notepad.exe";
+constexpr wchar_t kPaint[] = L"C:\\Program Files\\\u753B\u56FE\\\u753B\u56FE.exe";  // 画图
+constexpr wchar_t kTool[] = L"C:\\Tools\\tool.exe";
 
 constexpr wchar_t kBrandId[] = L"MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001";
 constexpr wchar_t kOtherId[] = L"MONITOR\\ABC1234\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
@@ -53,6 +58,50 @@ TEST_F(Windows, UserShortcutWinsAndTheLastOneFoundNamesTheProgram) {
   std::ofstream(platform::HostPath(user_ + L"\\Broken\\broken.lnk")) << "not a shortcut";
   ASSERT_TRUE(displayKit_.Loaded());
   EXPECT_EQ(displayKit_.GetWinList(), R"(["Zeta Notepad","画图.exe","","工具"])");
+}
+
+// A shortcut is a file with ".lnk" anywhere in its name, in that case; it
+// names the program by its file name without the last four characters.
+TEST_F(Windows, ShortcutsAreFilesWithLnkInTheirNames) {
+  Link(user_ + L"\\Tool.lnk.old", kTool);
+  Link(user_ + L"\\Paint.LNK", kPaint);
+  ASSERT_TRUE(displayKit_.Loaded());
+  EXPECT_EQ(displayKit_.GetWinList(), R"(["记事本","画图.exe","","Tool.lnk"])");
+}
+
+// One named ".lnk" names the program with nothing, which leaves it unnamed:
+// the common folder and then the file name are looked at as without it.
+TEST_F(Windows, AShortcutNamedOnlyLnkLeavesTheProgramUnnamed) {
+  Link(user_ + L"\\.lnk", kTool);
+  Link(user_ + L"\\Accessories\\.lnk", kPaint);
+  ASSERT_TRUE(displayKit_.Loaded());
+  EXPECT_EQ(displayKit_.GetWinList(), R"(["记事本","画图.exe","","工具"])");
+}
+
+// However many windows there are, each listing reads every shortcut of both
+// folders once and answers all windows from that.
+TEST_F(Windows, EachListingReadsEveryShortcutOnce) {
+  for (int n = 0; n < 20; ++n) {
+    sim::Window window;
+    window.className = "Notepad";
+    window.title = "notes" + std::to_string(n) + ".txt";
+    window.processId = 100;
+    sim::Desktop::Get().Open(window);
+  }
+  Link(common_ + L"\\Editor.lnk", kNotepad);
+  Link(common_ + L"\\Zeta.lnk", kTool);
+  Link(user_ + L"\\Zeta Notepad.lnk", kNotepad);
+  std::filesystem::create_directories(platform::HostPath(user_ + L"\\Broken"));
+  std::ofstream(platform::HostPath(user_ + L"\\Broken\\broken.lnk")) << "not a shortcut";
+  constexpr std::size_t kShortcuts = 6;
+  ASSERT_TRUE(displayKit_.Loaded());
+
+  std::size_t before = winapi::ShellLinkLoads();
+  EXPECT_EQ(displayKit_.GetWinList(), R"(["Zeta Notepad","画图.exe","","工具"])");
+  EXPECT_EQ(winapi::ShellLinkLoads() - before, kShortcuts);
+  before = winapi::ShellLinkLoads();
+  displayKit_.GetScreenAndWinInfo(kBrandId);
+  EXPECT_EQ(winapi::ShellLinkLoads() - before, kShortcuts);
 }
 
 // Folders that lead back up the tree (a junction on Windows) are not

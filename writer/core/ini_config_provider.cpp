@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host_path.h"
+#include "platform/input_file.h"
 #include "writer/core/config_provider.h"
 
 namespace writer::core {
@@ -24,8 +25,9 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 ErrorCode IniConfigProvider::Load(const std::string& path) {
-  std::ifstream in(platform::HostPath(path));
-  if (!in) return ErrorCode::FileNotFound;
+  // Only a file: a FIFO would hold the open, and the library, for ever.
+  std::ifstream in = platform::OpenInputFile(platform::HostPath(path));
+  if (!in.is_open()) return ErrorCode::FileNotFound;
 
   path_ = path;
   sections_.clear();

@@ -1,7 +1,9 @@
 // The Windows Color System over the simulated outputs: a profile installed
 // on the machine (by file name) is associated with a display device, the
 // last one associated becoming its default; a default can be set only to a
-// profile associated with the device.
+// profile associated with the device. Each call is recorded with the device
+// and the profile name exactly as given, so that a test sees whether a bare
+// name or a path reached the colour system.
 #include <windows.h>
 #include <icm.h>
 
@@ -11,8 +13,13 @@
 
 #include "layer.h"
 #include "sim/displays.h"
+#include "sim/world.h"
 
 namespace {
+
+void Record(const char* call, PCWSTR device, PCWSTR profile) {
+  sim::World::Get().TheRecorder().Record("mscms", call, winapi::Narrow(device) + " " + winapi::Narrow(profile));
+}
 
 // A profile is named by its file name or by a path to it.
 std::wstring FileNameOf(std::wstring_view profile) {
@@ -59,6 +66,7 @@ extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE sc
   if (!deviceName || !profileName || profileType != CPT_ICC ||
       (scope != WCS_PROFILE_MANAGEMENT_SCOPE_SYSTEM_WIDE && scope != WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER))
     return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  Record("WcsSetDefaultColorProfile", deviceName, profileName);
   if (auto error = winapi::InjectedError("mscms.set_default")) return winapi::Fail(*error, FALSE);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
@@ -71,6 +79,7 @@ extern "C" BOOL WINAPI WcsSetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE sc
 extern "C" BOOL WINAPI AssociateColorProfileWithDeviceW(PCWSTR machineName, PCWSTR profileName, PCWSTR deviceName) {
   if (machineName) return winapi::Fail(ERROR_NOT_SUPPORTED, FALSE);  // only the local machine
   if (!profileName || !deviceName) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  Record("AssociateColorProfileWithDeviceW", deviceName, profileName);
   if (auto error = winapi::InjectedError("mscms.associate")) return winapi::Fail(*error, FALSE);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
@@ -85,6 +94,7 @@ extern "C" BOOL WINAPI DisassociateColorProfileFromDeviceW(PCWSTR machineName, P
                                                            PCWSTR deviceName) {
   if (machineName) return winapi::Fail(ERROR_NOT_SUPPORTED, FALSE);
   if (!profileName || !deviceName) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  Record("DisassociateColorProfileFromDeviceW", deviceName, profileName);
   const auto name = InstalledName(profileName);
   return ChangeProfiles(deviceName, [&](sim::Output& output) -> DWORD {
     if (!name || !Holds(output, *name)) return ERROR_NOT_FOUND;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,12 +14,15 @@
 #include "com_object.h"
 #include "layer.h"
 #include "shell_link.h"
+#include "win32/layer_testing.h"
 
 extern "C" const CLSID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 extern "C" const IID IID_IShellLinkW = {0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 extern "C" const IID IID_IPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 namespace {
+
+std::atomic<std::size_t> g_loads{0};
 
 constexpr std::uint32_t kHeaderSize = 0x4C;
 constexpr std::uint32_t kHasLinkTargetIdList = 0x1;
@@ -225,6 +229,7 @@ class ShellLink final : public winapi::ComObject<IShellLinkW>, public IPersistFi
   HRESULT STDMETHODCALLTYPE IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
   HRESULT STDMETHODCALLTYPE Load(LPCWSTR fileName, DWORD) override {
     if (!fileName) return E_INVALIDARG;
+    ++g_loads;
     const auto bytes = ReadWholeFile(fileName);
     if (!bytes) return HRESULT_FROM_WIN32(GetLastError());
     const auto target = Parse(*bytes);
@@ -261,4 +266,5 @@ class ShellLink final : public winapi::ComObject<IShellLinkW>, public IPersistFi
 
 namespace winapi {
 IUnknown* NewShellLink() { return static_cast<IShellLinkW*>(new ShellLink()); }
+std::size_t ShellLinkLoads() { return g_loads; }
 }  // namespace winapi

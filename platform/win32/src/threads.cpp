@@ -4,9 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "handle_table.h"
 #include "layer.h"
@@ -87,33 +89,61 @@ extern "C" void WINAPI FreeLibraryAndExitThread(HMODULE module, DWORD code) {
   pthread_exit(nullptr);
 }
 
-extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                                      DWORD creationFlags, LPDWORD threadId) {
+namespace {
+
+struct ThreadStart {
+  std::shared_ptr<ThreadObject> thread;  // kept alive until the routine has finished
+  LPTHREAD_START_ROUTINE start;
+  LPVOID parameter;
+};
+
+void* RunThread(void* argument) {
+  const std::unique_ptr<ThreadStart> run(static_cast<ThreadStart*>(argument));
+  ThreadObject& thread = *run->thread;
+  thread.Started(GetCurrentThreadId());
+  const auto end = [&thread](DWORD code) {
+    winapi::EndThreadQueue();
+    thread.Finish(code);
+  };
+  try {
+    end(run->start(run->parameter));
+  } catch (...) {  // the host's thread exit (a forced unwind) goes on after
+    if (!t_exit.exiting) throw;
+    if (t_exit.module) FreeLibrary(t_exit.module);
+    end(t_exit.code);
+    throw;
+  }
+  return nullptr;
+}
+
+// A reserved size is the thread's whole stack, as on Windows, so that code
+// which overflows a small stack there overflows here too. A committed size
+// leaves the host's default.
+bool SetStackSize(pthread_attr_t& attributes, SIZE_T size, DWORD creationFlags) {
+  if (size == 0 || !(creationFlags & STACK_SIZE_PARAM_IS_A_RESERVATION)) return true;
+  const auto page = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+  const SIZE_T rounded = std::max<SIZE_T>((size + page - 1) / page * page, PTHREAD_STACK_MIN);
+  return pthread_attr_setstacksize(&attributes, rounded) == 0;
+}
+
+}  // namespace
+
+extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                                      LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
   if (!start) return Fail(ERROR_INVALID_PARAMETER, static_cast<HANDLE>(nullptr));
   if (creationFlags & ~static_cast<DWORD>(STACK_SIZE_PARAM_IS_A_RESERVATION))
     return Fail(ERROR_INVALID_PARAMETER, static_cast<HANDLE>(nullptr));
   auto thread = std::make_shared<ThreadObject>();
-  try {
-    // The routine's thread keeps the object alive until it has finished,
-    // whether or not the handle is still open.
-    std::thread([thread, start, parameter] {
-      thread->Started(GetCurrentThreadId());
-      const auto end = [&thread](DWORD code) {
-        winapi::EndThreadQueue();
-        thread->Finish(code);
-      };
-      try {
-        end(start(parameter));
-      } catch (...) {  // the host's thread exit (a forced unwind) goes on after
-        if (!t_exit.exiting) throw;
-        if (t_exit.module) FreeLibrary(t_exit.module);
-        end(t_exit.code);
-        throw;
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
-  }
+  auto run = std::make_unique<ThreadStart>(ThreadStart{thread, start, parameter});
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
+  pthread_t host;
+  const bool started = SetStackSize(attributes, stackSize, creationFlags) &&
+                       pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                       pthread_create(&host, &attributes, RunThread, run.get()) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return Fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
+  run.release();  // the thread's own now
   if (threadId) *threadId = thread->Id();
   return winapi::AddHandle(thread);
 }

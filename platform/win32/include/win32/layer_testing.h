@@ -20,4 +20,7 @@ __attribute__((visibility("default"))) std::size_t OpenPhysicalMonitors();
 // objects) not yet released.
 __attribute__((visibility("default"))) std::size_t LiveWmiObjects();
 
+// Shell-link files the process has loaded (IPersistFile::Load) so far.
+__attribute__((visibility("default"))) std::size_t ShellLinkLoads();
+
 }  // namespace winapi
