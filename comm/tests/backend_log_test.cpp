@@ -12,7 +12,7 @@
 
 // A failed allocation answers null under the address sanitizer too, as the
 // C runtime does.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __declspec(dllexport) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstring>
 #include <cwctype>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,8 +92,39 @@ bool SameName(const std::string& a, const std::wstring& b) {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// The objects not yet released, which the server holds for the rest of the
+// process as a real one does: a client may leave one unreleased (the
+// plug-ins do at unload, where a COM call under the loader lock could hang).
+class LiveObjects {
+ public:
+  static void Add(const void* object) {
+    std::lock_guard lock(Mutex());
+    List().push_back(object);
+  }
+  static void Remove(const void* object) {
+    std::lock_guard lock(Mutex());
+    std::erase(List(), object);
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  // Never destroyed, so that it still holds them when the process ends.
+  static std::vector<const void*>& List() {
+    static auto* list = new std::vector<const void*>;
+    return *list;
+  }
+};
+
 class CuiExternal final : public ICUIExternal {
  public:
+  CuiExternal() { LiveObjects::Add(this); }
+  ~CuiExternal() { LiveObjects::Remove(this); }
+  CuiExternal(const CuiExternal&) = delete;
+  CuiExternal& operator=(const CuiExternal&) = delete;
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_ICUIExternal)) {
