@@ -2,22 +2,24 @@
 
 #include "logging.h"
 
-bool QueryDisplayPaths(UINT32 flags, DisplayPaths& config) {
+std::optional<DisplayQueryFailure> ReadDisplayPaths(UINT32 flags, DisplayPaths& config) {
   UINT32 pathCount = 0, modeCount = 0;
   LONG result = GetDisplayConfigBufferSizes(flags, &pathCount, &modeCount);
-  if (result != ERROR_SUCCESS) {
-    LOG(ERROR) << "StartCloseHDR GetDisplayConfigBufferSizes failed, error code: " << result;
-    return false;
-  }
+  if (result != ERROR_SUCCESS) return DisplayQueryFailure{"GetDisplayConfigBufferSizes", result};
   config.paths.resize(pathCount);
   config.modes.resize(modeCount);
   result = QueryDisplayConfig(flags, &pathCount, config.paths.data(), &modeCount, config.modes.data(), nullptr);
-  if (result != ERROR_SUCCESS) {
-    LOG(ERROR) << "StartCloseHDR QueryDisplayConfig failed, error code: " << result;
-    return false;
-  }
+  if (result != ERROR_SUCCESS) return DisplayQueryFailure{"QueryDisplayConfig", result};
   config.paths.resize(pathCount);
   config.modes.resize(modeCount);
+  return std::nullopt;
+}
+
+bool QueryDisplayPaths(UINT32 flags, DisplayPaths& config) {
+  if (const auto failure = ReadDisplayPaths(flags, config)) {
+    LOG(ERROR) << "StartCloseHDR " << failure->call << " failed, error code: " << failure->code;
+    return false;
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 struct DisplayPaths {
@@ -11,8 +12,16 @@ struct DisplayPaths {
   std::vector<DISPLAYCONFIG_MODE_INFO> modes;
 };
 
-// Sizes the arrays and fills them; a failing call is logged with its code
-// and answers false.
+// The call of a query that failed, and its code.
+struct DisplayQueryFailure {
+  const char* call;
+  LONG code;
+};
+
+// Sizes the arrays and fills them; the failing call when one fails.
+std::optional<DisplayQueryFailure> ReadDisplayPaths(UINT32 flags, DisplayPaths& config);
+
+// ReadDisplayPaths, a failing call logged with its code: false.
 bool QueryDisplayPaths(UINT32 flags, DisplayPaths& config);
 
 bool SameAdapter(const LUID& a, const LUID& b);

@@ -1,11 +1,20 @@
 #include "monitor_request.h"
 
+#include "display_adapter.h"
 #include "text_conversion.h"
 
 void AddressTo(MonitorApi& request, const MonitorLocation& at) {
   request.adapterName = WStringToUtf8(at.adapterName);
   request.gpuType = at.gpuKind;
-  // The Intel path takes the output at this position on each Intel
-  // adapter, so it counts the outputs of the monitor's own adapter only.
   request.monitorIndex = at.outputIndex + at.monitorIndex;
+  // The Intel path takes the output at this position, so it counts the
+  // outputs of the monitor's own adapter, and names that adapter: with two
+  // Intel adapters, identical ones too, a request would reach both or the
+  // wrong one. Without the display configuration the request goes to every
+  // Intel adapter, at the position its description gives.
+  if (at.gpuKind != L"intel") return;
+  if (const auto place = FindDisplayAdapter(at.adapterName)) {
+    request.adapterLuid = place->adapter;
+    request.monitorIndex = place->outputIndex + at.monitorIndex;
+  }
 }

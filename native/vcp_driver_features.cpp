@@ -39,8 +39,7 @@ bool Send(QLMMonitors& monitors, const std::wstring& id, MonitorApi& request, co
     monitors.SetError(errorPrefix + L"VCP text longer than " + std::to_wstring(longest) + L" bytes");
     return false;
   }
-  const bool isSet = request.requestType == RequestSetVcp || request.requestType == RequestSetVcpString;
-  if (request.SendRequest() == 0 && (!isSet || request.frameWritten)) return true;
+  if (request.SendRequest() == 0 && (!request.IsSet() || request.frameWritten)) return true;
   monitors.SetError(errorPrefix + request.errorText);
   return false;
 }

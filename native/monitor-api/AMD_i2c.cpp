@@ -11,6 +11,7 @@
 #include "edid.h"
 #include "logging.h"
 #include "monitor_api.h"
+#include "text_conversion.h"
 #include "vendor/adl.h"
 #include "vendor_ddc_packet.h"
 
@@ -40,6 +41,7 @@ struct Adl {
   ADLDisplayInfo* displays = nullptr;  // allocated by the library through Allocate
   std::array<std::uint32_t, kBitSets> mapped{};
   std::array<std::uint8_t, kReplyBuffer> reply{};
+  int setStatus = 0;  // of the last set command's write
 };
 
 Adl g_adl;
@@ -85,13 +87,18 @@ bool AskVcp(std::uint8_t code, std::size_t size, int adapter, int display) {
   return true;
 }
 
+std::string SetWriteFailure(int status) {
+  return "vSetVcpCommand WriteI2c failed with error code: " + std::to_string(status);
+}
+
 bool SetFrame(const std::optional<DdcFrame>& frame, int adapter, int display) {
   // A text the length byte cannot tell is refused as the library refuses a
   // bad argument, before anything reaches the monitor.
   const int status = frame ? Send(adapter, display, *frame) : ADL_ERR_INVALID_PARAM;
+  g_adl.setStatus = status;
   Sleep(kWaitMs);
   if (status) {
-    LOG(ERROR) << "vSetVcpCommand WriteI2c failed with error code: " << status;
+    LOG(ERROR) << SetWriteFailure(status);
     return false;
   }
   return true;
@@ -174,6 +181,9 @@ int Carry(MonitorApi& request, int k, int d) {
   }
   if (done) return 0;
   LOG(ERROR) << failure << k << ", Display Index: " << d;
+  // A failed set says why, as on NVIDIA; its caller's last-error text would
+  // otherwise end with its prefix.
+  request.ExplainSet(Utf8ToWString(SetWriteFailure(g_adl.setStatus)));
   return -1;
 }
 
@@ -194,11 +204,16 @@ int Run(MonitorApi& request) {
     if (std::string(name, strnlen(name, ADL_MAX_PATH)) == request.adapterName) k = i;
   }
   if (k < 0) {
-    LOG(ERROR) << "Display not found: " << request.adapterName;
+    const std::string text = "Display not found: " + request.adapterName;
+    LOG(ERROR) << text;
+    request.ExplainSet(Utf8ToWString(text));
     return -1;
   }
   const std::uint32_t bits = g_adl.mapped[static_cast<std::size_t>(k)];
-  if (bits == 0) return 0;
+  if (bits == 0) {
+    request.ExplainSet(L"No mapped display for Adapter Index: " + std::to_wstring(k));
+    return 0;
+  }
   int d = 0;
   while (!(bits & (1u << d))) ++d;
   return Carry(request, k, d);

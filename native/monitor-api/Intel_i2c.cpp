@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "display_paths.h"
 #include "edid.h"
 #include "logging.h"
 #include "monitor_api.h"
+#include "text_conversion.h"
 #include "vendor_ddc_packet.h"
 
 namespace {
@@ -82,14 +84,37 @@ ctl_result_t Read(ctl_display_output_handle_t output, std::vector<std::uint8_t>&
   return result;
 }
 
-void LogWriteFailure(ctl_result_t result, const char* who = "ctlI2CAccess") {
-  LOG(ERROR) << who << " for I2C write returned failure code: 0x" << HexOf(result);
+// Logs "<what> returned failure code: 0x<code>" at Error level; a set
+// also gives it as its reason, which its caller's last-error text would
+// otherwise lack.
+void CallFailed(MonitorApi& request, const std::string& what, ctl_result_t code) {
+  const std::string text = what + " returned failure code: 0x" + HexOf(code);
+  LOG(ERROR) << text;
+  request.ExplainSet(Utf8ToWString(text));
+}
+
+void WriteFailed(MonitorApi& request, ctl_result_t code, const char* who = "ctlI2CAccess") {
+  CallFailed(request, std::string(who) + " for I2C write", code);
+}
+
+void NoOutputAtIndex(MonitorApi& request) {
+  request.ExplainSet(L"Display " + std::to_wstring(request.monitorIndex) +
+                     L" not found, skipping the call for this display");
+}
+
+// The adapter's LUID, which the library hands back whole as the device id.
+ctl_result_t AdapterLuid(ctl_device_adapter_handle_t adapter, LUID& luid) {
+  ctl_device_adapter_properties_t properties{};
+  properties.Size = sizeof properties;
+  properties.pDeviceID = &luid;
+  properties.device_id_size = sizeof luid;
+  return ctlGetDeviceProperties(adapter, &properties);
 }
 
 // A Get VCP frame, its reply read into `reply`.
-ctl_result_t AskVcp(ctl_display_output_handle_t output, const MonitorApi& request, std::vector<std::uint8_t>& reply) {
+ctl_result_t AskVcp(ctl_display_output_handle_t output, MonitorApi& request, std::vector<std::uint8_t>& reply) {
   if (ctl_result_t written = Write(output, GetVcpFrame(static_cast<std::uint8_t>(request.vcpCode))))
-    LogWriteFailure(written);
+    WriteFailed(request, written);
   Sleep(kWaitMs);
   return Read(output, reply);
 }
@@ -156,7 +181,7 @@ ctl_result_t I2CAUXSetVcpValue(ctl_display_output_handle_t output, MonitorApi& r
   const auto frame = SetVcpFrame(static_cast<std::uint8_t>(request.vcpCode), 0x00,
                                  static_cast<std::uint8_t>(request.vcpValue & 0xFF));
   if (ctl_result_t written = Write(output, frame))
-    LogWriteFailure(written);
+    WriteFailed(request, written);
   else
     request.frameWritten = true;
   Sleep(kWaitMs);
@@ -166,7 +191,7 @@ ctl_result_t I2CAUXSetVcpValue(ctl_display_output_handle_t output, MonitorApi& r
 ctl_result_t I2CAUXSetVcpStringValue(ctl_display_output_handle_t output, MonitorApi& request) {
   const auto frame = SetVcpTextFrame(static_cast<std::uint8_t>(request.vcpCode), request.vcpText);
   if (ctl_result_t written = frame ? Write(output, *frame) : CTL_RESULT_ERROR_INVALID_SIZE)
-    LogWriteFailure(written, "I2CAUXSetVcpStringValue");
+    WriteFailed(request, written, "I2CAUXSetVcpStringValue");
   else
     request.frameWritten = true;
   Sleep(kWaitMs);
@@ -179,7 +204,7 @@ ctl_result_t I2CAUXReadCapabilityAccess(ctl_display_output_handle_t output, Moni
   for (int page = 0; page < kCapabilitiesPages; ++page) {
     for (int offset = 0; offset <= 0xE0; offset += 0x20) {
       const auto frame = CapabilitiesFrame(static_cast<std::uint8_t>(page), static_cast<std::uint8_t>(offset));
-      if (ctl_result_t written = Write(output, frame)) LogWriteFailure(written);
+      if (ctl_result_t written = Write(output, frame)) WriteFailed(request, written);
       Sleep(kWaitMs);
       if (ctl_result_t result = Read(output, reply)) {
         Sleep(kWaitMs);
@@ -206,18 +231,21 @@ ctl_result_t I2CAUXReadCapabilityAccess(ctl_display_output_handle_t output, Moni
 ctl_result_t EnumerateDisplayHandles(ctl_display_output_handle_t* outputs, std::uint32_t outputCount,
                                      MonitorApi& request) {
   const int position = request.monitorIndex;
-  if (position < 0 || static_cast<std::uint32_t>(position) >= outputCount) return CTL_RESULT_SUCCESS;
+  if (position < 0 || static_cast<std::uint32_t>(position) >= outputCount) {
+    NoOutputAtIndex(request);
+    return CTL_RESULT_SUCCESS;
+  }
   ctl_display_output_handle_t output = outputs[position];
   LOG(INFO) << kOutputHandle << static_cast<const void*>(output);
   ctl_display_properties_t properties{};
   properties.Size = sizeof properties;
   if (ctl_result_t result = ctlGetDisplayProperties(output, &properties)) {
-    LOG(ERROR) << "ctlGetDisplayProperties returned failure code: 0x" << HexOf(result);
+    CallFailed(request, "ctlGetDisplayProperties", result);
     return result;
   }
   if (!(properties.DisplayConfigFlags & CTL_DISPLAY_CONFIG_FLAG_DISPLAY_ATTACHED)) {
     const std::string text = "Display " + std::to_string(position) + " is not attached, skipping the call for this display";
-    request.SetError(std::wstring(text.begin(), text.end()));
+    request.SetError(Utf8ToWString(text));
     LOG(WARNING) << text;
     return CTL_RESULT_SUCCESS;
   }
@@ -238,15 +266,31 @@ ctl_result_t EnumerateDisplayHandles(ctl_display_output_handle_t* outputs, std::
 ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adapter_handle_t* adapters,
                                      MonitorApi& request) {
   ctl_result_t result = CTL_RESULT_SUCCESS;
-  for (std::uint32_t a = 0; a < adapterCount; ++a) {
+  // With the monitor's adapter known, only that adapter is asked for its
+  // outputs (ctlGetDeviceProperties tells each adapter's LUID): the output at
+  // the same position on another Intel adapter drives another monitor.
+  bool reached = false;
+  for (std::uint32_t a = 0; a < adapterCount && !reached; ++a) {
     LOG(INFO) << "Adapter Handle: " << static_cast<const void*>(adapters[a]);
+    if (request.adapterLuid) {
+      LUID luid{};
+      if (ctl_result_t failed = AdapterLuid(adapters[a], luid)) {
+        // That adapter may be the monitor's: unless another is, the request failed.
+        CallFailed(request, "ctlGetDeviceProperties", failed);
+        result = failed;
+        continue;
+      }
+      reached = SameAdapter(luid, *request.adapterLuid);
+      if (!reached) continue;
+    }
     std::uint32_t count = 0;
     result = ctlEnumerateDisplayOutputs(adapters[a], &count, nullptr);
     if (result) {
-      LOG(ERROR) << "ctlEnumerateDisplayOutputs returned failure code: 0x" << HexOf(result);
+      CallFailed(request, "ctlEnumerateDisplayOutputs", result);
       continue;
     }
     if (count == 0) {
+      NoOutputAtIndex(request);
       LOG(WARNING) << "Invalid Display Count. skipping display enumration for adapter:" << a;
       continue;
     }
@@ -254,7 +298,7 @@ ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adap
     if (!Allocate(outputs, count, "hDisplayOutput")) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
     result = ctlEnumerateDisplayOutputs(adapters[a], &count, outputs.data());
     if (result) {
-      LOG(ERROR) << "ctlEnumerateDisplayOutputs returned failure code: 0x" << HexOf(result);
+      CallFailed(request, "ctlEnumerateDisplayOutputs", result);
       return result;
     }
     // The library may answer fewer outputs than it first said, never more.
@@ -265,6 +309,8 @@ ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adap
       return result;
     }
   }
+  if (request.adapterLuid && !reached && result == CTL_RESULT_SUCCESS)
+    request.ExplainSet(L"Intel adapter not found for display: " + Utf8ToWString(request.adapterName));
   return result;
 }
 
@@ -281,20 +327,20 @@ int intel_i2c_main(MonitorApi& request) {
     ctl_init_args_t args = InitArgs();
     ctl_result_t step = Guarded("intel_i2c_main ctlInit", caught, [&] { return ctlInit(&args, &api); });
     if (step) {
-      LOG(ERROR) << "intel_i2c_main ctlInit returned failure code: 0x" << HexOf(step);
+      CallFailed(request, "intel_i2c_main ctlInit", step);
       return step;
     }
     std::uint32_t count = 0;
     step = Guarded("intel_i2c_main ctlEnumerateDevices", caught, [&] { return ctlEnumerateDevices(api, &count, nullptr); });
     if (step) {
-      LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices returned failure code: 0x" << HexOf(step);
+      CallFailed(request, "intel_i2c_main ctlEnumerateDevices", step);
       return step;
     }
     if (!Allocate(adapters, count, "hDevices")) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
     step = Guarded("intel_i2c_main ctlEnumerateDevices1", caught,
                    [&] { return ctlEnumerateDevices(api, &count, adapters.data()); });
     if (step) {
-      LOG(ERROR) << "intel_i2c_main ctlEnumerateDevices1 returned failure code: 0x" << HexOf(step);
+      CallFailed(request, "intel_i2c_main ctlEnumerateDevices1", step);
       return step;
     }
     // The library may answer fewer adapters than it first said, never more.

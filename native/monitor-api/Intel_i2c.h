@@ -1,6 +1,6 @@
 // The Intel driver path: a request over the Graphics Control Library on the
-// output, of every Intel adapter, whose position is the request's monitor
-// index.
+// output whose position is the request's monitor index, on the adapter whose
+// LUID the request names, or on every Intel adapter when it names none.
 #pragma once
 
 #include "vendor/igcl.h"

@@ -3,7 +3,10 @@
 // (errorText when it does not). The GPU type chooses the driver path.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum MonitorRequestType : std::int32_t {
@@ -23,6 +26,12 @@ class MonitorApi {
   std::string GetModel() const { return modelText; }
   std::string GetSerial() const { return serialText; }
   void SetError(std::wstring text) { errorText = std::move(text); }
+  bool IsSet() const { return requestType == RequestSetVcp || requestType == RequestSetVcpString; }
+  // Why a set did not reach the monitor, which the caller's last-error text
+  // ends with; a read keeps the errorText its path gives it.
+  void ExplainSet(std::wstring why) {
+    if (IsSet()) errorText = std::move(why);
+  }
 
   // The caller's defaults are those of a request without a VCP code.
   std::string serialText;
@@ -45,4 +54,7 @@ class MonitorApi {
   // path may carry a set out (0) without a monitor to send it to, or after
   // a write that failed.
   bool frameWritten = false;
+  // The LUID of the adapter that drives the monitor, when known: the Intel
+  // path then reaches that adapter only, and `monitorIndex` counts its outputs.
+  std::optional<LUID> adapterLuid;
 };

@@ -1,11 +1,13 @@
 // Where driver requests go. They reach the monitor that the id names
-// whatever the order of the adapters: each monitor of two-output adapters of
-// every kind, after adapters of another kind, gets its own EDID details in
-// the monitor list, and its own value read and written. And a set that
-// reaches no monitor is no success.
+// whatever the order of the adapters: each monitor of adapters of every
+// kind, after adapters of another kind or beside another Intel adapter (an
+// identical one too), gets its own EDID details in the monitor list, and its
+// own value read and written, no other monitor's. And a set that reaches no
+// monitor is no success, and says why.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace {
 struct Adapter {
   const char* description;
   bool firstOutputDetached = false;  // off the desktop: still an output of its adapter
+  int outputs = 2;
+  std::uint32_t luid = 0;  // 0: the machine's default
+  int luidHigh = 0;
 };
 
 struct Order {
@@ -32,6 +37,7 @@ void PrintTo(const Order& o, std::ostream* os) { *os << o.name; }
 const Adapter kNvidia{"NVIDIA GeForce RTX 3060"};
 const Adapter kIntel{"Intel(R) UHD Graphics 770"};
 const Adapter kAmd{"AMD Radeon RX 7600"};
+const Adapter kArc{"Intel(R) Arc A770 Graphics"};
 
 // One monitor of the brand behind each output; its number n tells its id,
 // EDID name and value.
@@ -60,7 +66,7 @@ std::string Machine(const Order& order, std::vector<Placed>& placed, const std::
   std::string adapters;
   for (const Adapter& adapter : order.adapters) {
     std::string outputs;
-    for (int o = 0; o < 2; ++o) {
+    for (int o = 0; o < adapter.outputs; ++o) {
       const int n = static_cast<int>(placed.size()) + 1;
       const bool onDesktop = !(o == 0 && adapter.firstOutputDetached);
       placed.push_back({n, onDesktop});
@@ -69,8 +75,11 @@ std::string Machine(const Order& order, std::vector<Placed>& placed, const std::
                  std::to_string(n) + R"(}], "edid": ")" + test::HexText(test::EdidBlock(EdidName(n), "")) + "\"" +
                  (n == 1 ? first : "") + "}]}";
     }
-    adapters += std::string(adapters.empty() ? "" : ", ") + R"({"description": ")" + adapter.description +
-                R"(", "outputs": [)" + outputs + "]}";
+    const std::string luid = adapter.luid ? R"(, "luid": )" + std::to_string(adapter.luid) + R"(, "luid_high": )" +
+                                                std::to_string(adapter.luidHigh)
+                                          : "";
+    adapters += std::string(adapters.empty() ? "" : ", ") + R"({"description": ")" + adapter.description + "\"" +
+                luid + R"(, "outputs": [)" + outputs + "]}";
   }
   return R"({"faults": )" + faults + R"(, "displays": {"adapters": [)" + adapters + "]}}";
 }
@@ -102,11 +111,19 @@ TEST_P(AdapterOrder, EveryRequestReachesTheMonitorItsIdNames) {
     EXPECT_EQ(list[i].value("model", ""), std::string(descriptor.begin(), descriptor.end())) << i;
   }
   for (const Placed& p : listed) EXPECT_EQ(monitors.GetVcpValue(IdOf(p.n), 0x10), p.n) << p.n;
+  // After each set every monitor holds its own value: the one set so far, or
+  // the one it had, read back through its own request too.
+  std::set<int> set;
   for (const Placed& p : listed) {
     EXPECT_TRUE(monitors.SetVcpValue(IdOf(p.n), 0x10, 100 + p.n)) << p.n;
     EXPECT_EQ(monitors.LastError(), L"");
+    set.insert(p.n);
+    for (const Placed& q : placed) {
+      const int expected = set.contains(q.n) ? 100 + q.n : q.n;
+      EXPECT_EQ(FeatureOf(IdOf(q.n)), expected) << "monitor " << q.n << " after the set of " << p.n;
+      if (q.onDesktop) EXPECT_EQ(monitors.GetVcpValue(IdOf(q.n), 0x10), expected) << q.n << " after " << p.n;
+    }
   }
-  for (const Placed& p : placed) EXPECT_EQ(FeatureOf(IdOf(p.n)), p.onDesktop ? 100 + p.n : p.n) << p.n;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,43 +134,81 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"IntelBetweenTheOthers", {kNvidia, kIntel, kAmd}},
                       // The detached output still counts among its adapter's outputs.
                       Order{"IntelWithADetachedOutputAfterAmd",
-                            {kAmd, Adapter{"Intel(R) Arc A380", true}}}),
+                            {kAmd, Adapter{"Intel(R) Arc A380", true}}},
+                      Order{"IntegratedAndDiscreteIntel", {kIntel, kArc}},
+                      Order{"IntegratedIntelNvidiaAndDiscreteIntel", {kIntel, kNvidia, kArc}},
+                      Order{"TwoIdenticalIntelCards", {kArc, kArc}},
+                      Order{"OneOutputIntelCardsOfOneModelAroundNvidia",
+                            {Adapter{kArc.description, false, 1}, kNvidia, Adapter{kArc.description, false, 1}}},
+                      // Only the whole LUID tells these two apart.
+                      Order{"IdenticalIntelCardsWhoseLuidsDifferInTheHighPart",
+                            {Adapter{kArc.description, false, 2, 0x5000, 0},
+                             Adapter{kArc.description, false, 2, 0x5000, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Unsent {
   const char* name;
-  Adapter adapter;
-  std::string first;   // members of the monitor
+  std::vector<Adapter> adapters;
+  std::string first;   // members of the first monitor
   std::string faults;
-  std::wstring error;  // after the operation's prefix
+  std::wstring valueError;  // after the operation's prefix
+  std::wstring textError;
+  int target = 1;  // the monitor set
 };
 
 void PrintTo(const Unsent& u, std::ostream* os) { *os << u.name; }
 
 class UnsentSet : public ::testing::TestWithParam<Unsent> {};
 
-TEST_P(UnsentSet, FailsWithTheOperationsPrefix) {
+TEST_P(UnsentSet, FailsWithTheOperationsPrefixAndTheReason) {
   std::vector<Placed> placed;
-  ASSERT_EQ(sim::World::Get().LoadText(Machine({"", {GetParam().adapter}}, placed, GetParam().first, GetParam().faults)),
+  ASSERT_EQ(sim::World::Get().LoadText(Machine({"", GetParam().adapters}, placed, GetParam().first, GetParam().faults)),
             "");
   QLMMonitors monitors;
   monitors.GetMonitors();
-  EXPECT_FALSE(monitors.SetVcpValue(IdOf(1), 0x10, 99));
-  EXPECT_EQ(monitors.LastError(), L"SetVCPValue failed:" + GetParam().error);
-  EXPECT_FALSE(monitors.SetVcpStringValue(IdOf(1), 0x10, "A"));
-  EXPECT_EQ(monitors.LastError(), L"SetVcpStringValueApi failed:" + GetParam().error);
-  EXPECT_EQ(FeatureOf(IdOf(1)), 1);
+  const std::wstring id = IdOf(GetParam().target);
+  EXPECT_FALSE(monitors.SetVcpValue(id, 0x10, 99));
+  EXPECT_EQ(monitors.LastError(), L"SetVCPValue failed:" + GetParam().valueError);
+  EXPECT_FALSE(monitors.SetVcpStringValue(id, 0x10, "A"));
+  EXPECT_EQ(monitors.LastError(), L"SetVcpStringValueApi failed:" + GetParam().textError);
+  for (const Placed& p : placed) EXPECT_EQ(FeatureOf(IdOf(p.n)), p.n) << p.n;
 }
+
+// Seventeen AMD outputs: the library's adapters searched are the first sixteen.
+const std::vector<Adapter> kNineAmdCards(9, kAmd);
+
+const std::wstring kIntelWriteFails = L"ctlI2CAccess for I2C write returned failure code: 0x";
+const std::wstring kIntelTextWriteFails = L"I2CAUXSetVcpStringValue for I2C write returned failure code: 0x";
+const std::wstring kAmdWriteFails = L"vSetVcpCommand WriteI2c failed with error code: -1";
 
 INSTANTIATE_TEST_SUITE_P(
     DisplayKit, UnsentSet,
-    ::testing::Values(Unsent{"IntelWriteUnanswered", kIntel, "", R"([{"at": "ddcci.write"}])", L""},
-                      Unsent{"IntelAccessFails", kIntel, "", R"([{"at": "igcl.ctlI2CAccess"}])", L""},
-                      Unsent{"IntelOutputWithoutAttachedMonitor", kIntel, R"(, "attached": false)", "[]",
-                             L"Display 0 is not attached, skipping the call for this display"},
-                      Unsent{"NvidiaWithoutADisplay", kNvidia, "",
-                             R"([{"at": "nvapi.EnumNvidiaDisplayHandle", "effect": "-7"}])", L""},
-                      Unsent{"AmdWithoutAMappedDisplay", kAmd, R"(, "logical_adapter": 5)", "[]", L""}),
+    ::testing::Values(
+        Unsent{"IntelWriteUnanswered", {kIntel}, "", R"([{"at": "ddcci.write"}])", kIntelWriteFails + L"40000000",
+               kIntelTextWriteFails + L"40000000"},
+        Unsent{"IntelAccessFails", {kIntel}, "", R"([{"at": "igcl.ctlI2CAccess", "effect": "0x40000005"}])",
+               kIntelWriteFails + L"40000005", kIntelTextWriteFails + L"40000005"},
+        Unsent{"IntelOutputWithoutAttachedMonitor", {kIntel}, R"(, "attached": false)", "[]",
+               L"Display 0 is not attached, skipping the call for this display",
+               L"Display 0 is not attached, skipping the call for this display"},
+        Unsent{"IntelOutputPropertiesFail", {kIntel}, "", R"([{"at": "igcl.ctlGetDisplayProperties"}])",
+               L"ctlGetDisplayProperties returned failure code: 0x40000000",
+               L"ctlGetDisplayProperties returned failure code: 0x40000000"},
+        Unsent{"IntelAdapterPropertiesFail", {kIntel}, "", R"([{"at": "igcl.ctlGetDeviceProperties"}])",
+               L"ctlGetDeviceProperties returned failure code: 0x40000000",
+               L"ctlGetDeviceProperties returned failure code: 0x40000000"},
+        // Without the display configuration the position counts on over
+        // identical cards, past the outputs of each.
+        Unsent{"IntelWithoutTheDisplayConfigurationNoOutputAtTheIndex", {kArc, kArc}, "",
+               R"([{"at": "display.query_config"}])", L"Display 2 not found, skipping the call for this display",
+               L"Display 2 not found, skipping the call for this display", 3},
+        Unsent{"NvidiaWithoutADisplay", {kNvidia}, "", R"([{"at": "nvapi.EnumNvidiaDisplayHandle", "effect": "-7"}])",
+               L"", L""},
+        Unsent{"AmdWithoutAMappedDisplay", {kAmd}, R"(, "logical_adapter": 5)", "[]",
+               L"No mapped display for Adapter Index: 0", L"No mapped display for Adapter Index: 0"},
+        Unsent{"AmdWriteFails", {kAmd}, "", R"([{"at": "amd.ddc"}])", kAmdWriteFails, kAmdWriteFails},
+        Unsent{"AmdDisplayNotFound", kNineAmdCards, "", "[]", L"Display not found: \\\\.\\DISPLAY17",
+               L"Display not found: \\\\.\\DISPLAY17", 17}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

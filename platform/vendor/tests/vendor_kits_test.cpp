@@ -62,6 +62,32 @@ TEST(ControlLibraryLoader, InitLoadsAndASuccessfulCloseUnloads) {
   EXPECT_EQ(ctlEnumerateDevices(api, &count, nullptr), CTL_RESULT_ERROR_NOT_INITIALIZED);
 }
 
+// The device id is the adapter's whole LUID, as the display configuration
+// gives it: the identity DisplayKit matches an adapter by.
+TEST(ControlLibraryLoader, ForwardsTheDevicePropertiesWithTheWholeLuid) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "Intel(R) Arc A770",
+      "luid": 35372, "luid_high": 3, "outputs": [{"monitors": [{"device_id": "I"}]}]}]}})"),
+            "");
+  ctl_init_args_t args{};
+  args.Size = sizeof args;
+  args.AppVersion = 0x10001;
+  ctl_api_handle_t api = nullptr;
+  ASSERT_EQ(ctlInit(&args, &api), CTL_RESULT_SUCCESS);
+  std::uint32_t count = 1;
+  ctl_device_adapter_handle_t adapter = nullptr;
+  ASSERT_EQ(ctlEnumerateDevices(api, &count, &adapter), CTL_RESULT_SUCCESS);
+  LUID luid{};
+  ctl_device_adapter_properties_t properties{};
+  properties.Size = sizeof properties;
+  properties.pDeviceID = &luid;
+  properties.device_id_size = sizeof luid;
+  EXPECT_EQ(ctlGetDeviceProperties(adapter, &properties), CTL_RESULT_SUCCESS);
+  EXPECT_EQ(luid.LowPart, 0x8A2Cu);
+  EXPECT_EQ(luid.HighPart, 3);
+  EXPECT_EQ(properties.pci_vendor_id, 0x8086u);
+  EXPECT_EQ(ctlClose(api), CTL_RESULT_SUCCESS);
+}
+
 TEST(ControlLibraryLoader, AMissingLibraryIsNotInitialised) {
   Load(R"(, "drivers": {"intel": {"libraries": []}})");
   ctl_init_args_t args{};

@@ -8,7 +8,7 @@
 // flags: active while it is on the desktop, attached while its monitor is;
 // its type follows its monitor's connector (DisplayPort, HDMI, DVI, CRT).
 // An adapter is a graphics device with the PCI vendor id of its `pci`, its
-// description as name and its LUID's low part as adapter id.
+// description as name and its LUID (8 bytes) as device id.
 //
 // ctlAUXAccess on a DisplayPort link: native DPCD access of 1 to 16 bytes,
 // and I2C over AUX, where write pieces flagged middle-of-transaction are
@@ -158,8 +158,10 @@ extern "C" ctl_result_t ctlGetDeviceProperties(ctl_device_adapter_handle_t hDAha
   pProperties->device_type = kGraphics;
   pProperties->pci_vendor_id = static_cast<std::uint32_t>(adapter->pci.vendorId);
   std::snprintf(pProperties->name, sizeof pProperties->name, "%s", adapter->description.c_str());
-  if (pProperties->pDeviceID && pProperties->device_id_size >= sizeof adapter->luid.low)
-    std::memcpy(pProperties->pDeviceID, &adapter->luid.low, sizeof adapter->luid.low);
+  // The device id is the adapter's whole LUID, as on Windows.
+  const LUID luid{adapter->luid.low, adapter->luid.high};
+  if (pProperties->pDeviceID && pProperties->device_id_size >= sizeof luid)
+    std::memcpy(pProperties->pDeviceID, &luid, sizeof luid);
   return CTL_RESULT_SUCCESS;
 }
 

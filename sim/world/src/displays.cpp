@@ -121,11 +121,15 @@ Output LoadOutput(const Node& node) {
 }
 
 Adapter LoadAdapter(const Node& node) {
-  node.AllowOnly({"description", "device_id", "luid", "gpu", "pci", "outputs"});
+  node.AllowOnly({"description", "device_id", "luid", "luid_high", "gpu", "pci", "outputs"});
   Adapter adapter;
   adapter.description = node.String("description");
   adapter.deviceId = node.String("device_id", "");
   adapter.luid.low = UInt32(node, "luid", 0);
+  const std::int64_t high = node.Int("luid_high", 0);
+  if (high < std::numeric_limits<std::int32_t>::min() || high > std::numeric_limits<std::int32_t>::max())
+    node.Fail("luid_high must be a whole number from -2147483648 to 2147483647");
+  adapter.luid.high = static_cast<std::int32_t>(high);
   adapter.gpu = node.String("gpu", "");
   if (!adapter.gpu.empty() && adapter.gpu != "nvidia" && adapter.gpu != "intel" && adapter.gpu != "amd" &&
       adapter.gpu != "none")

@@ -18,14 +18,14 @@ TEST(Displays, DescriptionFillsTheTreeAndAssignsWhatIsLeftOpen) {
         {"monitors": [{"device_id": "MONITOR\\ABC0001\\{guid}\\0001", "name": "Office", "hdr": {"supported": true},
                        "signal": {"width": 2560, "height": 1440, "vsync": {"numerator": 59951, "denominator": 1000}}},
                       {"device_id": "MONITOR\\ABC0002\\{guid}\\0002", "active": false, "target_mode": false}]}]},
-      {"description": "NVIDIA GeForce RTX 3060", "luid": 77, "outputs": [
+      {"description": "NVIDIA GeForce RTX 3060", "luid": 77, "luid_high": -2, "outputs": [
         {"name": "\\\\.\\DISPLAY9", "primary": true, "monitors": [{"device_id": "MONITOR\\QLM2701\\{guid}\\0003",
                                                                  "signal": {"refresh": 144}}]}]}]}})"),
             "");
   const auto adapters = sim::Displays::Get().Adapters();
   ASSERT_EQ(adapters.size(), 2u);
   EXPECT_EQ(adapters[0].luid, (sim::Luid{0x1000, 0}));
-  EXPECT_EQ(adapters[1].luid, (sim::Luid{77, 0}));
+  EXPECT_EQ(adapters[1].luid, (sim::Luid{77, -2}));
 
   const auto& intel = adapters[0].outputs;
   EXPECT_EQ(intel[0].gdiName, "\\\\.\\DISPLAY1");

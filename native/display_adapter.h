@@ -1,0 +1,18 @@
+// Which graphics adapter drives a GDI display device: the adapter's LUID, as
+// the display configuration gives it for each source, and the device's
+// position among that adapter's display devices.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+struct DisplayAdapterPlace {
+  LUID adapter;
+  int outputIndex;  // counts the adapter's display devices before it, attached or not
+};
+
+// None when the display configuration cannot be read or does not name the
+// device's source.
+std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiName);
