@@ -126,7 +126,8 @@ bool CNvidiaGraphics::Enumerate() {
       m_display = entry.address;
       if (!IsCandidate()) continue;
     }
-    AddCandidate(n, entry.address, entry.name);
+    const STRUCT_NVIDIA_GRAPHICS_DEVICE& candidate = AddCandidate(n, entry.address, entry.name);
+    DebugLog(L"Add g_listNvidiaAttachedDevices, Info:%s", static_cast<LPCWSTR>(candidate.strInfo));
   }
   DebugLog(L"Detect dispaly count:%d, %d!", 0, static_cast<int>(m_candidates.GetCount()));
   WriteDetectedDeviceKeys(m_candidates);

@@ -85,6 +85,7 @@ struct LogCase {
   std::string settings;
   Action action;
   std::string line;  // the message as the plug-in words it
+  bool absent = false;  // the scenario must not write it
 };
 
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
@@ -208,7 +209,9 @@ const LogCase kCases[] = {
      "Add g_listNvidiaAttachedDevices, Info:Device Name:\\\\.\\DISPLAY1, Output ID:4097"},
     {"NvidiaCandidateCount", kDpcd, Nvidia(), "", Detect, "Detect dispaly count:0, 1!"},
     {"NvidiaChoice", kDpcd, Nvidia(), "", Detect, "Select HGPU:0x100 m_unoutputID= 4097 m_hDisplay = 0x8001"},
-    // NVIDIA, DdcLink: the connector lines of OnlyDetectHDMI.
+    // NVIDIA, DdcLink: its search adds a candidate without a line, and the connector lines of OnlyDetectHDMI.
+    {"NvidiaDdcLinkCandidateUnlogged", kDdc, Nvidia(), "", Detect,
+     "Add g_listNvidiaAttachedDevices, Info:Device Name:\\\\.\\DISPLAY1, Output ID:1", /*absent=*/true},
     {"NvidiaHdmiTargets", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
      "Nv Only Detect HDMI Connector Type, Target Connector Type:97 and 99"},
     {"NvidiaConnector", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
@@ -225,7 +228,7 @@ class BackendLog : public ::testing::TestWithParam<LogCase> {
   test::Settings settings_;
 };
 
-TEST_P(BackendLog, TheScenarioWritesTheLine) {
+TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
   const LogCase& c = GetParam();
   test::LoadMachine(c.machine);
   settings_.Write(c.settings);
@@ -235,9 +238,9 @@ TEST_P(BackendLog, TheScenarioWritesTheLine) {
     c.action(plugin);
   }
   const auto messages = test::LogMessages(log_);
-  EXPECT_NE(std::find(messages.begin(), messages.end(), AsLogged(c.line)), messages.end())
-      << "no line \"" << c.line << "\" among\n"
-      << ::testing::PrintToString(messages);
+  const bool written = std::find(messages.begin(), messages.end(), AsLogged(c.line)) != messages.end();
+  EXPECT_EQ(written, !c.absent) << (c.absent ? "a" : "no") << " line \"" << c.line << "\" among\n"
+                                << ::testing::PrintToString(messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntelAndNvidia, BackendLog, ::testing::ValuesIn(kCases),
