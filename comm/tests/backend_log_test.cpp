@@ -10,10 +10,6 @@
 #include "comm_test.h"
 #include "sim/world.h"
 
-// A failed allocation answers null under the address sanitizer too, as the
-// C runtime does.
-extern "C" __declspec(dllexport) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 namespace {
 
 using nlohmann::json;
@@ -195,6 +191,9 @@ const LogCase kCases[] = {
     {"NvidiaGpuOutputs", kDpcd, Nvidia(), "", Detect, "\nGet all active outputs  for GPU 0 "},
     {"NvidiaNoMemoryForDisplayIds", kDpcd,
      WithFaults(Nvidia(), {{{"at", "nvapi.display_id_count"}, {"effect", "0xFFFFFFFF"}}}), "", Detect,
+     "malloc NV_GPU_DISPLAYIDS DisplayID's fail\n"},
+    {"NvidiaNoMemoryForMoreDisplayIdsThanAGpuHas", kDpcd,
+     WithFaults(Nvidia(), {{{"at", "nvapi.display_id_count"}, {"effect", "65537"}}}), "", Detect,
      "malloc NV_GPU_DISPLAYIDS DisplayID's fail\n"},
     {"NvidiaTableCount", kDpcd, Nvidia(), "", Detect, "GetDisplayInfo Cnt:1!"},
     {"NvidiaEntry", kDpcd, Nvidia(), "", Detect,
