@@ -53,16 +53,42 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   return whole;
 }
 
+// The file a rewrite replaces: the one at the end of the links that `path`
+// may be (a rename over a link would replace the link itself). A link whose
+// file is missing gets it, as an open through the link makes it; `created`
+// says so. A name that does not open as a file is replaced itself.
+std::wstring FileToReplace(const std::wstring& path, bool& created) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length < final.size()) break;
+    final.resize(length);
+  }
+  CloseHandle(file);
+  if (length == 0) return path;
+  created = made;
+  final.resize(length);
+  return final;
+}
+
 }  // namespace
 
 bool WriteConfigFile(const std::string& ansiPath, const nlohmann::json& document) {
   if (ansiPath.empty()) return false;
   const std::string text = CompactJson(document);
-  const std::wstring path = AnsiToWString(ansiPath);
+  bool created = false;
+  const std::wstring path = FileToReplace(AnsiToWString(ansiPath), created);
   const std::wstring temporary = path + L".tmp";
   if (WriteWholeFile(temporary, text) && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
     return true;
   DeleteFileW(temporary.c_str());
+  if (created) DeleteFileW(path.c_str());
   return false;
 }
 

@@ -14,6 +14,11 @@
 namespace {
 
 constexpr NvU32 kDisplayHandles = 128;
+// A GPU has a few dozen display ids at most (its connectors and the streams
+// behind them). A larger count is a driver's mistake: no list is allocated
+// for it, as if memory had run out, rather than asking the machine for up to
+// 64 GiB that it may or may not grant.
+constexpr NvU32 kMostDisplayIds = 0x10000;
 
 }  // namespace
 
@@ -54,9 +59,11 @@ int CNvidiaGraphics::WalkNvidiaDisplayIds() {
     DebugLog(L"\nGet all active outputs  for GPU %d ", static_cast<int>(g));
     NvU32 count = 0;
     if (NvAPI_GPU_GetConnectedDisplayIds(gpus[g], nullptr, &count, 0) != NVAPI_OK || count == 0) continue;
-    // A count the memory cannot hold skips the GPU.
+    // A count no GPU has, or one the memory cannot hold, skips the GPU.
     const std::unique_ptr<NV_GPU_DISPLAYIDS[], decltype(&std::free)> ids(
-        static_cast<NV_GPU_DISPLAYIDS*>(std::calloc(count, sizeof(NV_GPU_DISPLAYIDS))), &std::free);
+        count <= kMostDisplayIds ? static_cast<NV_GPU_DISPLAYIDS*>(std::calloc(count, sizeof(NV_GPU_DISPLAYIDS)))
+                                 : nullptr,
+        &std::free);
     if (!ids) {
       DebugLog(L"malloc NV_GPU_DISPLAYIDS DisplayID's fail\n");
       continue;
@@ -126,7 +133,8 @@ bool CNvidiaGraphics::Enumerate() {
       m_display = entry.address;
       if (!IsCandidate()) continue;
     }
-    AddCandidate(n, entry.address, entry.name);
+    const STRUCT_NVIDIA_GRAPHICS_DEVICE& candidate = AddCandidate(n, entry.address, entry.name);
+    DebugLog(L"Add g_listNvidiaAttachedDevices, Info:%s", static_cast<LPCWSTR>(candidate.strInfo));
   }
   DebugLog(L"Detect dispaly count:%d, %d!", 0, static_cast<int>(m_candidates.GetCount()));
   WriteDetectedDeviceKeys(m_candidates);

@@ -10,10 +10,6 @@
 #include "comm_test.h"
 #include "sim/world.h"
 
-// A failed allocation answers null under the address sanitizer too, as the
-// C runtime does.
-extern "C" __declspec(dllexport) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 namespace {
 
 using nlohmann::json;
@@ -85,6 +81,7 @@ struct LogCase {
   std::string settings;
   Action action;
   std::string line;  // the message as the plug-in words it
+  bool absent = false;  // the scenario must not write it
 };
 
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
@@ -195,6 +192,9 @@ const LogCase kCases[] = {
     {"NvidiaNoMemoryForDisplayIds", kDpcd,
      WithFaults(Nvidia(), {{{"at", "nvapi.display_id_count"}, {"effect", "0xFFFFFFFF"}}}), "", Detect,
      "malloc NV_GPU_DISPLAYIDS DisplayID's fail\n"},
+    {"NvidiaNoMemoryForMoreDisplayIdsThanAGpuHas", kDpcd,
+     WithFaults(Nvidia(), {{{"at", "nvapi.display_id_count"}, {"effect", "65537"}}}), "", Detect,
+     "malloc NV_GPU_DISPLAYIDS DisplayID's fail\n"},
     {"NvidiaTableCount", kDpcd, Nvidia(), "", Detect, "GetDisplayInfo Cnt:1!"},
     {"NvidiaEntry", kDpcd, Nvidia(), "", Detect,
      "nDisplayIds = 0 displayId: =4097 Connect Type:7, isConnected:1,isDyanmic:0, isMultiStreamRootNode:0\n"},
@@ -208,7 +208,9 @@ const LogCase kCases[] = {
      "Add g_listNvidiaAttachedDevices, Info:Device Name:\\\\.\\DISPLAY1, Output ID:4097"},
     {"NvidiaCandidateCount", kDpcd, Nvidia(), "", Detect, "Detect dispaly count:0, 1!"},
     {"NvidiaChoice", kDpcd, Nvidia(), "", Detect, "Select HGPU:0x100 m_unoutputID= 4097 m_hDisplay = 0x8001"},
-    // NVIDIA, DdcLink: the connector lines of OnlyDetectHDMI.
+    // NVIDIA, DdcLink: its search adds a candidate without a line, and the connector lines of OnlyDetectHDMI.
+    {"NvidiaDdcLinkCandidateUnlogged", kDdc, Nvidia(), "", Detect,
+     "Add g_listNvidiaAttachedDevices, Info:Device Name:\\\\.\\DISPLAY1, Output ID:1", /*absent=*/true},
     {"NvidiaHdmiTargets", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
      "Nv Only Detect HDMI Connector Type, Target Connector Type:97 and 99"},
     {"NvidiaConnector", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
@@ -225,7 +227,7 @@ class BackendLog : public ::testing::TestWithParam<LogCase> {
   test::Settings settings_;
 };
 
-TEST_P(BackendLog, TheScenarioWritesTheLine) {
+TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
   const LogCase& c = GetParam();
   test::LoadMachine(c.machine);
   settings_.Write(c.settings);
@@ -235,9 +237,9 @@ TEST_P(BackendLog, TheScenarioWritesTheLine) {
     c.action(plugin);
   }
   const auto messages = test::LogMessages(log_);
-  EXPECT_NE(std::find(messages.begin(), messages.end(), AsLogged(c.line)), messages.end())
-      << "no line \"" << c.line << "\" among\n"
-      << ::testing::PrintToString(messages);
+  const bool written = std::find(messages.begin(), messages.end(), AsLogged(c.line)) != messages.end();
+  EXPECT_EQ(written, !c.absent) << (c.absent ? "a" : "no") << " line \"" << c.line << "\" among\n"
+                                << ::testing::PrintToString(messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntelAndNvidia, BackendLog, ::testing::ValuesIn(kCases),

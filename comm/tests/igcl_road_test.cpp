@@ -127,20 +127,70 @@ TEST_F(IgclRoad, DdcLinkSendsOneI2cRequestPerTransferAndItsCurrentReadOverAux) {
   EXPECT_EQ(test::Recorded("igcl", "ctlAUXAccess"), Strings{Aux("op 1 flags 2 address 0x94 count 2")});
 }
 
-TEST_F(IgclRoad, TheLibraryIsLoadedBesideThePluginOrByNameAndMissingItFindsNothing) {
-  const json displays = json::parse(OneIntelScaler())["displays"];
-  Use(json{{"drivers", {{"intel", {{"libraries", json::array()}}}}}, {"displays", displays}}.dump());
-  EXPECT_EQ(dpcd_.InitialDev(), ERR_AUX_NO_GRAPHICS);
-  EXPECT_EQ(ddc_.InitialDev(), ERR_GFX_NO_GRAPHICS);
-  // The copy beside this DpcdLink lacks ctlAUXAccess, so no probe answers
-  // through it; by name the system finds the whole library beside the host.
-  test::Plugin beside((test::ProgramFolder() + L"\\variants\\DpcdLink.dll").c_str());
-  ASSERT_NE(beside.Module(), nullptr);
-  Use(OneIntelScaler(), "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\n"
-                        "AUX_UseNameLoadIntelDriverControlDll=1\n");
-  beside.SetSettingFilePath(settings_.Path().c_str());
-  EXPECT_EQ(beside.InitialDev(), COMM_OK);
+// Each plug-in as the host loads it by name, and a copy of it in a folder of
+// its own beside a Control Library that lacks ctlAUXAccess; `throughAux` is
+// detection and then the plug-in's first call that needs that function.
+struct LibraryLoading {
+  const char* name;
+  const wchar_t* plugin;
+  const wchar_t* copyBeside;
+  std::string section;  // the Control Library chosen, no retries
+  std::string byName;   // the switch that loads the library by its plain name
+  std::function<DWORD(test::Plugin&)> throughAux;
+  DWORD noGraphics;
+  DWORD besideFails;  // throughAux's code with the library beside the copy
+};
+
+void PrintTo(const LibraryLoading& c, std::ostream* out) { *out << c.name; }
+
+DWORD CurrentReadAfterDetection(test::Plugin& plugin) {
+  if (const DWORD detected = plugin.InitialDev(); detected != COMM_OK) return detected;
+  BYTE value = 0;
+  return plugin.I2CCurrentRead(0x94, 1, &value);
 }
+
+const LibraryLoading kLibraryLoadings[] = {
+    // DpcdLink's probes go over AUX.
+    {"DpcdLink", L"DpcdLink.dll", L"\\variants\\DpcdLink.dll",
+     "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_NeedRetry=0\n",
+     "AUX_UseNameLoadIntelDriverControlDll=1\n", [](test::Plugin& p) { return p.InitialDev(); },
+     ERR_AUX_NO_GRAPHICS, ERR_AUX_NO_GRAPHICS},
+    // DdcLink probes with ctlI2CAccess; its current read goes over AUX.
+    {"DdcLink", L"DdcLink.dll", L"\\variants\\DdcLink.dll",
+     "[DdcLink]\nGFX_AutoDetectIntelSDK=0\nGFX_IntelSDKType=2\n", "GFX_UseNameLoadIntelDriverControlDll=1\n",
+     CurrentReadAfterDetection, ERR_GFX_NO_GRAPHICS, ERR_GFX_READ},
+};
+
+class IgclLibraryLoading : public test::BothPlugins, public ::testing::WithParamInterface<LibraryLoading> {
+ protected:
+  // The copy, pointed at a machine with one scaler and at these settings.
+  DWORD ThroughAuxOfTheCopy(const std::string& settings) {
+    test::Plugin beside((test::ProgramFolder() + GetParam().copyBeside).c_str());
+    EXPECT_NE(beside.Module(), nullptr);
+    Use(OneIntelScaler(), settings);
+    beside.SetSettingFilePath(settings_.Path().c_str());
+    return GetParam().throughAux(beside);
+  }
+};
+
+// Once loaded, a library answers every later load by its plain name in the
+// process, so each way of loading it has a process of its own.
+TEST_P(IgclLibraryLoading, TheLibraryIsLoadedBesideThePlugin) {
+  EXPECT_EQ(ThroughAuxOfTheCopy(GetParam().section), GetParam().besideFails);
+}
+
+// By name the system finds the whole library beside the host.
+TEST_P(IgclLibraryLoading, TheLibraryIsLoadedByNameAndMissingItFindsNothing) {
+  const LibraryLoading& c = GetParam();
+  const json displays = json::parse(OneIntelScaler())["displays"];
+  Use(json{{"drivers", {{"intel", {{"libraries", json::array()}}}}}, {"displays", displays}}.dump(),
+      c.section + c.byName);
+  EXPECT_EQ(test::Plugin(c.plugin).InitialDev(), c.noGraphics);
+  EXPECT_EQ(ThroughAuxOfTheCopy(c.section + c.byName), COMM_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPlugins, IgclLibraryLoading, ::testing::ValuesIn(kLibraryLoadings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IgclRoad, ReleaseClosesTheLibraryAndTheNextTransferInitialisesItAgain) {
   Detected(dpcd_);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "test_paths.h"
 
@@ -108,6 +109,39 @@ TEST_F(Files, FolderOpensOnlyWithBackupSemantics) {
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(folder, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(CloseHandle(folder));
+}
+
+// The name of what a handle opened, from the folder's own (which may lie
+// behind links of its own).
+TEST_F(Files, FinalPathNamesTheFileAsItIsNamedOnTheVolume) {
+  const auto finalPath = [](HANDLE handle, DWORD flags) {
+    std::vector<wchar_t> path(GetFinalPathNameByHandleW(handle, nullptr, 0, flags));
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), flags);
+    EXPECT_EQ(length + 1, path.size());
+    return std::wstring(path.data(), length);
+  };
+  HANDLE folder = CreateFileW(folder_.Path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  const std::wstring folderPath = finalPath(folder, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(folder);
+  ASSERT_TRUE(folderPath.starts_with(L"\\\\?\\")) << ::testing::PrintToString(folderPath);
+
+  Put(L"final.txt", "x");
+  HANDLE file = CreateFileW((folder_.Path() + L"\\sub\\..\\FINAL.TXT").c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::wstring expected = folderPath + L"\\final.txt";
+  EXPECT_EQ(finalPath(file, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS), expected);
+  EXPECT_EQ(finalPath(file, FILE_NAME_OPENED | VOLUME_NAME_DOS), expected);
+  // Without the volume: from the root folder on, "\\?\\Z:" left out.
+  EXPECT_EQ(finalPath(file, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE), expected.substr(6));
+  wchar_t small[8] = {};
+  EXPECT_EQ(GetFinalPathNameByHandleW(file, small, 8, VOLUME_NAME_DOS), expected.size() + 1);
+  CloseHandle(file);
+  SetLastError(0);
+  EXPECT_EQ(GetFinalPathNameByHandleW(INVALID_HANDLE_VALUE, small, 8, VOLUME_NAME_DOS), 0u);
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(Files, ReadOnlyAttributeIsSetAtCreation) {

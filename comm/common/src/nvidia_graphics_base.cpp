@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "comm/isp_log.h"
-
 CList<STRUCT_NVIDIA_GRAPHICS_DEVICE> g_listNvidiaAttachedDevices;
 
 namespace {
@@ -29,8 +27,9 @@ CString CNvidiaGraphicsBase::NameOf(const NvAPI_ShortString name) {
   return CString(name, static_cast<int>(strnlen(name, NVAPI_SHORT_STRING_MAX)));
 }
 
-void CNvidiaGraphicsBase::AddCandidate(int index, const STRUCT_NVIDIA_DISPLAY_ADDRESS& display,
-                                       const NvAPI_ShortString name) {
+const STRUCT_NVIDIA_GRAPHICS_DEVICE& CNvidiaGraphicsBase::AddCandidate(int index,
+                                                                       const STRUCT_NVIDIA_DISPLAY_ADDRESS& display,
+                                                                       const NvAPI_ShortString name) {
   STRUCT_NVIDIA_GRAPHICS_DEVICE device;
   device.nIndex = index;
   device.unOutputId = display.unOutputId;
@@ -40,7 +39,7 @@ void CNvidiaGraphicsBase::AddCandidate(int index, const STRUCT_NVIDIA_DISPLAY_AD
   device.strInfo.Format(L"Device Name:%s, Output ID:%u", static_cast<LPCWSTR>(device.strDisplayName),
                         device.unOutputId);
   m_candidates.AddTail(device);
-  DebugLog(L"Add g_listNvidiaAttachedDevices, Info:%s", static_cast<LPCWSTR>(device.strInfo));
+  return m_candidates.GetTail();
 }
 
 bool CNvidiaGraphicsBase::DdcWrite(BYTE slave, std::span<const BYTE> header, const BYTE* data, WORD length) {

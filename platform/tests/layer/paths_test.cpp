@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +120,25 @@ TEST_F(HostFiles, EachNameReachesTheOneFileItNames) {
 
 // A FIFO would make an open wait for a writer; a device is no file either.
 // Windows refuses a Linux special file on its volume this way.
+// Links are made on the host here; the Windows build under Wine cannot make
+// one. A handle opened through links names the file at their end.
+TEST_F(HostFiles, FinalPathOfAHandleOpenedThroughLinksIsTheirTarget) {
+  std::ofstream(host_ / "Dir" / "target.json") << "{}";
+  std::filesystem::create_symlink("Dir/target.json", host_ / "relative.json");
+  std::filesystem::create_symlink(host_ / "relative.json", host_ / "chain.json");
+  std::wstring expected = L"\\\\?\\Z:" + std::filesystem::canonical(host_ / "Dir" / "target.json").wstring();
+  std::replace(expected.begin(), expected.end(), L'/', L'\\');
+  for (const char* name : {"relative.json", "chain.json"}) {
+    HANDLE file = CreateFileW(Windows(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    EXPECT_EQ(std::wstring(path, length), expected) << name;
+  }
+}
+
 TEST_F(HostFiles, SpecialFilesAreRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo((host_ / "Dir" / "fifo").c_str(), 0600), 0);
   for (const std::wstring& path : {Windows("Dir/fifo"), std::wstring(L"Z:\\dev\\null")}) {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <mutex>
+#include <string>
 
 #include "file_info.h"
 #include "file_object.h"
@@ -210,6 +212,25 @@ extern "C" DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size.HighPart);
   if (size.LowPart == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);
   return size.LowPart;
+}
+
+extern "C" DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD flags) {
+  const auto object = FileOf(file);
+  if (!object) return 0;
+  if (flags & ~static_cast<DWORD>(FILE_NAME_OPENED | VOLUME_NAME_GUID | VOLUME_NAME_NT | VOLUME_NAME_NONE))
+    return Fail(ERROR_INVALID_PARAMETER, DWORD{0});
+  // Volumes have no GUID or device names here.
+  if (flags & (VOLUME_NAME_GUID | VOLUME_NAME_NT)) return Fail(ERROR_NOT_SUPPORTED, DWORD{0});
+  if (object->IsStandardStream()) return Fail(ERROR_INVALID_HANDLE, DWORD{0});
+  // The name of what the descriptor holds: every link on the way resolved,
+  // as Windows names the file it opened through them.
+  char host[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(object->Fd());
+  const ssize_t length = readlink(link.c_str(), host, PATH_MAX);
+  if (length <= 0) return Fail(winapi::ErrorFromErrno(errno), DWORD{0});
+  const std::wstring path = winapi::WindowsPathOf(std::string_view(host, static_cast<std::size_t>(length)));
+  const std::wstring named = (flags & VOLUME_NAME_NONE) ? path.substr(2) : L"\\\\?\\" + path;
+  return winapi::CopyOrSizeNeeded<wchar_t>(named, filePath, size);
 }
 
 extern "C" DWORD WINAPI GetFileType(HANDLE file) {

@@ -1,5 +1,7 @@
 #include "sim/world.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,8 +21,16 @@ void LoadClock(const Node& clock) {
   clock.AllowOnly({"mode", "start_ms"});
   const std::string mode = clock.String("mode", "virtual");
   if (mode != "virtual" && mode != "real") clock.Fail("mode must be \"virtual\" or \"real\"");
+  // The clock counts microseconds in 64 bits: a start beyond this many
+  // milliseconds either way cannot be held.
+  constexpr std::int64_t kFarthestStartMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::Duration::max()).count();
+  const std::int64_t startMs = clock.Int("start_ms", 0);
+  if (startMs < -kFarthestStartMs || startMs > kFarthestStartMs)
+    clock.Fail("start_ms must be a whole number from -" + std::to_string(kFarthestStartMs) + " to " +
+               std::to_string(kFarthestStartMs));
   World::Get().TheClock().SetVirtual(mode == "virtual");
-  World::Get().TheClock().SetStart(std::chrono::milliseconds(clock.Int("start_ms", 0)));
+  World::Get().TheClock().SetStart(std::chrono::milliseconds(startMs));
 }
 
 void LoadFaults(const Node& root) {

@@ -36,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDescription{"WrongType", R"({"clock": {"mode": 3}})", "m.json: clock.mode: expected a text"},
                       BadDescription{"BadMode", R"({"clock": {"mode": "fast"}})",
                                      "m.json: clock: mode must be \"virtual\" or \"real\""},
+                      BadDescription{"StartBeyondTheClock", R"({"clock": {"start_ms": 9223372036854776}})",
+                                     "m.json: clock: start_ms must be a whole number from -9223372036854775 to "
+                                     "9223372036854775"},
+                      BadDescription{"StartBeforeTheClock", R"({"clock": {"start_ms": -9300000000000000}})",
+                                     "m.json: clock: start_ms must be a whole number from -9223372036854775 to "
+                                     "9223372036854775"},
                       BadDescription{"NumberAsText", R"({"faults": [{"at": "x", "after": "2"}]})",
                                      "m.json: faults[0].after: expected a whole number"},
                       BadDescription{"MissingMember", R"({"faults": [{"after": 2}]})",

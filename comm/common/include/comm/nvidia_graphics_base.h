@@ -51,8 +51,10 @@ class CNvidiaGraphicsBase : public CCandidateBackend<STRUCT_NVIDIA_GRAPHICS_DEVI
   bool DdcWrite(BYTE slave, std::span<const BYTE> header, const BYTE* data, WORD length);
   bool DdcRead(BYTE slave, std::span<const BYTE> header, BYTE* buffer, WORD length);
 
-  // Appends a candidate for the display, with its information text.
-  void AddCandidate(int index, const STRUCT_NVIDIA_DISPLAY_ADDRESS& display, const NvAPI_ShortString name);
+  // Appends a candidate for the display, with its information text, and
+  // gives it back. Only DpcdLink's search logs the candidate.
+  const STRUCT_NVIDIA_GRAPHICS_DEVICE& AddCandidate(int index, const STRUCT_NVIDIA_DISPLAY_ADDRESS& display,
+                                                    const NvAPI_ShortString name);
   // A name the driver reported, read no further than its field.
   static CString NameOf(const NvAPI_ShortString name);
 };

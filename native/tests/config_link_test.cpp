@@ -1,0 +1,110 @@
+// config.json as a link to the file that holds the settings: a rewrite goes
+// to that file, through a temporary beside it, and the link stays a link.
+// The links are made on the host (the Windows build under Wine cannot make
+// one), so these run on Linux only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "config_file.h"
+#include "test_paths.h"
+#include "text_conversion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LinkedConfig {
+  const char* name;
+  // Each link and what it points to, in order; "@" stands for the folder's
+  // host path (an absolute target).
+  std::vector<std::pair<std::string, std::string>> links;
+  bool fileExists;  // false: the last link dangles until the rewrite
+};
+
+void PrintTo(const LinkedConfig& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kSettingsFile = "settings/kept.json";
+
+class ConfigLink : public ::testing::Test {
+ protected:
+  fs::path Host(const std::string& relative) const { return host_ / relative; }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  fs::path Target(const std::string& target) const {
+    return target.starts_with('@') ? fs::path(host_.string() + target.substr(1)) : fs::path(target);
+  }
+  void Link(const std::string& link, const std::string& target) const { fs::create_symlink(Target(target), Host(link)); }
+  // Every name in the folder, links included, none of them followed.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(host_))
+      names.push_back(entry.path().lexically_relative(host_).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::TestFolder folder_;
+  const fs::path host_ = platform::HostPath(folder_.Path());
+  const std::string ansiPath_ = WStringToAnsi(folder_ / L"config.json");
+};
+
+class LinkedConfigFile : public ConfigLink, public ::testing::WithParamInterface<LinkedConfig> {};
+
+TEST_P(LinkedConfigFile, IsRewrittenAtItsTargetAndStaysALink) {
+  const LinkedConfig& c = GetParam();
+  fs::create_directory(Host("settings"));
+  if (c.fileExists) std::ofstream(Host(kSettingsFile), std::ios::binary) << R"({"old":1})";
+  for (const auto& [link, target] : c.links) Link(link, target);
+
+  ASSERT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_EQ(Read(kSettingsFile), R"({"new":2})");
+  for (const auto& [link, target] : c.links) {
+    EXPECT_TRUE(fs::is_symlink(Host(link))) << link;
+    EXPECT_EQ(fs::read_symlink(Host(link)), Target(target)) << link;
+  }
+  std::vector<std::string> expected{"config.json", "settings", kSettingsFile};
+  if (c.links.size() > 1) expected.push_back(c.links[1].first);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(), expected);  // no temporary left beside either
+  EXPECT_EQ(CompactJson(*ReadConfigFile(ansiPath_).document), R"({"new":2})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, LinkedConfigFile,
+    ::testing::Values(LinkedConfig{"Relative", {{"config.json", kSettingsFile}}, true},
+                      LinkedConfig{"Absolute", {{"config.json", std::string("@/") + kSettingsFile}}, true},
+                      LinkedConfig{"ChainOfTwo", {{"config.json", "second.json"}, {"second.json", kSettingsFile}},
+                                   true},
+                      // As opening through the link for the first time would.
+                      LinkedConfig{"DanglingGetsItsFile", {{"config.json", kSettingsFile}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rewrite that cannot finish takes back the file it made for a dangling
+// link; a link into a folder that is not there is replaced by the file, so
+// the settings are still kept.
+TEST_F(ConfigLink, DanglingLinkIsLeftAsItWasOrReplacedWhenItsFileCannotBeMade) {
+  fs::create_directory(Host("settings"));
+  Link("config.json", kSettingsFile);
+  fs::create_directory(Host(std::string(kSettingsFile) + ".tmp"));
+  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_TRUE(fs::is_symlink(Host("config.json")));
+  EXPECT_FALSE(fs::exists(Host(kSettingsFile)));
+
+  fs::remove(Host("config.json"));
+  Link("config.json", "missing/kept.json");
+  ASSERT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_FALSE(fs::is_symlink(Host("config.json")));
+  EXPECT_EQ(Read("config.json"), R"({"new":2})");
+}
+
+}  // namespace
