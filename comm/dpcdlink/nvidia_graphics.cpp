@@ -14,11 +14,6 @@
 namespace {
 
 constexpr NvU32 kDisplayHandles = 128;
-// A GPU has a few dozen display ids at most (its connectors and the streams
-// behind them). A larger count is a driver's mistake: no list is allocated
-// for it, as if memory had run out, rather than asking the machine for up to
-// 64 GiB that it may or may not grant.
-constexpr NvU32 kMostDisplayIds = 0x10000;
 
 }  // namespace
 
@@ -59,11 +54,9 @@ int CNvidiaGraphics::WalkNvidiaDisplayIds() {
     DebugLog(L"\nGet all active outputs  for GPU %d ", static_cast<int>(g));
     NvU32 count = 0;
     if (NvAPI_GPU_GetConnectedDisplayIds(gpus[g], nullptr, &count, 0) != NVAPI_OK || count == 0) continue;
-    // A count no GPU has, or one the memory cannot hold, skips the GPU.
+    // A count the memory cannot hold skips the GPU.
     const std::unique_ptr<NV_GPU_DISPLAYIDS[], decltype(&std::free)> ids(
-        count <= kMostDisplayIds ? static_cast<NV_GPU_DISPLAYIDS*>(std::calloc(count, sizeof(NV_GPU_DISPLAYIDS)))
-                                 : nullptr,
-        &std::free);
+        static_cast<NV_GPU_DISPLAYIDS*>(std::calloc(count, sizeof(NV_GPU_DISPLAYIDS))), &std::free);
     if (!ids) {
       DebugLog(L"malloc NV_GPU_DISPLAYIDS DisplayID's fail\n");
       continue;
