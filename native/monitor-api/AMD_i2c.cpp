@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edid.h"
+#include "library_globals.h"
 #include "logging.h"
 #include "monitor_api.h"
 #include "vendor/adl.h"
@@ -42,7 +43,7 @@ struct Adl {
   std::array<std::uint8_t, kReplyBuffer> reply{};
 };
 
-Adl g_adl;
+Adl& g_adl = NewLibraryGlobal<Adl>();
 
 template <typename Function>
 Function Bind(const char* name) {
