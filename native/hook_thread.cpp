@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "monitors.h"
 
@@ -28,19 +29,49 @@ DWORD WINAPI HookThreadRoutine(LPVOID parameter) {
   return 0;
 }
 
+// The state's lock is held.
+bool OnHookThread() {
+  const DWORD self = GetCurrentThreadId();
+  for (const HookThreadState::Thread& thread : HookThread.threads)
+    if (thread.id == self) return true;
+  return false;
+}
+
+bool HasEnded(const HookThreadState::Thread& thread) {
+  return WaitForSingleObject(thread.handle.get(), 0) == WAIT_OBJECT_0;
+}
+
+// What a stop does before it waits; the threads to wait for, none on a hook
+// thread: that one ends only once its callback returns, and another hook
+// thread may be waiting for it.
+std::vector<HookThreadState::Thread> EndHookLoop() {
+  std::lock_guard lock(HookThread.mutex);
+  HookThread.run = false;
+  if (HookThread.hookThreadId != 0) {
+    PostThreadMessageW(HookThread.hookThreadId, WM_NULL, 0, 0);
+    HookThread.hookThreadId = 0;
+  }
+  HookThread.currentInstance = nullptr;
+  HookThread.owner = nullptr;
+  HookThread.startedThreadId = 0;
+  if (OnHookThread()) return {};
+  return HookThread.threads;
+}
+
 }  // namespace
 
 void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
   StopHookThread();
   std::unique_lock lock(HookThread.mutex);
-  // Another start may have come in between. Started from a callback on the
-  // running thread, which ends once the callback returns, the new thread
-  // takes that one's place.
-  while (HookThread.thread && HookThread.startedThreadId != GetCurrentThreadId()) {
+  // Another start may have come in between. Started from a callback on a
+  // hook thread, which ends once the callback returns, the new thread runs
+  // beside the ending one, which later stops still wait for.
+  while (!HookThread.threads.empty() && !OnHookThread()) {
     lock.unlock();
     StopHookThread();
     lock.lock();
   }
+  std::erase_if(HookThread.threads, HasEnded);
   auto* arguments = new StartArguments{body};
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, HookThreadRoutine, arguments, 0, &id);
@@ -49,36 +80,23 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
     return;
   }
   HookThread.run = true;
-  HookThread.thread = std::shared_ptr<void>(thread, CloseHandle);
+  HookThread.threads.push_back({std::shared_ptr<void>(thread, CloseHandle), id});
   HookThread.startedThreadId = id;
   HookThread.owner = &owner;
 }
 
 void StopHookThread() {
-  std::shared_ptr<void> thread;
-  DWORD startedId = 0;
-  {
-    std::lock_guard lock(HookThread.mutex);
-    HookThread.run = false;
-    if (HookThread.hookThreadId != 0) {
-      PostThreadMessageW(HookThread.hookThreadId, WM_NULL, 0, 0);
-      HookThread.hookThreadId = 0;
-    }
-    HookThread.currentInstance = nullptr;
-    HookThread.owner = nullptr;
-    thread = HookThread.thread;
-    startedId = HookThread.startedThreadId;
-  }
-  // A callback on the thread itself cannot wait for it: the thread ends
-  // once the callback returns.
-  if (!thread || startedId == GetCurrentThreadId()) return;
-  WaitForSingleObject(thread.get(), INFINITE);
+  const std::vector<HookThreadState::Thread> ending = EndHookLoop();
+  for (const HookThreadState::Thread& thread : ending) WaitForSingleObject(thread.handle.get(), INFINITE);
   std::lock_guard lock(HookThread.mutex);
-  if (HookThread.thread == thread) {
-    HookThread.thread.reset();
-    HookThread.startedThreadId = 0;
-  }
+  std::erase_if(HookThread.threads, [&](const HookThreadState::Thread& thread) {
+    for (const HookThreadState::Thread& ended : ending)
+      if (ended.handle == thread.handle) return true;
+    return false;
+  });
 }
+
+void AskHookThreadToStop() { EndHookLoop(); }
 
 void ForgetHookThreadOf(QLMMonitors& monitors) {
   bool serves = false;

@@ -15,11 +15,14 @@ using HookThreadBody = void (*)();
 // Starts the thread for `owner` and returns at once; a thread that runs
 // already is stopped first, so one runs at a time.
 void StartHookThread(QLMMonitors& owner, HookThreadBody body);
-// Stops the thread, whichever side started it, and waits for it to end
-// (except on the thread itself), so that no callback runs once this
-// returns. Without a thread it only clears the run flag and the current
+// Stops the thread, whichever side started it, and waits for it and for
+// every thread a start from a callback replaced to end (except on a hook
+// thread), so that no callback runs once this returns. Without a thread it only clears the run flag and the current
 // instance.
 void StopHookThread();
+// What a stop does but the wait, for the process's exit: no event starts
+// once this returns.
+void AskHookThreadToStop();
 // The destructor's part: stops a thread that serves `monitors` and clears
 // the current instance.
 void ForgetHookThreadOf(QLMMonitors& monitors);

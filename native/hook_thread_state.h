@@ -1,5 +1,5 @@
 // What the hook thread shares with the callers' threads, one set for the
-// library. Defined beside the two global objects and before them, so that it
+// library. Made beside the two global objects and before them, so that it
 // outlives their destructors, which stop the thread.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QLMMonitors;
 
@@ -15,13 +16,19 @@ struct HookThreadState {
   QLMMonitors* currentInstance = nullptr;
   bool run = false;
   DWORD hookThreadId = 0;  // of the running loop; 0 when none is known
-  // What a stop needs beyond that: the thread to wait for, the object it
-  // serves, and its id from the start on (before its loop runs). The thread
-  // stays here until a stop has seen it end, so that every stop waits for
-  // it; each waiting stop holds the handle, which the last one closes.
-  std::shared_ptr<void> thread;
+  // The thread the last start made, from the start on (before its loop
+  // runs), while it is wanted; and the object it serves.
   DWORD startedThreadId = 0;
   QLMMonitors* owner = nullptr;
+  // Every thread started that no stop has yet seen end, also one that a
+  // start from a callback replaced and that still runs that callback: every
+  // stop waits for all of them. Each waiting stop holds the handles, which
+  // the last one closes.
+  struct Thread {
+    std::shared_ptr<void> handle;
+    DWORD id = 0;
+  };
+  std::vector<Thread> threads;
 };
 
-extern HookThreadState HookThread;
+extern HookThreadState& HookThread;

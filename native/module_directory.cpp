@@ -2,11 +2,6 @@
 
 HMODULE DisplayKitModule = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisplayKitModule = module;
-  return TRUE;
-}
-
 std::wstring GetModuleDirectory() {
   if (!DisplayKitModule) return {};
   wchar_t path[MAX_PATH];

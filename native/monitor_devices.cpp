@@ -8,10 +8,12 @@
 #include <iostream>
 #include <mutex>
 
+#include "library_globals.h"
+
 namespace {
 
 std::mutex g_snapshotMutex;
-std::vector<std::wstring> g_snapshot;
+std::vector<std::wstring>& g_snapshot = NewLibraryGlobal<std::vector<std::wstring>>();
 
 constexpr DWORD kHardwareIdBytes = 1024;
 constexpr DWORD kFriendlyNameBytes = 512;

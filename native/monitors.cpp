@@ -3,16 +3,19 @@
 #include "config_file.h"
 #include "hook_thread.h"
 #include "hook_thread_state.h"
+#include "library_globals.h"
 #include "logging.h"
 #include "module_directory.h"
 #include "text_conversion.h"
 
-// Constructed in this order when the library loads, destroyed in reverse.
-HookThreadState HookThread;
-QLMMonitors JniMonitors;
-QLMMonitors CApiMonitors;
-const std::unordered_map<std::wstring, std::wstring> GpuVendorNames = {
-    {L"intel", L"Intel"}, {L"amd", L"AMD"}, {L"nvidia", L"NVIDIA"}, {L"unknown", L"Unknown"}};
+// Made in this order when the library loads; freeing it destroys them in
+// reverse, the process's exit never (library_globals.h).
+HookThreadState& HookThread = NewLibraryGlobal<HookThreadState>();
+QLMMonitors& JniMonitors = NewLibraryGlobal<QLMMonitors>();
+QLMMonitors& CApiMonitors = NewLibraryGlobal<QLMMonitors>();
+const std::unordered_map<std::wstring, std::wstring>& GpuVendorNames =
+    NewLibraryGlobal<std::unordered_map<std::wstring, std::wstring>>(std::unordered_map<std::wstring, std::wstring>{
+        {L"intel", L"Intel"}, {L"amd", L"AMD"}, {L"nvidia", L"NVIDIA"}, {L"unknown", L"Unknown"}});
 
 namespace {
 // The log readers expect these texts in code page 936.

@@ -142,6 +142,6 @@ class QLMMonitors {
 // reads each number.
 bool ParseResolutionText(const std::wstring& text, int& width, int& height);
 
-extern QLMMonitors JniMonitors;
-extern QLMMonitors CApiMonitors;
-extern const std::unordered_map<std::wstring, std::wstring> GpuVendorNames;
+extern QLMMonitors& JniMonitors;
+extern QLMMonitors& CApiMonitors;
+extern const std::unordered_map<std::wstring, std::wstring>& GpuVendorNames;

@@ -44,7 +44,7 @@ bool Send(QLMMonitors& monitors, const std::wstring& id, MonitorApi& request, co
   return false;
 }
 
-const std::wstring kReadCapabilityFailed = L"GetVCPCode ReadCapabilityApi failed:";
+constexpr wchar_t kReadCapabilityFailed[] = L"GetVCPCode ReadCapabilityApi failed:";
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 
 #include <array>
 
-std::vector<WindowRecord> WindowRecordList;
+#include "library_globals.h"
+
+std::vector<WindowRecord>& WindowRecordList = NewLibraryGlobal<std::vector<WindowRecord>>();
 std::recursive_mutex WindowRecordListMutex;
 
 namespace {

@@ -22,7 +22,7 @@ using ShortcutNames = std::unordered_map<std::wstring, std::wstring>;
 
 // One list for both sides. A listing holds the lock from emptying the list
 // to reading it, so that listings on two threads do not fill it together.
-extern std::vector<WindowRecord> WindowRecordList;
+extern std::vector<WindowRecord>& WindowRecordList;
 extern std::recursive_mutex WindowRecordListMutex;
 
 // The Start-menu shortcuts that name programs, for one listing: each folder

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edid.h"
+#include "library_globals.h"
 #include "logging.h"
 #include "monitor_api.h"
 #include "text_conversion.h"
@@ -44,7 +45,7 @@ struct Adl {
   int setStatus = 0;  // of the last set command's write
 };
 
-Adl g_adl;
+Adl& g_adl = NewLibraryGlobal<Adl>();
 
 template <typename Function>
 Function Bind(const char* name) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "desktop_fixture.h"
 #include "hook_events.h"
@@ -67,17 +68,27 @@ void BlockingWindowChange(std::wstring, std::wstring) {
 }
 void RunBlockingHook() { g_monitors->SetWinHook(BlockingWindowChange); }
 
-// Two callers stop the hook while a callback runs: neither stop returns
-// before the callback has. The callback is let go once both stops returned,
-// or after half a second, enough for a stop that does not wait to return.
-TEST_F(HookLifetime, EveryStopWaitsForARunningCallback) {
-  g_monitors.emplace();
+// The same, after it restarted the hook: a new thread runs beside this one.
+void RunRestartingHook();
+void RestartingWindowChange(std::wstring appName, std::wstring setting) {
   StartHookThread(*g_monitors, RunBlockingHook);
-  ASSERT_TRUE(test::HookThreadRuns());
-  ASSERT_TRUE(sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool"))));
+  BlockingWindowChange(std::move(appName), std::move(setting));
+}
+void RunRestartingHook() { g_monitors->SetWinHook(RestartingWindowChange); }
+
+// Starts the hook with `body`, focuses a window so that its callback is
+// entered, and lets `stoppers` threads stop the hook while it blocks. The
+// callback is let go once all stops returned, or after half a second,
+// enough for a stop that does not wait to return. The stops that returned
+// before it was let go.
+int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers) {
+  g_monitors.emplace();
+  StartHookThread(*g_monitors, body);
+  EXPECT_TRUE(test::HookThreadRuns());
+  EXPECT_TRUE(sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool"))));
   {
     std::unique_lock lock(g_latch.mutex);
-    ASSERT_TRUE(g_latch.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_latch.entered; }));
+    EXPECT_TRUE(g_latch.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_latch.entered; }));
   }
   std::atomic<int> returned = 0;
   std::atomic<int> returnedEarly = 0;
@@ -88,20 +99,34 @@ TEST_F(HookLifetime, EveryStopWaitsForARunningCallback) {
     ++returned;
     g_latch.changed.notify_all();
   };
-  std::thread first(stop);
-  std::thread second(stop);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < stoppers; ++i) threads.emplace_back(stop);
   {
     std::unique_lock lock(g_latch.mutex);
-    g_latch.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return returned == 2; });
+    g_latch.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return returned == stoppers; });
     g_latch.released = true;
     g_latch.changed.notify_all();
   }
-  first.join();
-  second.join();
-  EXPECT_EQ(returnedEarly, 0);
+  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
   g_monitors.reset();
+  return returnedEarly;
 }
+
+TEST_F(HookLifetime, EveryStopWaitsForARunningCallback) {
+  EXPECT_EQ(StopsReturnedBeforeTheCallback(RunBlockingHook, 2), 0);
+}
+
+// A callback that restarted the hook runs on after its thread was replaced:
+// a stop waits for it as well as for the new thread.
+class HookRestart : public HookLifetime, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HookRestart, EveryStopWaitsForTheReplacedThreadsCallback) {
+  EXPECT_EQ(StopsReturnedBeforeTheCallback(RunRestartingHook, GetParam()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, HookRestart, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "OneStopper" : "TwoStoppers"; });
 
 }  // namespace
 

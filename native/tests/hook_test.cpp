@@ -266,12 +266,37 @@ TEST_F(HookAfterReload, RunsAndReports) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
 }
 
-// A host that frees DisplayKit while the hook thread runs and then ends
-// normally ends with its own status.
-TEST(HookHost, FreeingDisplayKitWhileTheHookRunsLeavesANormalExit) {
-  const auto outcome = platform::testing::RunProgram(test::ProgramFolder() + L"\\displaykit_hook_host.exe", {},
-                                                     test::ProgramFolder());
-  EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardError;
+// A host that ends while DisplayKit is still at work ends with its own
+// status: it frees DisplayKit while the hook thread runs, or returns from
+// main while another of its threads or the hook thread makes the monitor
+// list. The exit races the work, so each way is run 20 times.
+struct HostEnd {
+  const char* name;
+  const wchar_t* argument;
+  // The sanitizers' own end of the process, and our Win32 layer's globals,
+  // race a request that goes on through the exit.
+  bool underSanitizers = true;
+};
+
+void PrintTo(const HostEnd& end, std::ostream* os) { *os << end.name; }
+
+class ExitingHost : public ::testing::TestWithParam<HostEnd> {};
+
+TEST_P(ExitingHost, EndsWithItsOwnStatus) {
+#ifdef TEST_SANITIZED
+  if (!GetParam().underSanitizers) GTEST_SKIP() << "the sanitizers and the layer race the exit";
+#endif
+  for (int run = 0; run < 20; ++run) {
+    const auto outcome = platform::testing::RunProgram(test::ProgramFolder() + L"\\displaykit_exit_host.exe",
+                                                       {GetParam().argument}, test::ProgramFolder());
+    ASSERT_EQ(outcome.exitStatus, 0u) << "run " << run << ": " << outcome.standardError;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, ExitingHost,
+                         ::testing::Values(HostEnd{"FreesDisplayKitWhileTheHookRuns", L"free-with-hook"},
+                                           HostEnd{"ReturnsDuringARequest", L"requests", false},
+                                           HostEnd{"ReturnsDuringTheHooksMonitorList", L"hook-list"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Linked last into every Linux module: runs the module's DllMain on attach and
 // detach however the module came into the process (LoadLibrary, a JVM, a
-// direct link), after the module's own globals exist, as on Windows.
+// direct link), after the module's own globals exist and before they are
+// destroyed, as on Windows. The detach tells, as Windows does, whether the
+// module is freed (a null reserved argument) or goes with the process's exit.
 #include <dlfcn.h>
 
 #include "../src/module_glue.h"
@@ -15,13 +17,19 @@ HINSTANCE OwnModule() {
   return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
+// Made once the module's globals exist and DllMain attached it, so
+// destroyed before them, by the module's unload or by the exit.
+struct Detach {
+  ~Detach() {
+    static int processExit;
+    if (DllMain) DllMain(OwnModule(), DLL_PROCESS_DETACH, WinapiUnloadingModule() ? nullptr : &processExit);
+  }
+};
+
 __attribute__((constructor)) void AttachModule() {
   const BOOL ok = DllMain ? DllMain(OwnModule(), DLL_PROCESS_ATTACH, nullptr) : TRUE;
+  static const Detach detach;
   WinapiModuleAttached(OwnModule(), ok);
-}
-
-__attribute__((destructor)) void DetachModule() {
-  if (DllMain) DllMain(OwnModule(), DLL_PROCESS_DETACH, nullptr);
 }
 
 }  // namespace

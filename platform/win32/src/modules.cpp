@@ -22,6 +22,15 @@ namespace {
 std::recursive_mutex g_loadMutex;
 std::optional<std::wstring> g_dllDirectory;  // unset: Windows' default search
 thread_local std::vector<HMODULE> t_failedAttach;
+thread_local bool t_unloading = false;
+
+// The dynamic loader's unload of a module, which detaches it when this was
+// its last reference.
+void Unload(void* dl) {
+  t_unloading = true;
+  dlclose(dl);
+  t_unloading = false;
+}
 
 // Once the process exits, FreeLibrary unloads nothing, as on Windows once
 // ExitProcess has begun: the modules are detached by the exit itself. On
@@ -90,7 +99,7 @@ HMODULE OpenModule(const std::string& hostPath) {
   auto failed = std::find(t_failedAttach.begin(), t_failedAttach.end(), base);
   if (failed != t_failedAttach.end()) {
     t_failedAttach.erase(failed);
-    dlclose(dl);
+    Unload(dl);
     SetLastError(ERROR_DLL_INIT_FAILED);
     return nullptr;
   }
@@ -105,6 +114,8 @@ extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
   std::atexit(MarkProcessExiting);
   if (!attachResult) t_failedAttach.push_back(base);
 }
+
+extern "C" BOOL WinapiUnloadingModule() { return t_unloading; }
 
 extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   if (!rawName || !*rawName) {
@@ -152,7 +163,7 @@ extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
     return FALSE;
   }
   dlclose(dl);  // the look-up's own reference
-  if (!g_processExiting) dlclose(dl);  // the caller's
+  if (!g_processExiting) Unload(dl);  // the caller's
   return TRUE;
 }
 
