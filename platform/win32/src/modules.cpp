@@ -20,7 +20,9 @@ namespace {
 // Recursive, as Windows' loader lock is: a module's DllMain or global
 // destructors may load and free other modules while it is loaded or freed.
 std::recursive_mutex g_loadMutex;
-std::optional<std::wstring> g_dllDirectory;  // unset: Windows' default search
+// Unset: Windows' default search. Never destroyed: a load on a thread still
+// at work during the exit reads it.
+std::optional<std::wstring>& g_dllDirectory = *new std::optional<std::wstring>;
 thread_local std::vector<HMODULE> t_failedAttach;
 thread_local bool t_unloading = false;
 
