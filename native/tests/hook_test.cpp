@@ -273,9 +273,6 @@ TEST_F(HookAfterReload, RunsAndReports) {
 struct HostEnd {
   const char* name;
   const wchar_t* argument;
-  // The sanitizers' own end of the process, and our Win32 layer's globals,
-  // race a request that goes on through the exit.
-  bool underSanitizers = true;
 };
 
 void PrintTo(const HostEnd& end, std::ostream* os) { *os << end.name; }
@@ -283,9 +280,6 @@ void PrintTo(const HostEnd& end, std::ostream* os) { *os << end.name; }
 class ExitingHost : public ::testing::TestWithParam<HostEnd> {};
 
 TEST_P(ExitingHost, EndsWithItsOwnStatus) {
-#ifdef TEST_SANITIZED
-  if (!GetParam().underSanitizers) GTEST_SKIP() << "the sanitizers and the layer race the exit";
-#endif
   for (int run = 0; run < 20; ++run) {
     const auto outcome = platform::testing::RunProgram(test::ProgramFolder() + L"\\displaykit_exit_host.exe",
                                                        {GetParam().argument}, test::ProgramFolder());
@@ -295,7 +289,7 @@ TEST_P(ExitingHost, EndsWithItsOwnStatus) {
 
 INSTANTIATE_TEST_SUITE_P(DisplayKit, ExitingHost,
                          ::testing::Values(HostEnd{"FreesDisplayKitWhileTheHookRuns", L"free-with-hook"},
-                                           HostEnd{"ReturnsDuringARequest", L"requests", false},
+                                           HostEnd{"ReturnsDuringARequest", L"requests"},
                                            HostEnd{"ReturnsDuringTheHooksMonitorList", L"hook-list"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -20,7 +20,9 @@ namespace {
 // Recursive, as Windows' loader lock is: a module's DllMain or global
 // destructors may load and free other modules while it is loaded or freed.
 std::recursive_mutex g_loadMutex;
-std::optional<std::wstring> g_dllDirectory;  // unset: Windows' default search
+// Unset: Windows' default search. Never destroyed: a load on a thread still
+// at work during the exit reads it.
+std::optional<std::wstring>& g_dllDirectory = *new std::optional<std::wstring>;
 thread_local std::vector<HMODULE> t_failedAttach;
 thread_local bool t_unloading = false;
 
@@ -38,8 +40,17 @@ void Unload(void* dl) {
 // thread that ends while a module's globals are destroyed (one freeing its
 // module as it leaves, FreeLibraryAndExitThread) must not unload the code
 // the exiting thread is in.
+//
+// Nor does LoadLibrary map a module not yet in the process: on Windows no
+// thread but the exiting one is left to ask, and here a new module would find
+// the layer's and its other dependencies' globals destroyed, or have the
+// dynamic loader run their initialisers a second time. The mark waits for a
+// load under way, so that every later one sees it.
 std::atomic<bool> g_processExiting{false};
-void MarkProcessExiting() { g_processExiting = true; }
+void MarkProcessExiting() {
+  std::lock_guard lock(g_loadMutex);
+  g_processExiting = true;
+}
 
 bool IsFile(const std::string& hostPath) {
   struct stat st;
@@ -86,7 +97,11 @@ std::vector<std::wstring> SearchDirectories() {
 }
 
 HMODULE OpenModule(const std::string& hostPath) {
-  void* dl = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | (g_processExiting ? RTLD_NOLOAD : 0));
+  if (!dl && g_processExiting) {
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
   if (!dl) {
     // A module that is there but cannot be mapped is a bad image; one whose
     // dependency is missing is, for Windows, a module not found.
