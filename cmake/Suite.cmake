@@ -146,10 +146,20 @@ function(suite_program target)
   _suite_split_debug(${target})
 endfunction()
 
-# A test program's sources compile together (the batch of a unity build),
-# over the test framework's precompiled header (cmake/Dependencies.cmake).
-function(suite_test_build target)
+# Code that only tests run compiles its sources together (the batches of a
+# unity build) and carries line tables only (-g1): enough for backtraces and
+# the sanitizers' reports, at a fraction of the compile time of full debug
+# information. The modules and programs under test keep theirs.
+set(SUITE_TEST_DEBUG_INFO $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+function(suite_test_code target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${target} PRIVATE ${SUITE_TEST_DEBUG_INFO})
+endfunction()
+
+# A test program is test code over the test framework's precompiled header
+# (cmake/Dependencies.cmake).
+function(suite_test_build target)
+  suite_test_code(${target})
   target_precompile_headers(${target} REUSE_FROM suite_test_framework)
 endfunction()
 
