@@ -156,13 +156,6 @@ function(suite_test_code target)
   target_compile_options(${target} PRIVATE ${SUITE_TEST_DEBUG_INFO})
 endfunction()
 
-# A test program is test code over the test framework's precompiled header
-# (cmake/Dependencies.cmake).
-function(suite_test_build target)
-  suite_test_code(${target})
-  target_precompile_headers(${target} REUSE_FROM suite_test_framework)
-endfunction()
-
 # suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY] [RESOURCE_LOCK <name>])
 # A GoogleTest program; each test case runs in a process of its own, because
 # the modules keep their state in globals. Tests that share a file beside the
@@ -175,7 +168,9 @@ function(suite_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE GTest::gmock_main ${T_LIBS})
-  suite_test_build(${target})
+  suite_test_code(${target})
+  # Over the test framework's precompiled header (cmake/Dependencies.cmake).
+  target_precompile_headers(${target} REUSE_FROM suite_test_framework)
   suite_shared_unwinder(${target})
   if(WIN32)
     set_target_properties(${target} PROPERTIES SUFFIX ".exe")
