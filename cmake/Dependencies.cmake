@@ -33,3 +33,16 @@ else()
   find_package(benchmark REQUIRED)
   find_package(Threads REQUIRED)
 endif()
+
+# The test framework and the standard headers most tests use, compiled once
+# into a header that every test program reuses (suite_test). Its host is a
+# program, so the header is made with the programs' code model (-fPIE on
+# Linux), which a reusing compile must match.
+set(_suite_framework_host ${CMAKE_BINARY_DIR}/test-framework/precompiled_header_host.cpp)
+file(CONFIGURE OUTPUT ${_suite_framework_host} CONTENT "// Compiles the tests' precompiled header; no test of its own.\n")
+add_executable(suite_test_framework ${_suite_framework_host})
+target_link_libraries(suite_test_framework PRIVATE GTest::gmock_main)
+target_compile_options(suite_test_framework PRIVATE ${SUITE_TEST_DEBUG_INFO})
+target_precompile_headers(suite_test_framework PRIVATE
+  <gmock/gmock.h> <gtest/gtest.h>
+  <chrono> <filesystem> <fstream> <functional> <sstream> <string> <thread> <vector>)

@@ -1,6 +1,10 @@
 # Helpers that give every module, program and test of the suite the same shape
 # in both builds: Windows file names, one output folder, our Win32 layer on Linux.
 
+# What people run beside the tests; a build only for tests leaves them out.
+option(SUITE_BENCHMARKS "Build the benchmark programs (Linux)" ON)
+option(SUITE_DEMO "Build the demo's host of DisplayKit" ON)
+
 option(SUITE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(SUITE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -117,6 +121,17 @@ function(suite_module target)
   _suite_split_debug(${target})
 endfunction()
 
+# suite_module_objects(<target> SOURCES ...)
+# Sources that several modules link, compiled once as a module's own are
+# (with our layer's headers on Linux); a module takes $<TARGET_OBJECTS:target>.
+function(suite_module_objects target)
+  cmake_parse_arguments(O "" "" "SOURCES" ${ARGN})
+  add_library(${target} OBJECT ${O_SOURCES})
+  if(NOT WIN32)
+    target_link_libraries(${target} PRIVATE winapi)
+  endif()
+endfunction()
+
 # suite_program(<target> FILE <Name.exe> SOURCES ...)
 # A console program whose entry is wmain in both builds.
 function(suite_program target)
@@ -131,6 +146,16 @@ function(suite_program target)
   _suite_split_debug(${target})
 endfunction()
 
+# Code that only tests run compiles its sources together (the batches of a
+# unity build) and carries line tables only (-g1): enough for backtraces and
+# the sanitizers' reports, at a fraction of the compile time of full debug
+# information. The modules and programs under test keep theirs.
+set(SUITE_TEST_DEBUG_INFO $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+function(suite_test_code target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${target} PRIVATE ${SUITE_TEST_DEBUG_INFO})
+endfunction()
+
 # suite_test(<target> SOURCES ... [LIBS ...] [LINUX_ONLY] [RESOURCE_LOCK <name>])
 # A GoogleTest program; each test case runs in a process of its own, because
 # the modules keep their state in globals. Tests that share a file beside the
@@ -143,6 +168,9 @@ function(suite_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE GTest::gmock_main ${T_LIBS})
+  suite_test_code(${target})
+  # Over the test framework's precompiled header (cmake/Dependencies.cmake).
+  target_precompile_headers(${target} REUSE_FROM suite_test_framework)
   suite_shared_unwinder(${target})
   if(WIN32)
     set_target_properties(${target} PROPERTIES SUFFIX ".exe")

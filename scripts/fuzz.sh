@@ -22,7 +22,9 @@ fi
 
 scripts/setup.sh
 cmake --preset linux-fuzz >/dev/null
+started=$SECONDS
 cmake --build --preset linux-fuzz -j "$(nproc)"
+echo "== linux-fuzz: built in $((SECONDS - started)) s"
 
 build="$PWD/build/linux-fuzz"
 seeds="$PWD/fuzz/corpus"

@@ -19,12 +19,16 @@ runs32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 for preset in win64 win32; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
+  started=$SECONDS
   cmake --build --preset "$preset" -j "$(nproc)"
+  echo "== $preset: built in $((SECONDS - started)) s"
   if [ "$preset" = win32 ] && ! runs32bit; then
     echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs"
     continue
   fi
+  started=$SECONDS
   ctest --preset "$preset" -j 4
+  echo "== $preset: tested in $((SECONDS - started)) s"
 done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 

@@ -8,6 +8,9 @@ jobs="$(nproc)"
 for preset in linux linux-asan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
+  started=$SECONDS
   cmake --build --preset "$preset" -j "$jobs"
+  built=$SECONDS
   ctest --preset "$preset" -j "$jobs"
+  echo "== $preset: built in $((built - started)) s, tested in $((SECONDS - built)) s"
 done

@@ -25,7 +25,7 @@ const std::string kMachine = Branded(R"x({"displays": {"adapters": [{"descriptio
   {"monitors": [{"device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\1", "name": "QLM 27 Pro",
                  "vcp": [{"code": "0x10", "value": 50, "max": 100}], "capabilities": "(vcp(10))",
                  "edid": ")x" + test::HexText(test::EdidBlock("QLM 27 Pro", "SN1")) + R"x("}]}]}]}})x");
-constexpr char kCapabilities[] = "(vcp(10))";
+constexpr char kLockedCapabilities[] = "(vcp(10))";
 
 std::wstring BrandId() {
   const std::string id = Branded("MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\1");
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Second{"Probe", [](QLMMonitors&) { EXPECT_TRUE(QLMMonitors::HasDriver()); }},
         Second{"VcpRead", [](QLMMonitors& m) { EXPECT_EQ(m.GetVcpValue(BrandId(), 0x10), 50); }},
         Second{"VcpWrite", [](QLMMonitors& m) { EXPECT_TRUE(m.SetVcpValue(BrandId(), 0x10, 60)); }},
-        Second{"Capabilities", [](QLMMonitors& m) { EXPECT_STREQ(m.GetAbility(BrandId()).c_str(), kCapabilities); }},
+        Second{"Capabilities", [](QLMMonitors& m) { EXPECT_STREQ(m.GetAbility(BrandId()).c_str(), kLockedCapabilities); }},
         Second{"MonitorList",
                [](QLMMonitors& m) { EXPECT_NE(WStringToUtf8(m.GetMonitors()).find("active_resolution"), std::string::npos); }}),
     [](const auto& info) { return std::string(info.param.name); });

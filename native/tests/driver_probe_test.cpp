@@ -41,31 +41,31 @@ TEST_P(DriverProbe, AnswersForTheFirstAttachedAdapterOfAKnownKind) {
     EXPECT_EQ(GetModuleHandleW(library), nullptr) << library;
 }
 
-const std::string kNvidia = Adapter("NVIDIA GeForce RTX 3060");
-const std::string kIntel = Adapter("Intel(R) UHD Graphics 770");
-const std::string kAmd = Adapter("AMD Radeon RX 7600");
+const std::string kNvidiaAdapter = Adapter("NVIDIA GeForce RTX 3060");
+const std::string kIntelAdapter = Adapter("Intel(R) UHD Graphics 770");
+const std::string kAmdAdapter = Adapter("AMD Radeon RX 7600");
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, DriverProbe,
     ::testing::Values(
-        Probe{"Nvidia", kNvidia, "", true, ""},
-        Probe{"NvidiaWithoutItsLibrary", kNvidia, R"(, "drivers": {"nvidia": {"libraries": []}})", false,
+        Probe{"Nvidia", kNvidiaAdapter, "", true, ""},
+        Probe{"NvidiaWithoutItsLibrary", kNvidiaAdapter, R"(, "drivers": {"nvidia": {"libraries": []}})", false,
               "ERROR LoadLibraryA nvapi64.dll or nvapi.dll failed."},
-        Probe{"NvidiaFailingToInitialise", kNvidia, R"(, "faults": [{"at": "nvapi.Initialize"}])", false, ""},
-        Probe{"Intel", kIntel, "", true, ""},
-        Probe{"IntelWithoutItsLibrary", kIntel, R"(, "drivers": {"intel": {"libraries": []}})", false,
+        Probe{"NvidiaFailingToInitialise", kNvidiaAdapter, R"(, "faults": [{"at": "nvapi.Initialize"}])", false, ""},
+        Probe{"Intel", kIntelAdapter, "", true, ""},
+        Probe{"IntelWithoutItsLibrary", kIntelAdapter, R"(, "drivers": {"intel": {"libraries": []}})", false,
               "ERROR intel_i2c_main ctlInit returned failure code: 0x40000001"},
-        Probe{"Amd", kAmd, "", true, ""},
-        Probe{"AmdByItsSecondFile", kAmd, R"(, "drivers": {"amd": {"libraries": ["atiadlxy.dll"]}})", true, ""},
-        Probe{"AmdWithoutItsLibrary", kAmd, R"(, "drivers": {"amd": {"libraries": []}})", false,
+        Probe{"Amd", kAmdAdapter, "", true, ""},
+        Probe{"AmdByItsSecondFile", kAmdAdapter, R"(, "drivers": {"amd": {"libraries": ["atiadlxy.dll"]}})", true, ""},
+        Probe{"AmdWithoutItsLibrary", kAmdAdapter, R"(, "drivers": {"amd": {"libraries": []}})", false,
               "ERROR amd_i2c_main \xB3\xF5\xCA\xBC\xBB\xAF" "ADL\xCA\xA7\xB0\xDC"},
         Probe{"OnlyAnUnknownKind", Adapter("Microsoft Basic Display Adapter"), "", false,
               "ERROR Unsupported GPU type: microsoft basic display adapter"},
         Probe{"NoAdapter", "", "", false, ""},
         // The AMD adapter comes first: its missing driver decides, not the NVIDIA one there.
-        Probe{"AmdBeforeNvidia", kAmd + "," + kNvidia, R"(, "drivers": {"amd": {"libraries": []}})", false, ""},
+        Probe{"AmdBeforeNvidia", kAmdAdapter + "," + kNvidiaAdapter, R"(, "drivers": {"amd": {"libraries": []}})", false, ""},
         Probe{"UnknownAndDetachedBeforeNvidia",
-              Adapter("Microsoft Basic Display Adapter") + "," + Adapter("Intel(R) Iris", false) + "," + kNvidia,
+              Adapter("Microsoft Basic Display Adapter") + "," + Adapter("Intel(R) Iris", false) + "," + kNvidiaAdapter,
               R"(, "drivers": {"intel": {"libraries": []}})", true,
               "ERROR Unsupported GPU type: microsoft basic display adapter"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 // whose reasons stay as they were, whether the probe finds its driver or not.
 TEST(DriverProbe, LeavesTheLastErrorOfBothObjectsAlone) {
   for (const std::string& more : {std::string(), std::string(R"(, "drivers": {"amd": {"libraries": []}})")}) {
-    ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + kAmd + "]}" + more + "}"), "");
+    ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [)" + kAmdAdapter + "]}" + more + "}"), "");
     JniMonitors.SetError(L"Monitor list is empty. ");
     CApiMonitors.SetError(L"GetVCPValue failed:");
     EXPECT_EQ(QLMMonitors::HasDriver(), more.empty());

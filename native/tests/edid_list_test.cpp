@@ -16,7 +16,7 @@ std::string Monitor(const std::string& id, const std::string& more) {
   return R"({"device_id": ")" + id + "\"" + more + "}";
 }
 
-std::string Machine(const std::string& monitors, const std::string& faults = "") {
+std::string EdidListMachine(const std::string& monitors, const std::string& faults = "") {
   return R"({)" + faults + R"("displays": {"adapters": [{"description": "NVIDIA RTX", "outputs": [{"monitors": [)" +
          monitors + "]}]}]}}";
 }
@@ -48,37 +48,37 @@ TEST_P(EdidList, ListsThePresentDevicesWithAnEdid) {
 INSTANTIATE_TEST_SUITE_P(
     Monitors, EdidList,
     ::testing::Values(
-        Case{"NoDeviceHasAnEdid", Machine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "")), L"null", {}},
+        Case{"NoDeviceHasAnEdid", EdidListMachine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "")), L"null", {}},
         Case{"OnlyConnectedDevicesWithAnEdid",
-             Machine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "") + "," +
+             EdidListMachine(Monitor(R"(MONITOR\\AAA0001\\{g}\\1)", "") + "," +
                      Monitor(R"(MONITOR\\BBB0002\\{g}\\2)", Edid("Gone") + R"(, "attached": false)") + "," +
                      Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "friendly_name": "Left")")),
              LR"([{"driver":"{g}\\3","friendly_name":"Left","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
              LR"("manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
              {}},
-        Case{"NoDriverKeyNoId", Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "driver_key": "")")),
+        Case{"NoDriverKeyNoId", EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "driver_key": "")")),
              LR"([{"hardware_id":"MONITOR\\CCC0003","manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
              {}},
-        Case{"AShortEdidGivesEmptyFields", Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": "00 FF FF")")),
+        Case{"AShortEdidGivesEmptyFields", EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": "00 FF FF")")),
              LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
              LR"("manufacturer_id":"","name":"","product_code":0,"serial":""}])",
              {}},
         Case{"AnEdidLongerThanTheBufferIsLeftOut",
-             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": ")" + test::HexText(std::vector<std::uint8_t>(1025)) + "\"")),
+             EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": ")" + test::HexText(std::vector<std::uint8_t>(1025)) + "\"")),
              L"null", {}},
         Case{"NotUtf8NamesAreReplaced",
-             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk\xFF"))),
+             EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk\xFF"))),
              LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
              L"\"manufacturer_id\":\"@@@\",\"name\":\"Desk\uFFFD\",\"product_code\":0,\"serial\":\"S1\"}]",
              {}},
         Case{"AKeyThatDoesNotOpen",
-             Machine(Monitor(R"(MONITOR\\BBB0002\\{g}\\2)", Edid("One")) + "," + Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Two")),
+             EdidListMachine(Monitor(R"(MONITOR\\BBB0002\\{g}\\2)", Edid("One")) + "," + Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Two")),
                      R"("faults": [{"at": "setupapi.open_key", "times": 1}], )"),
              LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"
              LR"("manufacturer_id":"@@@","name":"Two","product_code":0,"serial":"S1"}])",
              {"ERROR GetEDIDInfos SetupDiOpenDevRegKey failed."}},
         Case{"NoDeviceList",
-             Machine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk")), R"("faults": [{"at": "setupapi.class_devs"}], )"),
+             EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk")), R"("faults": [{"at": "setupapi.class_devs"}], )"),
              L"", {"ERROR GetEDIDInfos SetupDiGetClassDevs failed."}}));
 
 }  // namespace

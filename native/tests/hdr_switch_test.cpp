@@ -28,7 +28,7 @@ std::string Hdr(bool supported, bool enabled) {
          (enabled ? "true" : "false") + "}";
 }
 
-std::string Machine(const std::string& firstHdr, const std::string& faults = "[]") {
+std::string HdrMachine(const std::string& firstHdr, const std::string& faults = "[]") {
   return R"({"faults": )" + faults + R"(, "displays": {"adapters": [{"description": "NVIDIA RTX", "outputs": [
     {"monitors": [{"device_id": "MONITOR\\AAA0001\\{g}\\显", "hdr": )" + firstHdr + R"(}]},
     {"monitors": [{"device_id": "MONITOR\\BBB0002\\{g}\\2", "hdr": {"supported": true, "enabled": true}}]}]}]}})";
@@ -65,7 +65,7 @@ class HdrDecision : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(HdrDecision, SendsOnlyWhatChangesTheState) {
   const DecisionCase& c = GetParam();
-  Load(Machine(Hdr(c.supported, c.enabled)));
+  Load(HdrMachine(Hdr(c.supported, c.enabled)));
   EXPECT_TRUE(QLMMonitors::StartCloseHDR(kId, c.enable));
   EXPECT_EQ(SetCalls(), c.sent);
   EXPECT_THAT(test::LogCapture::Lines(), ElementsAre(c.logLine + kIdUtf8));
@@ -109,7 +109,7 @@ class HdrFailures : public ::testing::TestWithParam<FailureCase> {};
 // The one path fails, so nothing settles; a failed set leaves the state.
 TEST_P(HdrFailures, AreLoggedWithTheirSignedCode) {
   const FailureCase& c = GetParam();
-  Load(Machine(Hdr(true, !c.enable),
+  Load(HdrMachine(Hdr(true, !c.enable),
                std::string(R"([{"at": ")") + c.point + R"(", "effect": ")" + c.effect + R"("}])"));
   EXPECT_FALSE(QLMMonitors::StartCloseHDR(kId, c.enable));
   EXPECT_THAT(test::LogCapture::Lines(), ElementsAre(c.logLine));
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hdr, AMonitorNoDisplayShowsFailsBeforeTheConfigurationIsRead) {
-  Load(Machine(Hdr(true, false)));
+  Load(HdrMachine(Hdr(true, false)));
   EXPECT_FALSE(QLMMonitors::StartCloseHDR(L"MONITOR\\BBB0002\\{g}\\3", true));
   EXPECT_THAT(test::LogCapture::Lines(),
               ElementsAre("ERROR StartCloseHDR get monitor position failed for monitorId: MONITOR\\BBB0002\\{g}\\3"));

@@ -92,7 +92,7 @@ class Handler : public ::testing::Test {
     return text;
   }
 
-  std::shared_ptr<NiceMock<test::MockTransport>> transport_ = std::make_shared<NiceMock<test::MockTransport>>();
+  std::shared_ptr<NiceMock<writer::test::MockTransport>> transport_ = std::make_shared<NiceMock<writer::test::MockTransport>>();
   IspProtocolHandler handler_{transport_};
   Platform platform_ = Platform::Intel;
   bool displayPort_ = false;
@@ -103,7 +103,7 @@ class Handler : public ::testing::Test {
 };
 
 TEST(IspProtocolOutsideIspMode, EveryDeviceOperationRefusesWithoutTouchingTheDevice) {
-  auto transport = std::make_shared<StrictMock<test::MockTransport>>();
+  auto transport = std::make_shared<StrictMock<writer::test::MockTransport>>();
   IspProtocolHandler handler(transport);
   const std::uint8_t page[16] = {};
   const std::vector<std::function<ErrorCode()>> operations = {

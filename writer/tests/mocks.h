@@ -1,4 +1,5 @@
-// GoogleMock stand-ins for Writer's two device interfaces.
+// GoogleMock stand-ins for Writer's two device interfaces. Their tables and
+// methods compile once, in mocks.cpp, not in every test file that makes one.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -10,6 +11,8 @@ namespace writer::test {
 
 class MockTransport : public core::ITransport {
  public:
+  MockTransport();
+  ~MockTransport() override;
   MOCK_METHOD(core::ErrorCode, Connect, (std::int32_t), (override));
   MOCK_METHOD(core::ErrorCode, Disconnect, (), (override));
   MOCK_METHOD(bool, IsConnected, (), (const, override));
@@ -55,6 +58,8 @@ class MockTransport : public core::ITransport {
 
 class MockIspProtocol : public protocol::IIspProtocol {
  public:
+  MockIspProtocol();
+  ~MockIspProtocol() override;
   MOCK_METHOD(core::ErrorCode, EnterIspMode, (std::int32_t), (override));
   MOCK_METHOD(core::ErrorCode, ExitIspMode, (), (override));
   MOCK_METHOD(bool, IsInIspMode, (), (const, override));
@@ -82,3 +87,7 @@ class MockIspProtocol : public protocol::IIspProtocol {
 };
 
 }  // namespace writer::test
+
+extern template class ::testing::NiceMock<writer::test::MockTransport>;
+extern template class ::testing::StrictMock<writer::test::MockTransport>;
+extern template class ::testing::NiceMock<writer::test::MockIspProtocol>;

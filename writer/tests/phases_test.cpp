@@ -63,8 +63,8 @@ class Phases : public ::testing::Test {
     context_.flash = flash;
   }
 
-  std::shared_ptr<NiceMock<test::MockTransport>> transport_ = std::make_shared<NiceMock<test::MockTransport>>();
-  std::shared_ptr<NiceMock<test::MockIspProtocol>> protocol_ = std::make_shared<NiceMock<test::MockIspProtocol>>();
+  std::shared_ptr<NiceMock<writer::test::MockTransport>> transport_ = std::make_shared<NiceMock<writer::test::MockTransport>>();
+  std::shared_ptr<NiceMock<writer::test::MockIspProtocol>> protocol_ = std::make_shared<NiceMock<writer::test::MockIspProtocol>>();
   FlashingContext context_;
   std::vector<std::string> reports_;
 };

@@ -70,7 +70,7 @@ class LogFile {
   const std::string& Path() const { return path_; }
 
  private:
-  test::ScratchFolder folder_;
+  ::test::ScratchFolder folder_;
   std::string path_;
 };
 

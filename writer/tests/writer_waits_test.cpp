@@ -40,8 +40,8 @@ class Waits : public ::testing::Test {
     ON_CALL(*protocol_, GetPageSize()).WillByDefault(Return(512));
   }
 
-  std::shared_ptr<NiceMock<test::MockTransport>> transport_ = std::make_shared<NiceMock<test::MockTransport>>();
-  std::shared_ptr<NiceMock<test::MockIspProtocol>> protocol_ = std::make_shared<NiceMock<test::MockIspProtocol>>();
+  std::shared_ptr<NiceMock<writer::test::MockTransport>> transport_ = std::make_shared<NiceMock<writer::test::MockTransport>>();
+  std::shared_ptr<NiceMock<writer::test::MockIspProtocol>> protocol_ = std::make_shared<NiceMock<writer::test::MockIspProtocol>>();
   orchestration::FlashingContext context_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display_config_query.h"
 #include "sim/displays.h"
 #include "sim/world.h"
 
@@ -52,20 +53,6 @@ class AdvancedColor : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(sim::World::Get().LoadText(Machine()), ""); }
 };
 
-struct Config {
-  std::vector<DISPLAYCONFIG_PATH_INFO> paths;
-  std::vector<DISPLAYCONFIG_MODE_INFO> modes;
-};
-
-Config Query(UINT32 flags) {
-  UINT32 pathCount = 0, modeCount = 0;
-  EXPECT_EQ(GetDisplayConfigBufferSizes(flags, &pathCount, &modeCount), ERROR_SUCCESS);
-  Config config{std::vector<DISPLAYCONFIG_PATH_INFO>(pathCount), std::vector<DISPLAYCONFIG_MODE_INFO>(modeCount)};
-  EXPECT_EQ(QueryDisplayConfig(flags, &pathCount, config.paths.data(), &modeCount, config.modes.data(), nullptr),
-            ERROR_SUCCESS);
-  return config;
-}
-
 struct PathEnds {
   UINT32 adapter, source, target, flags;
   friend bool operator==(const PathEnds&, const PathEnds&) = default;
@@ -77,8 +64,8 @@ void PrintTo(const PathEnds& p, std::ostream* os) {
 }
 
 TEST_F(AdvancedColor, AllPathsAreTheActiveOnesThenEveryOtherPairingOfSourceAndConnectedTarget) {
-  const Config active = Query(QDC_ONLY_ACTIVE_PATHS);
-  const Config all = Query(QDC_ALL_PATHS);
+  const test::DisplayConfig active = test::QueryDisplayConfigOf(QDC_ONLY_ACTIVE_PATHS);
+  const test::DisplayConfig all = test::QueryDisplayConfigOf(QDC_ALL_PATHS);
   std::vector<PathEnds> ends;
   for (const auto& path : all.paths) {
     EXPECT_EQ(path.sourceInfo.adapterId.LowPart, path.targetInfo.adapterId.LowPart);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display_config_query.h"
 #include "sim/world.h"
 
 namespace {
@@ -89,23 +90,8 @@ TEST_F(Displays, LongTextsAreCutToTheirField) {
   EXPECT_EQ(std::wstring(dd.DeviceString), std::wstring(127, L'x'));
 }
 
-struct Config {
-  std::vector<DISPLAYCONFIG_PATH_INFO> paths;
-  std::vector<DISPLAYCONFIG_MODE_INFO> modes;
-};
-
-Config QueryActive() {
-  UINT32 pathCount = 0, modeCount = 0;
-  EXPECT_EQ(GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount), ERROR_SUCCESS);
-  Config config{std::vector<DISPLAYCONFIG_PATH_INFO>(pathCount), std::vector<DISPLAYCONFIG_MODE_INFO>(modeCount)};
-  EXPECT_EQ(QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, config.paths.data(), &modeCount,
-                               config.modes.data(), nullptr),
-            ERROR_SUCCESS);
-  return config;
-}
-
 TEST_F(Displays, ActivePathsLeadFromTheSourceOfAnOutputToEachActiveMonitor) {
-  const Config config = QueryActive();
+  const test::DisplayConfig config = test::QueryDisplayConfigOf(QDC_ONLY_ACTIVE_PATHS);
   ASSERT_EQ(config.paths.size(), 3u);  // the clone output's two active monitors, and NVIDIA's
   ASSERT_EQ(config.modes.size(), 4u);  // two source modes, two listed target modes
 
@@ -142,7 +128,7 @@ TEST_F(Displays, ActivePathsLeadFromTheSourceOfAnOutputToEachActiveMonitor) {
 }
 
 TEST_F(Displays, SourceNamesAreTheOutputsGdiNames) {
-  const Config config = QueryActive();
+  const test::DisplayConfig config = test::QueryDisplayConfigOf(QDC_ONLY_ACTIVE_PATHS);
   std::vector<std::wstring> names;
   for (const auto& path : config.paths) {
     DISPLAYCONFIG_SOURCE_DEVICE_NAME source{};

@@ -15,7 +15,7 @@ namespace {
 
 // One output with two active monitors and an inactive one, and one whose
 // monitor has no DDC/CI side.
-constexpr char kMachine[] = R"x({"displays": {"adapters": [
+constexpr char kPhysicalMonitorsMachine[] = R"x({"displays": {"adapters": [
   {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [
     {"device_id": "MONITOR\\ABC0001\\{g}\\1", "name": "Left", "vcp": [{"code": "0x10", "value": 40, "max": 80}],
      "capabilities": "(vcp(10))"},
@@ -32,7 +32,7 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 class PhysicalMonitors : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sim::World::Get().LoadText(kMachine), "");
+    ASSERT_EQ(sim::World::Get().LoadText(kPhysicalMonitorsMachine), "");
     ASSERT_TRUE(EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&displays_)));
     ASSERT_EQ(displays_.size(), 2u);
   }

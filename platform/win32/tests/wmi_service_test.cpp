@@ -19,7 +19,7 @@ namespace {
 
 // Two panels (one of them off its output's desktop path), one unplugged
 // panel, and a desktop monitor.
-constexpr char kMachine[] = R"x({"displays": {"adapters": [
+constexpr char kPanelsMachine[] = R"x({"displays": {"adapters": [
   {"description": "Intel(R) Iris Xe Graphics", "outputs": [
     {"monitors": [{"device_id": "MONITOR\\QLM1401\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",
                    "connector": "edp", "panel_brightness": 57}]},
@@ -45,7 +45,7 @@ class Text {
 class WmiService : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sim::World::Get().LoadText(kMachine), "");
+    ASSERT_EQ(sim::World::Get().LoadText(kPanelsMachine), "");
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
                                reinterpret_cast<void**>(&locator_)),

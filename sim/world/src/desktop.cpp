@@ -43,7 +43,7 @@ Window LoadWindow(const Node& node) {
 
 constexpr std::uintptr_t kFirstHandle = 0x10010;
 
-const SectionRegistration kSection{{"desktop",
+const SectionRegistration kDesktopSection{{"desktop",
                                     [](const Node& node) { Desktop::Get().Load(node); },
                                     [] { Desktop::Get().Reset(); }}};
 

@@ -219,7 +219,7 @@ void AssignDefaults(std::vector<Adapter>& adapters) {
   AssignDesktops(adapters);
 }
 
-const SectionRegistration kSection{{"displays",
+const SectionRegistration kDisplaysSection{{"displays",
                                     [](const Node& node) { Displays::Get().Load(node); },
                                     [] { Displays::Get().Reset(); }}};
 

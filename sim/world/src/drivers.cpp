@@ -36,7 +36,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-void Load(const Node& node) {
+void LoadDrivers(const Node& node) {
   node.AllowOnly({"nvidia", "intel", "amd"});
   std::map<std::string, std::vector<std::string>, std::less<>> libraries;
   for (const auto& [kind, defaults] : kDefaultLibraries) {
@@ -49,12 +49,12 @@ void Load(const Node& node) {
   TheInstalled().libraries = std::move(libraries);
 }
 
-void Reset() {
+void ResetDrivers() {
   std::lock_guard lock(TheInstalled().mutex);
   TheInstalled().libraries.clear();
 }
 
-const SectionRegistration kSection{{"drivers", Load, Reset}};
+const SectionRegistration kDriversSection{{"drivers", LoadDrivers, ResetDrivers}};
 
 }  // namespace
 

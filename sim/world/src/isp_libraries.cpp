@@ -8,7 +8,7 @@ namespace {
 
 bool IsSignCheckExport(std::string_view name) { return name == "SignFwExport" || name == "VerifySignatureExport"; }
 
-void LoadSection(const Node& section) {
+void LoadIspLibraries(const Node& section) {
   section.AllowOnly({"results", "flash_key"});
   IspLibraries& libraries = IspLibraries::Get();
   if (auto results = section.Child("results")) {
@@ -19,7 +19,8 @@ void LoadSection(const Node& section) {
   libraries.SetFlashKey(section.Bytes("flash_key", {}));
 }
 
-const SectionRegistration kSection({"isp_libraries", LoadSection, [] { IspLibraries::Get().Reset(); }});
+const SectionRegistration kIspLibrariesSection({"isp_libraries", LoadIspLibraries,
+                                                [] { IspLibraries::Get().Reset(); }});
 
 }  // namespace
 
