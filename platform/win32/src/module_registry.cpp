@@ -11,19 +11,25 @@ namespace winapi {
 
 namespace {
 
-struct LoadedModule {
-  HMODULE base;
-  std::string path;
-};
-
-std::string ProgramPath() {
-  std::vector<char> buf(4096);
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
+// Fixed for the life of the process, and asked for on every module look-up.
+const std::string& ProgramPath() {
+  static const std::string path = [] {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
+  }();
+  return path;
 }
 
-std::vector<LoadedModule> LoadedModules() {
-  std::vector<LoadedModule> out;
+// Calls `found(base, host path)` for each loaded module, the program first,
+// until it answers true. Nothing is copied: GetProcAddress and LoadLibrary
+// look modules up on every call.
+template <typename Found>
+void FindModule(Found found) {
+  struct Walk {
+    Found& found;
+    bool first = true;
+  } walk{found};
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         ElfW(Addr) lowest = ~ElfW(Addr){0};
@@ -31,15 +37,15 @@ std::vector<LoadedModule> LoadedModules() {
           if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
             lowest = info->dlpi_phdr[i].p_vaddr;
         if (lowest == ~ElfW(Addr){0}) return 0;
-        auto* list = static_cast<std::vector<LoadedModule>*>(data);
-        const bool isProgram = list->empty();
-        std::string path = isProgram ? ProgramPath() : std::string(info->dlpi_name ? info->dlpi_name : "");
+        auto& walk = *static_cast<Walk*>(data);
+        const bool isProgram = walk.first;
+        walk.first = false;
+        const std::string_view path = isProgram ? std::string_view(ProgramPath())
+                                                : std::string_view(info->dlpi_name ? info->dlpi_name : "");
         if (path.empty()) return 0;  // the vDSO
-        list->push_back({reinterpret_cast<HMODULE>(info->dlpi_addr + lowest), path});
-        return 0;
+        return walk.found(reinterpret_cast<HMODULE>(info->dlpi_addr + lowest), path) ? 1 : 0;
       },
-      &out);
-  return out;
+      &walk);
 }
 
 std::string_view FileName(std::string_view path) {
@@ -50,18 +56,22 @@ std::string_view FileName(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> ModulePathOf(HMODULE base) {
-  for (const auto& m : LoadedModules())
-    if (m.base == base) return m.path;
-  return std::nullopt;
+  std::optional<std::string> out;
+  FindModule([&](HMODULE module, std::string_view path) {
+    if (module == base) out.emplace(path);
+    return out.has_value();
+  });
+  return out;
 }
 
 HMODULE FindLoadedModule(std::string_view wanted, bool fileNameOnly) {
-  for (const auto& m : LoadedModules()) {
-    const std::string_view have = fileNameOnly ? FileName(m.path) : std::string_view(m.path);
-    if (have.size() == wanted.size() && strncasecmp(have.data(), wanted.data(), have.size()) == 0)
-      return m.base;
-  }
-  return nullptr;
+  HMODULE out = nullptr;
+  FindModule([&](HMODULE module, std::string_view path) {
+    const std::string_view have = fileNameOnly ? FileName(path) : path;
+    if (have.size() == wanted.size() && strncasecmp(have.data(), wanted.data(), have.size()) == 0) out = module;
+    return out != nullptr;
+  });
+  return out;
 }
 
 HMODULE ModuleContaining(const void* address) {
@@ -71,8 +81,15 @@ HMODULE ModuleContaining(const void* address) {
 }
 
 HMODULE MainProgram() {
-  const auto modules = LoadedModules();
-  return modules.empty() ? nullptr : modules.front().base;
+  static const HMODULE program = [] {
+    HMODULE out = nullptr;
+    FindModule([&](HMODULE module, std::string_view) {
+      out = module;
+      return true;
+    });
+    return out;
+  }();
+  return program;
 }
 
 }  // namespace winapi

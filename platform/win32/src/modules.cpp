@@ -114,21 +114,19 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   std::lock_guard lock(g_loadMutex);
   const std::wstring name = WithDefaultExtension(rawName);
 
-  std::vector<std::string> candidates;
+  // The first candidate that is a file is the one loaded; the later ones are
+  // not even resolved, since resolving a path looks at every folder on it.
+  const auto found = [](const std::string& candidate) { return !candidate.empty() && IsFile(candidate); };
   if (IsAbsolute(name)) {
-    candidates.push_back(winapi::HostPathOf(name));
+    if (std::string path = winapi::HostPathOf(name); found(path)) return OpenModule(path);
   } else {
     if (!HasDirectory(name)) {
       // A module of that name already in the process is the one you get.
       if (HMODULE loaded = winapi::FindLoadedModule(winapi::Narrow(name), true))
-        if (auto path = winapi::ModulePathOf(loaded)) candidates.push_back(*path);
+        if (auto path = winapi::ModulePathOf(loaded); path && found(*path)) return OpenModule(*path);
     }
-    for (const auto& dir : SearchDirectories()) candidates.push_back(winapi::HostPathOf(dir + L"\\" + name));
-  }
-
-  for (const auto& candidate : candidates) {
-    if (candidate.empty() || !IsFile(candidate)) continue;
-    return OpenModule(candidate);
+    for (const auto& dir : SearchDirectories())
+      if (std::string path = winapi::HostPathOf(dir + L"\\" + name); found(path)) return OpenModule(path);
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
