@@ -167,5 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> input(data, size);
   DecodeReplies(input);
   ReadThroughThePaths(input);
+  // What the input built goes with it: the next input starts from the same
+  // empty machine and clock, and an input frees all it took, so libFuzzer
+  // does not run it again to look for a leak.
+  FUZZ_CHECK(sim::World::Get().LoadText("{}").empty());
+  sim::World::Get().TheClock().SetStart({});
+  sim::World::Get().TheClock().ClearSleeps();
   return 0;
 }
