@@ -55,13 +55,15 @@ std::string_view FileName(std::string_view path) {
 
 }  // namespace
 
+// The loader finds the module of an address without walking them all.
 std::optional<std::string> ModulePathOf(HMODULE base) {
-  std::optional<std::string> out;
-  FindModule([&](HMODULE module, std::string_view path) {
-    if (module == base) out.emplace(path);
-    return out.has_value();
-  });
-  return out;
+  if (!base) return std::nullopt;
+  if (base == MainProgram()) return ProgramPath().empty() ? std::nullopt : std::optional(ProgramPath());
+  dl_find_object found;
+  if (_dl_find_object(base, &found) != 0 || found.dlfo_map_start != base) return std::nullopt;
+  const char* path = found.dlfo_link_map->l_name;
+  if (!path || !*path) return std::nullopt;  // the vDSO
+  return path;
 }
 
 HMODULE FindLoadedModule(std::string_view wanted, bool fileNameOnly) {
@@ -75,9 +77,9 @@ HMODULE FindLoadedModule(std::string_view wanted, bool fileNameOnly) {
 }
 
 HMODULE ModuleContaining(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info)) return nullptr;
-  return static_cast<HMODULE>(info.dli_fbase);
+  dl_find_object found;
+  if (_dl_find_object(const_cast<void*>(address), &found) != 0) return nullptr;
+  return static_cast<HMODULE>(found.dlfo_map_start);
 }
 
 HMODULE MainProgram() {

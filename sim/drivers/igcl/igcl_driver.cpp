@@ -61,25 +61,33 @@ std::uint32_t ReportedCount(int got) {
   return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
-std::vector<sim::Adapter> IntelAdapters() {
-  std::vector<sim::Adapter> out;
-  for (const auto& adapter : sim::Displays::Get().Adapters())
-    if (adapter.gpu == "intel") out.push_back(adapter);
+// The Intel adapters of the tree, which holds them.
+std::vector<const sim::Adapter*> IntelAdapters(const std::vector<sim::Adapter>& tree) {
+  std::vector<const sim::Adapter*> out;
+  for (const auto& adapter : tree)
+    if (adapter.gpu == "intel") out.push_back(&adapter);
   return out;
 }
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-std::optional<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
-  const auto adapters = IntelAdapters();
+const sim::Adapter* FindAdapter(const std::vector<sim::Adapter>& tree, ctl_device_adapter_handle_t handle) {
+  const auto adapters = IntelAdapters(tree);
   const std::uintptr_t v = Value(handle);
-  if (v % 0x1000 != 0 || v / 0x1000 < 1 || v / 0x1000 > adapters.size()) return std::nullopt;
+  if (v % 0x1000 != 0 || v / 0x1000 < 1 || v / 0x1000 > adapters.size()) return nullptr;
   return adapters[v / 0x1000 - 1];
+}
+
+std::optional<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
+  const auto tree = sim::Displays::Get().Tree();
+  const sim::Adapter* adapter = FindAdapter(*tree, handle);
+  return adapter ? std::optional(*adapter) : std::nullopt;
 }
 
 std::optional<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
   const std::uintptr_t v = Value(handle);
-  const auto adapter = AdapterOf(reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
+  const auto tree = sim::Displays::Get().Tree();
+  const sim::Adapter* adapter = FindAdapter(*tree, reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
   const std::size_t k = v % 0x1000;
   if (!adapter || k < 1 || k > adapter->outputs.size()) return std::nullopt;
   return adapter->outputs[k - 1];
@@ -135,7 +143,7 @@ extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::ui
   if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
   if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
   if (auto status = Spoiled("ctlEnumerateDevices")) return *status;
-  const auto n = static_cast<std::uint32_t>(IntelAdapters().size());
+  const auto n = static_cast<std::uint32_t>(IntelAdapters(*sim::Displays::Get().Tree()).size());
   if (phDevices)
     for (std::uint32_t j = 0; j < std::min(n, *pCount); ++j)
       phDevices[j] = reinterpret_cast<ctl_device_adapter_handle_t>(0x1000 * (j + 1));

@@ -53,7 +53,8 @@ struct Gpus {
 
 Gpus Machine() {
   Gpus gpus;
-  for (const auto& adapter : sim::Displays::Get().Adapters()) {
+  const auto tree = sim::Displays::Get().Tree();
+  for (const auto& adapter : *tree) {
     if (adapter.gpu != "nvidia") continue;
     for (const auto& output : adapter.outputs) {
       const sim::Monitor* monitor = output.Reached();

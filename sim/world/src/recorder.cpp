@@ -1,6 +1,5 @@
 #include "sim/recorder.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "sim/world.h"
@@ -8,11 +7,13 @@
 namespace sim {
 
 std::string HexBytes(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  char digits[4];
+  out.reserve(3 * bytes.size());
   for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, " %02X", b);
-    out += digits;
+    out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
   }
   return out;
 }
