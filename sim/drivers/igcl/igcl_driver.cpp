@@ -71,26 +71,31 @@ std::vector<const sim::Adapter*> IntelAdapters(const std::vector<sim::Adapter>& 
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-const sim::Adapter* FindAdapter(const std::vector<sim::Adapter>& tree, ctl_device_adapter_handle_t handle) {
-  const auto adapters = IntelAdapters(tree);
+// An adapter or output of the display tree, kept alive with the tree.
+template <typename Part>
+struct InTree {
+  std::shared_ptr<const std::vector<sim::Adapter>> tree;
+  const Part* part = nullptr;
+  explicit operator bool() const { return part != nullptr; }
+  const Part* operator->() const { return part; }
+  const Part& operator*() const { return *part; }
+};
+
+InTree<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
+  InTree<sim::Adapter> found{sim::Displays::Get().Tree()};
+  const auto adapters = IntelAdapters(*found.tree);
   const std::uintptr_t v = Value(handle);
-  if (v % 0x1000 != 0 || v / 0x1000 < 1 || v / 0x1000 > adapters.size()) return nullptr;
-  return adapters[v / 0x1000 - 1];
+  if (v % 0x1000 == 0 && v / 0x1000 >= 1 && v / 0x1000 <= adapters.size()) found.part = adapters[v / 0x1000 - 1];
+  return found;
 }
 
-std::optional<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
-  const auto tree = sim::Displays::Get().Tree();
-  const sim::Adapter* adapter = FindAdapter(*tree, handle);
-  return adapter ? std::optional(*adapter) : std::nullopt;
-}
-
-std::optional<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
+InTree<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
   const std::uintptr_t v = Value(handle);
-  const auto tree = sim::Displays::Get().Tree();
-  const sim::Adapter* adapter = FindAdapter(*tree, reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
+  const auto adapter = AdapterOf(reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
+  InTree<sim::Output> found{adapter.tree};
   const std::size_t k = v % 0x1000;
-  if (!adapter || k < 1 || k > adapter->outputs.size()) return std::nullopt;
-  return adapter->outputs[k - 1];
+  if (adapter && k >= 1 && k <= adapter->outputs.size()) found.part = &adapter->outputs[k - 1];
+  return found;
 }
 
 // ctl_display_output_types_t of a monitor's connector (the AMD library's numbers).
