@@ -21,31 +21,34 @@ const std::string& ProgramPath() {
   return path;
 }
 
-// Calls `found(base, host path)` for each loaded module, the program first,
-// until it answers true. Nothing is copied: GetProcAddress and LoadLibrary
-// look modules up on every call.
+// The base of the first loaded module, the program first, whose host path
+// `found` takes. Nothing is copied: LoadLibrary looks modules up by name on
+// every call.
 template <typename Found>
-void FindModule(Found found) {
+HMODULE FindModule(Found found) {
   struct Walk {
     Found& found;
     bool first = true;
+    HMODULE base = nullptr;
   } walk{found};
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        ElfW(Addr) lowest = ~ElfW(Addr){0};
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-          if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
-            lowest = info->dlpi_phdr[i].p_vaddr;
-        if (lowest == ~ElfW(Addr){0}) return 0;
         auto& walk = *static_cast<Walk*>(data);
         const bool isProgram = walk.first;
         walk.first = false;
         const std::string_view path = isProgram ? std::string_view(ProgramPath())
                                                 : std::string_view(info->dlpi_name ? info->dlpi_name : "");
-        if (path.empty()) return 0;  // the vDSO
-        return walk.found(reinterpret_cast<HMODULE>(info->dlpi_addr + lowest), path) ? 1 : 0;
+        if (path.empty() || !walk.found(path)) return 0;  // the vDSO has no path
+        ElfW(Addr) lowest = ~ElfW(Addr){0};
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
+            lowest = info->dlpi_phdr[i].p_vaddr;
+        if (lowest == ~ElfW(Addr){0}) return 0;
+        walk.base = reinterpret_cast<HMODULE>(info->dlpi_addr + lowest);
+        return 1;
       },
       &walk);
+  return walk.base;
 }
 
 std::string_view FileName(std::string_view path) {
@@ -67,13 +70,10 @@ std::optional<std::string> ModulePathOf(HMODULE base) {
 }
 
 HMODULE FindLoadedModule(std::string_view wanted, bool fileNameOnly) {
-  HMODULE out = nullptr;
-  FindModule([&](HMODULE module, std::string_view path) {
+  return FindModule([&](std::string_view path) {
     const std::string_view have = fileNameOnly ? FileName(path) : path;
-    if (have.size() == wanted.size() && strncasecmp(have.data(), wanted.data(), have.size()) == 0) out = module;
-    return out != nullptr;
+    return have.size() == wanted.size() && strncasecmp(have.data(), wanted.data(), have.size()) == 0;
   });
-  return out;
 }
 
 HMODULE ModuleContaining(const void* address) {
@@ -83,14 +83,7 @@ HMODULE ModuleContaining(const void* address) {
 }
 
 HMODULE MainProgram() {
-  static const HMODULE program = [] {
-    HMODULE out = nullptr;
-    FindModule([&](HMODULE module, std::string_view) {
-      out = module;
-      return true;
-    });
-    return out;
-  }();
+  static const HMODULE program = FindModule([](std::string_view) { return true; });
   return program;
 }
 

@@ -17,8 +17,8 @@ std::string AddressText(const char* format, unsigned value) {
   return text;
 }
 
-void Record(const char* device, const char* call, const std::string& detail) {
-  World::Get().TheRecorder().Record(device, call, detail);
+void Record(const char* device, const char* call, std::string detail) {
+  World::Get().TheRecorder().Record(device, call, std::move(detail));
 }
 
 }  // namespace
@@ -135,7 +135,10 @@ void DisplayLink::RecordPieces(const char* call, std::uint8_t address7, std::spa
   do {
     const std::size_t n = std::min(kAuxPiece, bytes.size() - at);
     const bool mot = moreFollows || at + n < bytes.size();
-    Record(device, call, head + (mot ? " MOT" : "") + HexBytes(bytes.subspan(at, n)));
+    std::string detail = head;
+    if (mot) detail += " MOT";
+    detail += HexBytes(bytes.subspan(at, n));
+    Record(device, call, std::move(detail));
     at += n;
   } while (at < bytes.size());
 }

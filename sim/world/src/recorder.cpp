@@ -29,8 +29,9 @@ void Recorder::Record(std::string device, std::string call, std::string detail) 
       if (!entry.detail.empty()) out << ' ' << entry.detail;
       out << '\n';
     }
-    calls_.push_back(entry);
     observer = observer_;
+    if (observer) calls_.push_back(entry);
+    else calls_.push_back(std::move(entry));
   }
   if (observer) (*observer)(entry);
 }
