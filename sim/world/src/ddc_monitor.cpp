@@ -94,10 +94,10 @@ void DdcMonitor::Answer(std::span<const std::uint8_t> frame) {
     else texts_[code].assign(data.begin(), data.end());
   } else if (opcode == kCapabilities && frame.size() >= 4) {
     const std::size_t at = frame[2] * 256u + frame[3];
-    // The string ends with its zero byte.
-    const std::string text = capabilities_ + '\0';
     std::vector<std::uint8_t> body{kCapabilitiesReply, frame[2], frame[3]};
-    for (std::size_t i = at; i < text.size() && i < at + kChunk; ++i) body.push_back(static_cast<std::uint8_t>(text[i]));
+    // The string ends with its zero byte.
+    for (std::size_t i = at; i <= capabilities_.size() && i < at + kChunk; ++i)
+      body.push_back(i < capabilities_.size() ? static_cast<std::uint8_t>(capabilities_[i]) : 0);
     pending_ = Reply(std::move(body));
   }
 }
