@@ -58,15 +58,19 @@ std::string_view FileName(std::string_view path) {
 
 }  // namespace
 
-// The loader finds the module of an address without walking them all.
 std::optional<std::string> ModulePathOf(HMODULE base) {
-  if (!base) return std::nullopt;
-  if (base == MainProgram()) return ProgramPath().empty() ? std::nullopt : std::optional(ProgramPath());
+  const char* path = LoadedModulePath(base);
+  return path ? std::optional<std::string>(path) : std::nullopt;
+}
+
+// The loader finds the module of an address without walking them all.
+const char* LoadedModulePath(HMODULE base) {
+  if (!base) return nullptr;
+  if (base == MainProgram()) return ProgramPath().empty() ? nullptr : ProgramPath().c_str();
   dl_find_object found;
-  if (_dl_find_object(base, &found) != 0 || found.dlfo_map_start != base) return std::nullopt;
+  if (_dl_find_object(base, &found) != 0 || found.dlfo_map_start != base) return nullptr;
   const char* path = found.dlfo_link_map->l_name;
-  if (!path || !*path) return std::nullopt;  // the vDSO
-  return path;
+  return path && *path ? path : nullptr;  // the vDSO has none
 }
 
 HMODULE FindLoadedModule(std::string_view wanted, bool fileNameOnly) {

@@ -155,7 +155,7 @@ extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
 }
 
 extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-  const auto path = module ? winapi::ModulePathOf(module) : std::nullopt;
+  const char* path = winapi::LoadedModulePath(module);
   if (!path) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -166,7 +166,7 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     return nullptr;
   }
   const bool isProgram = module == winapi::MainProgram();
-  void* dl = dlopen(isProgram ? nullptr : path->c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* dl = dlopen(isProgram ? nullptr : path, RTLD_NOW | RTLD_NOLOAD);
   void* symbol = dl ? dlsym(dl, name) : nullptr;
   if (dl) dlclose(dl);
   // dlsym also searches the module's dependencies; Windows looks only at the

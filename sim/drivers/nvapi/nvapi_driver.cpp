@@ -69,7 +69,9 @@ Gpus Machine() {
   return gpus;
 }
 
-void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("nvapi", call, detail); }
+void Record(const char* call, std::string detail) {
+  sim::World::Get().TheRecorder().Record("nvapi", call, std::move(detail));
+}
 
 std::optional<int> Spoiled(const char* name) {
   return sim_driver::Spoiled((std::string("nvapi.") + name).c_str(), NVAPI_ERROR);
@@ -191,10 +193,13 @@ NvAPI_Status Transfer(const char* call, const char* point, NvPhysicalGpuHandle g
     return NVAPI_INVALID_ARGUMENT;
   }
   const std::size_t regs = info->pbI2cRegAddress && info->regAddrSize ? info->regAddrSize : 0;
-  Record(call, Printf("gpu %llu mask %u ddc %u address 0x%02X register", static_cast<unsigned long long>(Value(gpu)),
-                      info->displayMask, info->bIsDDCPort, info->i2cDevAddress) +
-                   Hex(info->pbI2cRegAddress, regs) + Printf(" size %u speed %u", info->cbSize, info->i2cSpeed) +
-                   (write ? " data" + Hex(info->pbData, info->pbData ? info->cbSize : 0) : std::string()));
+  std::string detail = sim::WithHexBytes(Printf("gpu %llu mask %u ddc %u address 0x%02X register",
+                                                static_cast<unsigned long long>(Value(gpu)), info->displayMask,
+                                                info->bIsDDCPort, info->i2cDevAddress),
+                                         {info->pbI2cRegAddress, regs});
+  detail += Printf(" size %u speed %u", info->cbSize, info->i2cSpeed);
+  if (write) detail = sim::WithHexBytes(std::move(detail) + " data", {info->pbData, info->pbData ? info->cbSize : 0});
+  Record(call, std::move(detail));
   if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
   if (info->version != NV_I2C_INFO_VER3) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
   if (!info->pbData && info->cbSize) return NVAPI_INVALID_ARGUMENT;

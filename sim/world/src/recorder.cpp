@@ -6,16 +6,17 @@
 
 namespace sim {
 
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
+std::string HexBytes(std::span<const std::uint8_t> bytes) { return WithHexBytes({}, bytes); }
+
+std::string WithHexBytes(std::string text, std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(3 * bytes.size());
+  text.reserve(text.size() + 3 * bytes.size());
   for (std::uint8_t b : bytes) {
-    out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
+    text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
   }
-  return out;
+  return text;
 }
 
 void Recorder::Record(std::string device, std::string call, std::string detail) {
