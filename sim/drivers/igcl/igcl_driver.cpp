@@ -51,7 +51,9 @@ void Record(const char* call, std::string detail) {
 }
 
 std::optional<ctl_result_t> Spoiled(const char* name) {
-  if (auto status = sim_driver::Spoiled((std::string("igcl.") + name).c_str(), static_cast<int>(kUnknownError)))
+  char point[64];  // the longest name is some 30 characters
+  std::snprintf(point, sizeof point, "igcl.%s", name);
+  if (auto status = sim_driver::Spoiled(point, static_cast<int>(kUnknownError)))
     return static_cast<ctl_result_t>(*status);
   return std::nullopt;
 }
