@@ -80,20 +80,41 @@ void DecodeReplies(std::span<const std::uint8_t> input) {
 
 const char* const kReadFaults[] = {nullptr, "bad_checksum", "bad_source", "bad_opcode", "zero_length", "short", "no_reply"};
 
-std::string MachineText(const std::string& capabilities, std::uint8_t fault, std::uint8_t count) {
-  std::string faults;
-  if (const char* effect = kReadFaults[fault % 7]) {
-    const std::string word = effect == std::string("short") ? "short:" + std::to_string(count) : effect;
-    faults = R"({"at": "ddcci.read", "effect": ")" + word + "\"}";
-  }
-  if (fault & 0x08)
-    faults += std::string(faults.empty() ? "" : ", ") + R"({"at": "igcl.reply_count", "effect": ")" +
-              std::to_string(count) + "\"}";
+// One adapter of each kind, each with one monitor; what a monitor holds and
+// the faults are set for each input.
+std::string MachineText() {
   std::string adapters;
   for (const char* description : {"NVIDIA GeForce", "Intel(R) UHD Graphics", "AMD Radeon"})
     adapters += std::string(adapters.empty() ? "" : ", ") + R"({"description": ")" + description +
-                R"(", "outputs": [{"monitors": [{"device_id": "M", "capabilities": ")" + capabilities + "\"}]}]}";
-  return R"({"faults": [)" + faults + R"(], "displays": {"adapters": [)" + adapters + "]}}";
+                R"(", "outputs": [{"monitors": [{"device_id": "M"}]}]})";
+  return R"({"displays": {"adapters": [)" + adapters + "]}}";
+}
+
+void SpoilReplies(std::uint8_t fault, std::uint8_t count) {
+  sim::Faults& faults = sim::World::Get().TheFaults();
+  if (const char* effect = kReadFaults[fault % 7])
+    faults.Add({"ddcci.read", 0, 0, effect == std::string("short") ? "short:" + std::to_string(count) : effect});
+  if (fault & 0x08) faults.Add({"igcl.reply_count", 0, 0, std::to_string(count)});
+}
+
+std::vector<sim::DdcMonitor*> Monitors() {
+  std::vector<sim::DdcMonitor*> monitors;
+  for (const auto& adapter : *sim::Displays::Get().Tree())
+    monitors.push_back(adapter.outputs[0].monitors[0].link->Monitor());
+  return monitors;
+}
+
+// Back to the machine as it was loaded: the monitors hold nothing and have
+// no reply pending, no fault is set, nothing is recorded and the clock
+// stands at 0. Done after each input, so that an input frees all it took
+// and libFuzzer does not run it again to look for a leak.
+void ResetMachine() {
+  for (sim::DdcMonitor* monitor : Monitors()) *monitor = sim::DdcMonitor();
+  sim::World& world = sim::World::Get();
+  world.TheFaults().Clear();
+  world.TheRecorder().Clear();
+  world.TheClock().SetStart({});
+  world.TheClock().ClearSleeps();
 }
 
 // Printable bytes, none that a JSON text would have to escape.
@@ -113,11 +134,11 @@ void ReadThroughThePaths(std::span<const std::uint8_t> input) {
   const auto rest = input.subspan(4);
   const std::vector<std::uint8_t> text(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2));
   const std::string capabilities = Printable(rest);
-  FUZZ_CHECK(sim::World::Get().LoadText(MachineText(capabilities, fault, count)).empty());
-  for (const auto& adapter : sim::Displays::Get().Adapters()) {
-    sim::DdcMonitor& monitor = *adapter.outputs[0].monitors[0].link->Monitor();
-    monitor.Features()[0x10] = {value, 0xFFFF};
-    monitor.Texts()[0xF0] = text;
+  SpoilReplies(fault, count);
+  for (sim::DdcMonitor* monitor : Monitors()) {
+    monitor->Features()[0x10] = {value, 0xFFFF};
+    monitor->Texts()[0xF0] = text;
+    monitor->Capabilities() = capabilities;
   }
   const bool whole = kReadFaults[fault % 7] == nullptr;
 
@@ -158,7 +179,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // libFuzzer keeps reading the coverage counters of every instrumented
   // module it has seen: the drivers, which each request loads and frees,
   // stay loaded for the whole run.
-  FUZZ_CHECK(sim::World::Get().LoadText(MachineText("", 0, 0)).empty());
+  FUZZ_CHECK(sim::World::Get().LoadText(MachineText()).empty());
   for (const wchar_t* driver : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll"}) FUZZ_CHECK(LoadLibraryW(driver));
   return 0;
 }
@@ -167,5 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> input(data, size);
   DecodeReplies(input);
   ReadThroughThePaths(input);
+  ResetMachine();
   return 0;
 }

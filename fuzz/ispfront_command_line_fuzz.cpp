@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -58,8 +59,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::wstring folder = fuzz::ScratchPath("isp\\");
+  // A fresh settings object for each input, as each call makes one, in
+  // memory kept for the whole run: allocated anew, its records (over half a
+  // megabyte, mostly the bank table) would be mapped, faulted in and
+  // unmapped for every input.
+  alignas(ispfront::IspSettings) static std::byte storage[sizeof(ispfront::IspSettings)];
+  const std::unique_ptr<ispfront::IspSettings, void (*)(ispfront::IspSettings*)> settings(
+      new (storage) ispfront::IspSettings, std::destroy_at<ispfront::IspSettings>);
   const std::wstring line = platform::ToWide(std::string_view(reinterpret_cast<const char*>(data), size), CP_UTF8);
-  auto settings = std::make_unique<ispfront::IspSettings>();
   ispfront::SetFolder(*settings, ispfront::CVxQeString(folder));
   if (ispfront::ReadCommandLine(*settings, line)) CheckRecords(settings->param, settings->sign);
   return 0;

@@ -59,7 +59,9 @@ void CheckCut(const wchar_t* section, const wchar_t* key, const std::wstring& fi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::wstring file = fuzz::ScratchPath("Setting.ini");
-  fuzz::WriteScratchFile("Setting.ini", data, size);
+  // Settled: within the host's file-time resolution of a write, our layer
+  // reads the whole file again on every call to tell whether it changed.
+  fuzz::WriteSettledScratchFile("Setting.ini", data, size);
   // Room for any answer: each is made of the file's characters, one at most
   // for each byte (four in UTF-8), and NULs.
   const auto full = static_cast<DWORD>(size + 2);
@@ -91,5 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(WritePrivateProfileStringW(section.c_str(), key.c_str(), L"written", file.c_str()));
     FUZZ_CHECK(Read(section.c_str(), key.c_str(), file, 16).text == L"written");
   }
+  // Our layer keeps the last file it read parsed. An empty file read last
+  // leaves it as the input found it, so an input frees all it took and
+  // libFuzzer does not run it again to look for a leak.
+  static const std::wstring empty = [] {
+    fuzz::WriteScratchFile("empty.ini", "");
+    return fuzz::ScratchPath("empty.ini");
+  }();
+  GetPrivateProfileIntW(L"fuzz", L"fuzz", 0, empty.c_str());
   return 0;
 }

@@ -10,8 +10,9 @@
 
 namespace fuzz {
 
-// A fresh folder under the system's temporary folder, made on first use and
-// removed with its content when the process ends.
+// A fresh folder under the temporary folder (TMPDIR, else a memory file
+// system where there is one), made on first use and removed with its content
+// when the process ends.
 const std::filesystem::path& ScratchFolder();
 
 // A file in it by its Windows path ("Z:\...", the host root in our layer), in
@@ -22,5 +23,9 @@ std::wstring ScratchPath(std::string_view leaf);
 // Replaces the file's content with the bytes.
 void WriteScratchFile(std::string_view leaf, const std::uint8_t* data, std::size_t size);
 void WriteScratchFile(std::string_view leaf, std::string_view text);
+// The same, and dates the file long ago, each write at another time: a file
+// at rest, whose time alone tells one content from the next, so a reader
+// that keeps the file parsed needs only its time to know it is unchanged.
+void WriteSettledScratchFile(std::string_view leaf, const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz

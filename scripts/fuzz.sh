@@ -30,9 +30,6 @@ build="$PWD/build/linux-fuzz"
 seeds="$PWD/fuzz/corpus"
 work="$build/fuzzing"
 mkdir -p "$work"
-# The targets rewrite a scratch file for every input; on a disk file system
-# each rewrite is flushed, on a memory one it costs next to nothing.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1"
 # Reports name functions and lines when a symbolizer is at hand.
 symbolizer="$(command -v llvm-symbolizer || true)"

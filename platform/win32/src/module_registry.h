@@ -11,6 +11,9 @@ namespace winapi {
 
 // Host path of the module whose image starts at `base`.
 std::optional<std::string> ModulePathOf(HMODULE base);
+// The same, without a copy, valid while the module stays loaded (null when
+// it is not): for GetProcAddress, which asks on every call.
+const char* LoadedModulePath(HMODULE base);
 // Base of the loaded module with this host path, or with this file name
 // (compared without regard to case) when `fileNameOnly`.
 HMODULE FindLoadedModule(std::string_view hostPathOrName, bool fileNameOnly);

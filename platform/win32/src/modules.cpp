@@ -140,21 +140,19 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   std::lock_guard lock(g_loadMutex);
   const std::wstring name = WithDefaultExtension(rawName);
 
-  std::vector<std::string> candidates;
+  // The first candidate that is a file is the one loaded; the later ones are
+  // not even resolved, since resolving a path looks at every folder on it.
+  const auto found = [](const std::string& candidate) { return !candidate.empty() && IsFile(candidate); };
   if (IsAbsolute(name)) {
-    candidates.push_back(winapi::HostPathOf(name));
+    if (std::string path = winapi::HostPathOf(name); found(path)) return OpenModule(path);
   } else {
     if (!HasDirectory(name)) {
       // A module of that name already in the process is the one you get.
       if (HMODULE loaded = winapi::FindLoadedModule(winapi::Narrow(name), true))
-        if (auto path = winapi::ModulePathOf(loaded)) candidates.push_back(*path);
+        if (auto path = winapi::ModulePathOf(loaded); path && found(*path)) return OpenModule(*path);
     }
-    for (const auto& dir : SearchDirectories()) candidates.push_back(winapi::HostPathOf(dir + L"\\" + name));
-  }
-
-  for (const auto& candidate : candidates) {
-    if (candidate.empty() || !IsFile(candidate)) continue;
-    return OpenModule(candidate);
+    for (const auto& dir : SearchDirectories())
+      if (std::string path = winapi::HostPathOf(dir + L"\\" + name); found(path)) return OpenModule(path);
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
@@ -183,7 +181,7 @@ extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
 }
 
 extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-  const auto path = module ? winapi::ModulePathOf(module) : std::nullopt;
+  const char* path = winapi::LoadedModulePath(module);
   if (!path) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -194,7 +192,7 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     return nullptr;
   }
   const bool isProgram = module == winapi::MainProgram();
-  void* dl = dlopen(isProgram ? nullptr : path->c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* dl = dlopen(isProgram ? nullptr : path, RTLD_NOW | RTLD_NOLOAD);
   void* symbol = dl ? dlsym(dl, name) : nullptr;
   if (dl) dlclose(dl);
   // dlsym also searches the module's dependencies; Windows looks only at the

@@ -16,36 +16,43 @@ bool Exists(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The entry of `dir` that `name` names, matched as written first and then
-// without regard to case; the name as written when there is none. Names that
-// differ only in case may lie side by side on the host: when several match,
-// none is taken, so a path never names a file other than the one meant.
-std::string ResolveComponent(const std::string& dir, const std::string& name) {
-  const std::string prefix = dir == "/" ? "" : dir;
-  const std::string exact = prefix + "/" + name;
-  if (Exists(exact)) return exact;
-  if (DIR* d = opendir(dir.c_str())) {
+// Appends to the folder `path` the entry that `name` names, matched as
+// written first and then without regard to case; the name as written when
+// there is none. Names that differ only in case may lie side by side on the
+// host: when several match, none is taken, so a path never names a file
+// other than the one meant. Every file call resolves its path: the path
+// grows in place.
+void ResolveComponent(std::string& path, std::string_view name) {
+  const std::size_t folderSize = path.size();  // "/" or "/a/b"
+  if (folderSize > 1) path += '/';
+  const std::size_t leaf = path.size();
+  path += name;
+  if (Exists(path)) return;
+  const std::string folder = folderSize > 1 ? path.substr(0, folderSize) : std::string("/");
+  if (DIR* d = opendir(folder.c_str())) {
     const std::wstring wanted = Widen(name);
     std::string found;
     int matches = 0;
     while (dirent* e = readdir(d)) {
-      if (SameIgnoringCase(Widen(e->d_name), wanted) && ++matches == 1) found = prefix + "/" + e->d_name;
+      if (SameIgnoringCase(Widen(e->d_name), wanted) && ++matches == 1) found = e->d_name;
     }
     closedir(d);
-    if (matches == 1) return found;
+    if (matches == 1) {
+      path.resize(leaf);
+      path += found;
+    }
   }
-  return exact;
 }
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-std::vector<std::wstring> SplitComponents(std::wstring_view path) {
-  std::vector<std::wstring> parts;
+std::vector<std::wstring_view> SplitComponents(std::wstring_view path) {
+  std::vector<std::wstring_view> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find(L'\\', start);
     if (end == std::wstring_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    if (end > start) parts.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   return parts;
@@ -72,10 +79,13 @@ std::wstring FullPathOf(std::wstring_view input) {
     root = path.substr(0, share);
     rest = share == std::wstring::npos ? L"" : path.substr(share);
   } else if (path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0])) {
-    const std::wstring cwd = CurrentDirectory();
     root = path.substr(0, 2);
     rest = path.substr(2);
-    if (!rest.starts_with(L'\\') && UpperCase(path[0]) == UpperCase(cwd[0])) rest = cwd.substr(2) + L"\\" + rest;
+    // Only a path relative to the drive's current folder needs it.
+    if (!rest.starts_with(L'\\')) {
+      const std::wstring cwd = CurrentDirectory();
+      if (UpperCase(path[0]) == UpperCase(cwd[0])) rest = cwd.substr(2) + L"\\" + rest;
+    }
   } else {
     const std::wstring cwd = CurrentDirectory();
     root = cwd.substr(0, 2);
@@ -83,27 +93,30 @@ std::wstring FullPathOf(std::wstring_view input) {
   }
 
   const bool endsInSeparator = rest.ends_with(L'\\');
-  std::vector<std::wstring> parts;
-  for (auto& part : SplitComponents(rest)) {
+  std::vector<std::wstring_view> parts;
+  for (std::wstring_view part : SplitComponents(rest)) {
     if (part == L".") continue;
     if (part == L"..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
     // A name in the middle loses one trailing dot.
-    if (part.back() == L'.' && part.find_first_not_of(L'.') != std::wstring::npos) part.pop_back();
-    parts.push_back(std::move(part));
+    if (part.back() == L'.' && part.find_first_not_of(L'.') != std::wstring_view::npos) part.remove_suffix(1);
+    parts.push_back(part);
   }
   // The last name loses all its trailing dots and blanks.
   if (!endsInSeparator && !parts.empty()) {
     auto& last = parts.back();
     const auto kept = last.find_last_not_of(L". ");
-    last.erase(kept == std::wstring::npos ? 0 : kept + 1);
+    last = last.substr(0, kept == std::wstring_view::npos ? 0 : kept + 1);
     if (last.empty()) parts.pop_back();
   }
 
   std::wstring full = root;
-  for (const auto& part : parts) full += L"\\" + part;
+  for (const auto part : parts) {
+    full += L'\\';
+    full += part;
+  }
   const bool isShare = root.starts_with(L"\\\\");
   if (parts.empty() ? !isShare : endsInSeparator) full += L"\\";
   return full;
@@ -117,7 +130,7 @@ std::string HostPathOf(std::wstring_view input) {
   if (full.size() < 3 || full[1] != L':' || UpperCase(full[0]) != L'Z') return {};  // other drives, shares, devices
 
   std::string host = "/";
-  for (const auto& part : SplitComponents(std::wstring_view(full).substr(3))) host = ResolveComponent(host, Narrow(part));
+  for (const auto part : SplitComponents(std::wstring_view(full).substr(3))) ResolveComponent(host, Narrow(part));
   return host;
 }
 

@@ -30,8 +30,8 @@ ADL_MAIN_MALLOC_CALLBACK g_alloc = nullptr;
 
 std::optional<int> Spoiled(const char* point) { return sim_driver::Spoiled(point, ADL_ERR); }
 
-void Record(const char* call, const std::string& detail) {
-  sim::World::Get().TheRecorder().Record("adl", call, detail);
+void Record(const char* call, std::string detail) {
+  sim::World::Get().TheRecorder().Record("adl", call, std::move(detail));
 }
 
 void CopyName(char (&to)[ADL_MAX_PATH], const std::string& from) {
@@ -40,7 +40,7 @@ void CopyName(char (&to)[ADL_MAX_PATH], const std::string& from) {
 
 std::optional<sim::AmdAdapter> FindAdapter(int adapterIndex) {
   for (auto& a : sim::AmdAdapters())
-    if (a.index == adapterIndex) return a;
+    if (a.index == adapterIndex) return std::move(a);
   return std::nullopt;
 }
 

@@ -41,7 +41,9 @@ using sim_driver::Printf;
 constexpr DWORD kFirstUid = 0x100;
 constexpr DWORD kNoAnswer = 1;
 
-void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("cui", call, detail); }
+void Record(const char* call, std::string detail) {
+  sim::World::Get().TheRecorder().Record("cui", call, std::move(detail));
+}
 
 // The size a read reports: what it got, or what a rule at "cui.reply_size"
 // says (an object that reports more or fewer bytes than it got).

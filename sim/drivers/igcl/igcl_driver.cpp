@@ -46,10 +46,14 @@ bool g_open = false;
 // The I2C-over-AUX write transaction being gathered, by output.
 sim_driver::PendingWrite g_pending;
 
-void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("igcl", call, detail); }
+void Record(const char* call, std::string detail) {
+  sim::World::Get().TheRecorder().Record("igcl", call, std::move(detail));
+}
 
 std::optional<ctl_result_t> Spoiled(const char* name) {
-  if (auto status = sim_driver::Spoiled((std::string("igcl.") + name).c_str(), static_cast<int>(kUnknownError)))
+  char point[64];  // the longest name is some 30 characters
+  std::snprintf(point, sizeof point, "igcl.%s", name);
+  if (auto status = sim_driver::Spoiled(point, static_cast<int>(kUnknownError)))
     return static_cast<ctl_result_t>(*status);
   return std::nullopt;
 }
@@ -61,28 +65,45 @@ std::uint32_t ReportedCount(int got) {
   return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
-std::vector<sim::Adapter> IntelAdapters() {
-  std::vector<sim::Adapter> out;
-  for (const auto& adapter : sim::Displays::Get().Adapters())
-    if (adapter.gpu == "intel") out.push_back(adapter);
-  return out;
+std::size_t IntelAdapterCount(const std::vector<sim::Adapter>& tree) {
+  return static_cast<std::size_t>(
+      std::count_if(tree.begin(), tree.end(), [](const sim::Adapter& adapter) { return adapter.gpu == "intel"; }));
+}
+
+// The j-th Intel adapter of the tree (from 0); null past the last.
+const sim::Adapter* IntelAdapter(const std::vector<sim::Adapter>& tree, std::size_t j) {
+  std::size_t n = 0;
+  for (const auto& adapter : tree)
+    if (adapter.gpu == "intel" && n++ == j) return &adapter;
+  return nullptr;
 }
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-std::optional<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
-  const auto adapters = IntelAdapters();
+// An adapter or output of the display tree, kept alive with the tree.
+template <typename Part>
+struct InTree {
+  std::shared_ptr<const std::vector<sim::Adapter>> tree;
+  const Part* part = nullptr;
+  explicit operator bool() const { return part != nullptr; }
+  const Part* operator->() const { return part; }
+  const Part& operator*() const { return *part; }
+};
+
+InTree<sim::Adapter> AdapterOf(ctl_device_adapter_handle_t handle) {
+  InTree<sim::Adapter> found{sim::Displays::Get().Tree()};
   const std::uintptr_t v = Value(handle);
-  if (v % 0x1000 != 0 || v / 0x1000 < 1 || v / 0x1000 > adapters.size()) return std::nullopt;
-  return adapters[v / 0x1000 - 1];
+  if (v % 0x1000 == 0 && v / 0x1000 >= 1) found.part = IntelAdapter(*found.tree, v / 0x1000 - 1);
+  return found;
 }
 
-std::optional<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
+InTree<sim::Output> OutputOf(ctl_display_output_handle_t handle) {
   const std::uintptr_t v = Value(handle);
   const auto adapter = AdapterOf(reinterpret_cast<ctl_device_adapter_handle_t>(v - v % 0x1000));
+  InTree<sim::Output> found{adapter.tree};
   const std::size_t k = v % 0x1000;
-  if (!adapter || k < 1 || k > adapter->outputs.size()) return std::nullopt;
-  return adapter->outputs[k - 1];
+  if (adapter && k >= 1 && k <= adapter->outputs.size()) found.part = &adapter->outputs[k - 1];
+  return found;
 }
 
 // ctl_display_output_types_t of a monitor's connector (the AMD library's numbers).
@@ -135,7 +156,7 @@ extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::ui
   if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
   if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
   if (auto status = Spoiled("ctlEnumerateDevices")) return *status;
-  const auto n = static_cast<std::uint32_t>(IntelAdapters().size());
+  const auto n = static_cast<std::uint32_t>(IntelAdapterCount(*sim::Displays::Get().Tree()));
   if (phDevices)
     for (std::uint32_t j = 0; j < std::min(n, *pCount); ++j)
       phDevices[j] = reinterpret_cast<ctl_device_adapter_handle_t>(0x1000 * (j + 1));
@@ -249,11 +270,13 @@ extern "C" ctl_result_t ctlI2CAccess(ctl_display_output_handle_t hDisplayOutput,
   }
   ctl_i2c_access_args_t& a = *pI2cAccessArgs;
   const bool write = a.OpType == CTL_OPERATION_TYPE_WRITE;
-  Record("ctlI2CAccess",
-         Printf("output 0x%llX size %u op %u address 0x%02X offset 0x%02X flags %u count %u",
-                static_cast<unsigned long long>(Value(hDisplayOutput)), a.Size, a.OpType, a.Address, a.Offset, a.Flags,
-                a.DataSize) +
-             (write ? " data" + Hex(a.Data, std::min<std::size_t>(a.DataSize, CTL_I2C_MAX_DATA_SIZE)) : std::string()));
+  std::string detail = Printf("output 0x%llX size %u op %u address 0x%02X offset 0x%02X flags %u count %u",
+                              static_cast<unsigned long long>(Value(hDisplayOutput)), a.Size, a.OpType, a.Address,
+                              a.Offset, a.Flags, a.DataSize);
+  if (write)
+    detail = sim::WithHexBytes(std::move(detail) + " data",
+                               {a.Data, std::min<std::size_t>(a.DataSize, CTL_I2C_MAX_DATA_SIZE)});
+  Record("ctlI2CAccess", std::move(detail));
   const auto output = OutputOf(hDisplayOutput);
   if (!output) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
   if (a.Size != sizeof a) return CTL_RESULT_ERROR_INVALID_SIZE;

@@ -38,35 +38,40 @@ bool g_initialized = false;
 
 constexpr NvU32 kDisplayIdBase = 0x1000;
 
+// What the driver uses of an output; the tree is looked up on every call.
 struct Display {
   std::size_t gpu;  // position among the NVIDIA adapters
-  sim::Output output;
+  std::string gdiName;
+  std::uint32_t sourceId;
   std::shared_ptr<sim::DisplayLink> link;  // of the monitor it drives
   int connector;    // the monitor's connector (the AMD library's numbers)
   NvU32 displayId;
 };
 
 struct Gpus {
-  std::vector<sim::Adapter> adapters;
+  std::size_t count = 0;
   std::vector<Display> displays;
 };
 
 Gpus Machine() {
   Gpus gpus;
-  for (const auto& adapter : sim::Displays::Get().Adapters()) {
+  const auto tree = sim::Displays::Get().Tree();
+  for (const auto& adapter : *tree) {
     if (adapter.gpu != "nvidia") continue;
     for (const auto& output : adapter.outputs) {
       const sim::Monitor* monitor = output.Reached();
       if (output.attachedToDesktop && monitor)
-        gpus.displays.push_back({gpus.adapters.size(), output, monitor->link, monitor->connector,
+        gpus.displays.push_back({gpus.count, output.gdiName, output.sourceId, monitor->link, monitor->connector,
                                  kDisplayIdBase + static_cast<NvU32>(gpus.displays.size()) + 1});
     }
-    gpus.adapters.push_back(adapter);
+    ++gpus.count;
   }
   return gpus;
 }
 
-void Record(const char* call, const std::string& detail) { sim::World::Get().TheRecorder().Record("nvapi", call, detail); }
+void Record(const char* call, std::string detail) {
+  sim::World::Get().TheRecorder().Record("nvapi", call, std::move(detail));
+}
 
 std::optional<int> Spoiled(const char* name) {
   return sim_driver::Spoiled((std::string("nvapi.") + name).c_str(), NVAPI_ERROR);
@@ -81,7 +86,7 @@ std::optional<Display> DisplayOf(NvDisplayHandle handle) {
   return displays[k];
 }
 
-NvU32 OutputIdOf(const Display& d) { return 1u << d.output.sourceId; }
+NvU32 OutputIdOf(const Display& d) { return 1u << d.sourceId; }
 
 // The display of a GPU whose output id or display id is `mask`.
 std::optional<Display> DisplayOf(NvPhysicalGpuHandle gpu, NvU32 mask) {
@@ -137,7 +142,7 @@ NvAPI_Status EnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPU
   if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
   if (!handles || !count) return NVAPI_INVALID_ARGUMENT;
   if (auto status = Spoiled("EnumPhysicalGPUs")) return *status;
-  const auto n = std::min<std::size_t>(Machine().adapters.size(), NVAPI_MAX_PHYSICAL_GPUS);
+  const auto n = std::min<std::size_t>(Machine().count, NVAPI_MAX_PHYSICAL_GPUS);
   if (n == 0) return NVAPI_NVIDIA_DEVICE_NOT_FOUND;
   for (std::size_t j = 0; j < n; ++j) handles[j] = GpuHandle(j);
   *count = static_cast<NvU32>(n);
@@ -152,7 +157,7 @@ NvAPI_Status GetAssociatedNvidiaDisplayName(NvDisplayHandle display, NvAPI_Short
   if (auto status = Spoiled("GetAssociatedNvidiaDisplayName")) return *status;
   const auto d = DisplayOf(display);
   if (!d) return NVAPI_INVALID_HANDLE;
-  std::snprintf(name, NVAPI_SHORT_STRING_MAX, "%s", d->output.gdiName.c_str());
+  std::snprintf(name, NVAPI_SHORT_STRING_MAX, "%s", d->gdiName.c_str());
   return NVAPI_OK;
 }
 
@@ -188,10 +193,13 @@ NvAPI_Status Transfer(const char* call, const char* point, NvPhysicalGpuHandle g
     return NVAPI_INVALID_ARGUMENT;
   }
   const std::size_t regs = info->pbI2cRegAddress && info->regAddrSize ? info->regAddrSize : 0;
-  Record(call, Printf("gpu %llu mask %u ddc %u address 0x%02X register", static_cast<unsigned long long>(Value(gpu)),
-                      info->displayMask, info->bIsDDCPort, info->i2cDevAddress) +
-                   Hex(info->pbI2cRegAddress, regs) + Printf(" size %u speed %u", info->cbSize, info->i2cSpeed) +
-                   (write ? " data" + Hex(info->pbData, info->pbData ? info->cbSize : 0) : std::string()));
+  std::string detail = sim::WithHexBytes(Printf("gpu %llu mask %u ddc %u address 0x%02X register",
+                                                static_cast<unsigned long long>(Value(gpu)), info->displayMask,
+                                                info->bIsDDCPort, info->i2cDevAddress),
+                                         {info->pbI2cRegAddress, regs});
+  detail += Printf(" size %u speed %u", info->cbSize, info->i2cSpeed);
+  if (write) detail = sim::WithHexBytes(std::move(detail) + " data", {info->pbData, info->pbData ? info->cbSize : 0});
+  Record(call, std::move(detail));
   if (!g_initialized) return NVAPI_API_NOT_INITIALIZED;
   if (info->version != NV_I2C_INFO_VER3) return NVAPI_INCOMPATIBLE_STRUCT_VERSION;
   if (!info->pbData && info->cbSize) return NVAPI_INVALID_ARGUMENT;

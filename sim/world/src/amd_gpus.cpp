@@ -6,7 +6,8 @@ namespace sim {
 
 std::vector<AmdAdapter> AmdAdapters() {
   std::vector<AmdAdapter> out;
-  for (const auto& adapter : Displays::Get().Adapters()) {
+  const auto tree = Displays::Get().Tree();
+  for (const auto& adapter : *tree) {
     if (adapter.gpu != "amd") continue;
     for (const auto& output : adapter.outputs) {
       AmdAdapter a;

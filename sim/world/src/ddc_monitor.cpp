@@ -21,8 +21,11 @@ constexpr std::size_t kChunk = 32;
 // A reply's checksum starts from the host's virtual address.
 constexpr std::uint8_t kReplySeed = 0x50;
 
-std::vector<std::uint8_t> Reply(std::vector<std::uint8_t> body) {
-  std::vector<std::uint8_t> reply{kAddress, static_cast<std::uint8_t>(0x80 + body.size())};
+std::vector<std::uint8_t> Reply(const std::vector<std::uint8_t>& body) {
+  std::vector<std::uint8_t> reply;
+  reply.reserve(body.size() + 3);
+  reply.push_back(kAddress);
+  reply.push_back(static_cast<std::uint8_t>(0x80 + body.size()));
   reply.insert(reply.end(), body.begin(), body.end());
   std::uint8_t sum = kReplySeed;
   for (std::uint8_t b : reply) sum ^= b;
@@ -57,7 +60,7 @@ void DdcMonitor::Load(const Node& node) {
 }
 
 bool DdcMonitor::Write(const std::string& link, std::span<const std::uint8_t> bytes) {
-  World::Get().TheRecorder().Record("ddcci", "write", link + HexBytes(bytes));
+  World::Get().TheRecorder().Record("ddcci", "write", WithHexBytes(link, bytes));
   if (World::Get().TheFaults().Hit("ddcci.write")) return false;
   // A lone register byte only points the next read at the reply.
   if (bytes.size() < 3 || bytes[0] != kSource) return true;
@@ -78,7 +81,7 @@ void DdcMonitor::Answer(std::span<const std::uint8_t> frame) {
     if (auto text = texts_.find(code); text != texts_.end()) {
       std::vector<std::uint8_t> body{0x02, 0x00, code, 0x00, 0x00};
       body.insert(body.end(), text->second.begin(), text->second.end());
-      pending_ = Reply(std::move(body));
+      pending_ = Reply(body);
       return;
     }
     const auto feature = features_.find(code);
@@ -94,11 +97,11 @@ void DdcMonitor::Answer(std::span<const std::uint8_t> frame) {
     else texts_[code].assign(data.begin(), data.end());
   } else if (opcode == kCapabilities && frame.size() >= 4) {
     const std::size_t at = frame[2] * 256u + frame[3];
-    // The string ends with its zero byte.
-    const std::string text = capabilities_ + '\0';
     std::vector<std::uint8_t> body{kCapabilitiesReply, frame[2], frame[3]};
-    for (std::size_t i = at; i < text.size() && i < at + kChunk; ++i) body.push_back(static_cast<std::uint8_t>(text[i]));
-    pending_ = Reply(std::move(body));
+    // The string ends with its zero byte.
+    for (std::size_t i = at; i <= capabilities_.size() && i < at + kChunk; ++i)
+      body.push_back(i < capabilities_.size() ? static_cast<std::uint8_t>(capabilities_[i]) : 0);
+    pending_ = Reply(body);
   }
 }
 
@@ -118,7 +121,7 @@ int DdcMonitor::Read(const std::string& link, std::span<std::uint8_t> out) {
     }
   }
   std::copy_n(reply.begin(), sent, out.begin());
-  World::Get().TheRecorder().Record("ddcci", "read", link + HexBytes(out.first(sent)));
+  World::Get().TheRecorder().Record("ddcci", "read", WithHexBytes(link, out.first(sent)));
   return static_cast<int>(sent);
 }
 

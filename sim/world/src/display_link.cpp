@@ -17,8 +17,8 @@ std::string AddressText(const char* format, unsigned value) {
   return text;
 }
 
-void Record(const char* device, const char* call, const std::string& detail) {
-  World::Get().TheRecorder().Record(device, call, detail);
+void Record(const char* device, const char* call, std::string detail) {
+  World::Get().TheRecorder().Record(device, call, std::move(detail));
 }
 
 }  // namespace
@@ -128,14 +128,14 @@ void DisplayLink::RecordPieces(const char* call, std::uint8_t address7, std::spa
   const char* device = wire_ == Wire::DisplayPort ? "aux" : "ddc";
   const std::string head = name_ + AddressText(" 0x%02X", address7);
   if (wire_ == Wire::Ddc) {
-    Record(device, call, head + HexBytes(bytes));
+    Record(device, call, WithHexBytes(head, bytes));
     return;
   }
   std::size_t at = 0;
   do {
     const std::size_t n = std::min(kAuxPiece, bytes.size() - at);
     const bool mot = moreFollows || at + n < bytes.size();
-    Record(device, call, head + (mot ? " MOT" : "") + HexBytes(bytes.subspan(at, n)));
+    Record(device, call, WithHexBytes(mot ? head + " MOT" : head, bytes.subspan(at, n)));
     at += n;
   } while (at < bytes.size());
 }
@@ -176,14 +176,14 @@ int DisplayLink::Transfer(std::uint8_t address8, std::span<const std::uint8_t> w
 bool DisplayLink::NativeRead(std::uint32_t address, std::span<std::uint8_t> out) {
   if (wire_ != Wire::DisplayPort || out.empty() || out.size() > kAuxPiece) return false;
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = DpcdByte(address + static_cast<std::uint32_t>(i));
-  Record("aux", "native-read", name_ + AddressText(" 0x%05X", address) + HexBytes(out));
+  Record("aux", "native-read", WithHexBytes(name_ + AddressText(" 0x%05X", address), out));
   return true;
 }
 
 bool DisplayLink::NativeWrite(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (wire_ != Wire::DisplayPort || bytes.empty() || bytes.size() > kAuxPiece) return false;
   for (std::size_t i = 0; i < bytes.size(); ++i) dpcd_[address + static_cast<std::uint32_t>(i)] = bytes[i];
-  Record("aux", "native-write", name_ + AddressText(" 0x%05X", address) + HexBytes(bytes));
+  Record("aux", "native-write", WithHexBytes(name_ + AddressText(" 0x%05X", address), bytes));
   return true;
 }
 

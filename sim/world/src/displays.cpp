@@ -236,10 +236,17 @@ std::vector<Adapter> Displays::Adapters() const {
   return adapters_;
 }
 
+std::shared_ptr<const std::vector<Adapter>> Displays::Tree() const {
+  std::lock_guard lock(mutex_);
+  if (!tree_) tree_ = std::make_shared<const std::vector<Adapter>>(adapters_);
+  return tree_;
+}
+
 void Displays::Set(std::vector<Adapter> adapters) {
   AssignDefaults(adapters);
   std::lock_guard lock(mutex_);
   adapters_ = std::move(adapters);
+  tree_.reset();
 }
 
 void Output::Show(const DesktopMode& mode) {
@@ -258,6 +265,7 @@ void Output::Show(const DesktopMode& mode) {
 void Displays::Change(const std::function<void(std::vector<Adapter>&)>& change) {
   std::lock_guard lock(mutex_);
   change(adapters_);
+  tree_.reset();
   SaveSettings();
 }
 
@@ -275,6 +283,7 @@ void Displays::Load(const Node& section) {
   settingsFile_ = section.String("settings_file", "");
   installedColorProfiles_ = std::move(installed);
   LoadSettings();
+  tree_.reset();
 }
 
 std::vector<std::uint8_t> Displays::PanelLevels() const {
@@ -295,6 +304,7 @@ std::vector<std::string> Displays::InstalledColorProfiles() const {
 void Displays::Reset() {
   std::lock_guard lock(mutex_);
   adapters_.clear();
+  tree_.reset();
   installedColorProfiles_.clear();
   settingsFile_.clear();
 }

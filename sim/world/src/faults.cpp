@@ -10,7 +10,9 @@ void Faults::Add(FaultRule rule) {
 void Faults::Clear() {
   std::lock_guard lock(mutex_);
   rules_.clear();
-  calls_.clear();
+  // The points stay, counted from 0 again: the same points are hit after
+  // every reset.
+  for (auto& [point, calls] : calls_) calls = 0;
 }
 
 std::optional<std::string> Faults::Hit(std::string_view point) {

@@ -1,20 +1,22 @@
 #include "sim/recorder.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "sim/world.h"
 
 namespace sim {
 
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char digits[4];
+std::string HexBytes(std::span<const std::uint8_t> bytes) { return WithHexBytes({}, bytes); }
+
+std::string WithHexBytes(std::string text, std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  text.reserve(text.size() + 3 * bytes.size());
   for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, " %02X", b);
-    out += digits;
+    text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
   }
-  return out;
+  return text;
 }
 
 void Recorder::Record(std::string device, std::string call, std::string detail) {
@@ -28,8 +30,9 @@ void Recorder::Record(std::string device, std::string call, std::string detail) 
       if (!entry.detail.empty()) out << ' ' << entry.detail;
       out << '\n';
     }
-    calls_.push_back(entry);
     observer = observer_;
+    if (observer) calls_.push_back(entry);
+    else calls_.push_back(std::move(entry));
   }
   if (observer) (*observer)(entry);
 }

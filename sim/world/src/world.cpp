@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,10 @@ SectionRegistration::SectionRegistration(Section section) { Sections().push_back
 
 World& World::Get() {
   static World* const world = new World();  // lives as long as the process: modules use it while unloading
+  // Every device call comes here: once the machine is loaded, nothing else
+  // is looked at (a thread-local costs a call in a shared library).
+  static std::atomic<bool> ready{false};
+  if (ready.load(std::memory_order_acquire)) return *world;
   static std::once_flag loaded;
   // Loading the machine reaches the world again (the clock, the recorder);
   // those calls on the loading thread must not wait for the load itself.
@@ -64,6 +69,7 @@ World& World::Get() {
         std::fprintf(stderr, "simpc: %s\n", problem.c_str());
         std::exit(2);
       }
+      ready.store(true, std::memory_order_release);
     });
   }
   return *world;

@@ -76,6 +76,32 @@ TEST(Displays, LoadingAnotherMachineEmptiesThem) {
   EXPECT_TRUE(sim::Displays::Get().Adapters().empty());
 }
 
+// The tree the drivers share is taken anew after every kind of change, and
+// one taken before keeps what it showed.
+TEST(Displays, SharedTreeFollowsEveryChange) {
+  sim::Displays& displays = sim::Displays::Get();
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "A"}]}})"), "");
+  const auto loaded = displays.Tree();
+  ASSERT_EQ(loaded->size(), 1u);
+  EXPECT_EQ(loaded->front().description, "A");
+
+  displays.Change([](std::vector<sim::Adapter>& adapters) { adapters.front().description = "B"; });
+  const auto changed = displays.Tree();
+  EXPECT_EQ(changed->front().description, "B");
+  EXPECT_EQ(loaded->front().description, "A");
+
+  sim::Adapter set;
+  set.description = "C";
+  displays.Set({set});
+  EXPECT_EQ(displays.Tree()->front().description, "C");
+
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "D"}]}})"), "");
+  EXPECT_EQ(displays.Tree()->front().description, "D");
+  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
+  EXPECT_TRUE(displays.Tree()->empty());
+  EXPECT_EQ(changed->front().description, "B");
+}
+
 std::optional<std::uint8_t> PanelLevel() {
   return sim::Displays::Get().Adapters().at(0).outputs.at(0).monitors.at(0).panelBrightness;
 }

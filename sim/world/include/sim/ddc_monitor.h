@@ -65,6 +65,7 @@ class SIMPC_API DdcMonitor {
   const std::vector<std::uint8_t>& Edid() const { return edid_; }
   std::map<std::uint8_t, Feature>& Features() { return features_; }
   std::map<std::uint8_t, std::vector<std::uint8_t>>& Texts() { return texts_; }
+  std::string& Capabilities() { return capabilities_; }
 
  private:
   void Answer(std::span<const std::uint8_t> frame);

@@ -153,6 +153,9 @@ class SIMPC_API Displays {
   static Displays& Get();
 
   std::vector<Adapter> Adapters() const;
+  // The same tree, shared and never changed (a change makes a new one): for
+  // the drivers, which look the tree up on every call.
+  std::shared_ptr<const std::vector<Adapter>> Tree() const;
   // The levels of the panels whose brightness Windows controls, in tree order.
   std::vector<std::uint8_t> PanelLevels() const;
   // The colour profiles installed on the machine, by file name.
@@ -173,6 +176,7 @@ class SIMPC_API Displays {
   void SaveSettings() const;
   mutable std::mutex mutex_;
   std::vector<Adapter> adapters_;
+  mutable std::shared_ptr<const std::vector<Adapter>> tree_;  // null: not taken since the last change
   std::vector<std::string> installedColorProfiles_;
   std::string settingsFile_;  // host path; empty: settings last as long as the process
 };

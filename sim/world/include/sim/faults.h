@@ -4,11 +4,11 @@
 // "bad_reply", ... as each device documents).
 #pragma once
 
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/export.h"
@@ -34,7 +34,12 @@ class SIMPC_API Faults {
  private:
   mutable std::mutex mutex_;
   std::vector<FaultRule> rules_;
-  std::map<std::string, int, std::less<>> calls_;
+  // Looked up by every device call: hashed, and by the caller's text as it is.
+  struct PointHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view point) const { return std::hash<std::string_view>{}(point); }
+  };
+  std::unordered_map<std::string, int, PointHash, std::equal_to<>> calls_;
 };
 
 }  // namespace sim

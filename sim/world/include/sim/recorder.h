@@ -45,5 +45,7 @@ class SIMPC_API Recorder {
 
 // Bytes as the devices write them in a call's detail: " 4B 56 4E".
 SIMPC_API std::string HexBytes(std::span<const std::uint8_t> bytes);
+// The detail `text` followed by the bytes so, in one string.
+SIMPC_API std::string WithHexBytes(std::string text, std::span<const std::uint8_t> bytes);
 
 }  // namespace sim
