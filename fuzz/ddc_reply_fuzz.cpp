@@ -3,10 +3,12 @@
 //   share at each path's read size: the text reply, the capabilities chunk
 //   and the value;
 // - as what a simulated monitor holds and how its replies are spoiled (byte
-//   0: the read fault, and with bit 3 a reply count the Control Library
-//   reports; byte 1: that count and the length of a short reply; bytes 2 and
-//   3: the value; the rest: the text of feature 0xF0 and, in printable
-//   bytes, the capabilities string), read through each path's requests.
+//   0: the read fault, with bit 3 a reply count the Control Library
+//   reports, and in its top two bits the path that reads; byte 1: that count
+//   and the length of a short reply; bytes 2 and 3: the value; the rest: the
+//   text of feature 0xF0 and, in printable bytes, the capabilities string),
+//   read through one path's requests, so that an input costs one path's
+//   reads and not three.
 // Nothing is read past the bytes a reply has, a text is hex of at most what
 // the path's read holds, and an unspoiled reply gives back what the monitor
 // holds.
@@ -14,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,7 +145,8 @@ void ReadThroughThePaths(std::span<const std::uint8_t> input) {
   }
   const bool whole = kReadFaults[fault % 7] == nullptr;
 
-  for (const Path& path : kPaths) {
+  {
+    const Path& path = kPaths[(fault >> 6) % std::size(kPaths)];
     auto request = [&](MonitorRequestType type, std::uint32_t code) {
       MonitorApi r;
       r.adapterName = path.adapterName;
