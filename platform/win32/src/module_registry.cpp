@@ -11,13 +11,15 @@ namespace winapi {
 
 namespace {
 
-// Fixed for the life of the process, and asked for on every module look-up.
+// Fixed for the life of the process, and asked for on every module look-up:
+// also by a load on a thread still at work while the process exits, so the
+// exit never destroys it.
 const std::string& ProgramPath() {
-  static const std::string path = [] {
+  static const std::string& path = *new std::string([] {
     std::vector<char> buf(4096);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
-  }();
+  }());
   return path;
 }
 
