@@ -145,34 +145,32 @@ void ReadThroughThePaths(std::span<const std::uint8_t> input) {
   }
   const bool whole = kReadFaults[fault % 7] == nullptr;
 
-  {
-    const Path& path = kPaths[(fault >> 6) % std::size(kPaths)];
-    auto request = [&](MonitorRequestType type, std::uint32_t code) {
-      MonitorApi r;
-      r.adapterName = path.adapterName;
-      r.gpuType = path.gpu;
-      r.requestType = type;
-      r.vcpCode = code;
-      r.SendRequest();
-      return r;
-    };
-    const MonitorApi get = request(RequestGetVcp, 0x10);
-    FUZZ_CHECK(get.vcpValue >= -1 && get.vcpValue <= 0xFFFF);
-    if (whole) FUZZ_CHECK(get.vcpValue == value);
+  const Path& path = kPaths[(fault >> 6) % std::size(kPaths)];
+  auto request = [&](MonitorRequestType type, std::uint32_t code) {
+    MonitorApi r;
+    r.adapterName = path.adapterName;
+    r.gpuType = path.gpu;
+    r.requestType = type;
+    r.vcpCode = code;
+    r.SendRequest();
+    return r;
+  };
+  const MonitorApi get = request(RequestGetVcp, 0x10);
+  FUZZ_CHECK(get.vcpValue >= -1 && get.vcpValue <= 0xFFFF);
+  if (whole) FUZZ_CHECK(get.vcpValue == value);
 
-    const MonitorApi textRead = request(RequestGetVcpString, 0xF0);
-    const int hexBytes = HexBytes(textRead.vcpText);
-    FUZZ_CHECK(hexBytes >= 0 && static_cast<std::size_t>(hexBytes) <= path.textReply - kVcpTextStart);
-    if (whole && !text.empty() && text.size() <= 121)  // what every path's read holds
-      FUZZ_CHECK(textRead.vcpText == BytesToHex(text.data(), text.size()));
+  const MonitorApi textRead = request(RequestGetVcpString, 0xF0);
+  const int hexBytes = HexBytes(textRead.vcpText);
+  FUZZ_CHECK(hexBytes >= 0 && static_cast<std::size_t>(hexBytes) <= path.textReply - kVcpTextStart);
+  if (whole && !text.empty() && text.size() <= 121)  // what every path's read holds
+    FUZZ_CHECK(textRead.vcpText == BytesToHex(text.data(), text.size()));
 
-    const MonitorApi ability = request(RequestCapabilities, 0xFFFFFFFF);
-    FUZZ_CHECK(ability.capabilities.size() <= kCapabilitiesPages * 8 * kCapabilitiesChunk);
-    // A string whose zero ends a full chunk is followed by the next chunk's
-    // bytes up to their zero.
-    if (whole && !ability.capabilities.empty())
-      FUZZ_CHECK(ability.capabilities.starts_with(std::string_view(capabilities.c_str(), capabilities.size() + 1)));
-  }
+  const MonitorApi ability = request(RequestCapabilities, 0xFFFFFFFF);
+  FUZZ_CHECK(ability.capabilities.size() <= kCapabilitiesPages * 8 * kCapabilitiesChunk);
+  // A string whose zero ends a full chunk is followed by the next chunk's
+  // bytes up to their zero.
+  if (whole && !ability.capabilities.empty())
+    FUZZ_CHECK(ability.capabilities.starts_with(std::string_view(capabilities.c_str(), capabilities.size() + 1)));
 }
 
 }  // namespace
