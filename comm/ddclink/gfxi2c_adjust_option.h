@@ -1,4 +1,4 @@
-// DdcLink's option dialog (resource 3000), shown by AdjustOption.
+// DdcLink's option dialog (template 3000), shown by AdjustOption.
 #pragma once
 
 #include "comm/option_dialog.h"

@@ -1,4 +1,4 @@
-// DpcdLink's option dialog (resource 3000), shown by AdjustOption.
+// DpcdLink's option dialog (template 3000), shown by AdjustOption.
 #pragma once
 
 #include "comm/option_dialog.h"

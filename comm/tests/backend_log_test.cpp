@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -22,6 +23,7 @@ namespace {
 
 using nlohmann::json;
 using Action = std::function<void(test::Plugin&)>;
+using test::WithFaults;
 
 constexpr const wchar_t* kDpcd = L"DpcdLink.dll";
 constexpr const wchar_t* kDdc = L"DdcLink.dll";
@@ -35,11 +37,6 @@ std::string Intel(std::vector<json> displays = {test::ScalerDisplay("KVN Q27")})
 std::string TwoIntel() { return Intel({test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")}); }
 std::string Nvidia(std::vector<json> displays = {test::ScalerDisplay("KVN Q27")}) {
   return test::Machine({test::NvidiaAdapter(std::move(displays))});
-}
-std::string WithFaults(const std::string& machine, json faults) {
-  json description = json::parse(machine);
-  description["faults"] = std::move(faults);
-  return description.dump();
 }
 std::string WithoutIntelLibraries() {
   json description = json::parse(Intel());
@@ -96,6 +93,11 @@ void WordWrite(test::Plugin& plugin) {
   BYTE data[2] = {0x51, 0x8A};
   plugin.I2CWordWrite(0x94, 0x1234, 2, data);
 }
+// Detection that finds one candidate and takes it.
+void DetectOneCandidate(test::Plugin& plugin) {
+  EXPECT_EQ(plugin.InitialDev(), COMM_OK);
+  EXPECT_EQ(plugin.GetDeviceCount(), 1);
+}
 void NativeTransfers(test::Plugin& plugin) {
   BYTE data[3] = {};
   plugin.NativeRead(0x400, 3, data);
@@ -109,7 +111,7 @@ struct LogCase {
   std::string settings;
   Action action;
   std::string line;  // the message as the plug-in words it
-  bool absent = false;  // the scenario must not write it
+  bool absent = false;  // the scenario must write no message that starts with it
 };
 
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
@@ -143,6 +145,9 @@ const LogCase kCases[] = {
     {"IgclLibraryMissing", kDpcd, WithoutIntelLibraries(), "", Detect, "LoadLibraryW Fail Result:1114"},
     {"IgclListingWithoutLibrary", kDdc, WithoutIntelLibraries(), "", Detect,
      "GetDisplayInfo result:0x40000026 m_ulDisplayIdCount 0 \n"},
+    {"IgclListingAfterFailedDisplayProperties", kDpcd,
+     WithFaults(Intel(), {{{"at", "igcl.ctlGetDisplayProperties"}}}), "", Detect,
+     "GetDisplayInfo result:0x40000000 m_ulDisplayIdCount 0 \n"},
     {"IgclDpcdLinkOutput", kDpcd, Intel(), "", Detect, "nDisplayIds: 0, Connect Type:1, ProtocolConverterType: 0"},
     {"IgclDpcdLinkType", kDpcd, Intel(), "", Detect, "is DP"},
     {"IgclNotOnBoard", kDpcd, Intel(), "[DpcdLink]\nAUX_CheckOnBoardDevice=1\n", Detect,
@@ -234,8 +239,8 @@ const LogCase kCases[] = {
     {"NvidiaCandidateCount", kDpcd, Nvidia(), "", Detect, "Detect dispaly count:0, 1!"},
     {"NvidiaChoice", kDpcd, Nvidia(), "", Detect, "Select HGPU:0x100 m_unoutputID= 4097 m_hDisplay = 0x8001"},
     // NVIDIA, DdcLink: its search adds a candidate without a line, and the connector lines of OnlyDetectHDMI.
-    {"NvidiaDdcLinkCandidateUnlogged", kDdc, Nvidia(), "", Detect,
-     "Add g_listNvidiaAttachedDevices, Info:Device Name:\\\\.\\DISPLAY1, Output ID:1", /*absent=*/true},
+    {"NvidiaDdcLinkCandidateUnlogged", kDdc, Nvidia(), "", DetectOneCandidate, "Add g_listNvidiaAttachedDevices",
+     /*absent=*/true},
     {"NvidiaHdmiTargets", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
      "Nv Only Detect HDMI Connector Type, Target Connector Type:97 and 99"},
     {"NvidiaConnector", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect,
@@ -262,7 +267,9 @@ TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
     c.action(plugin);
   }
   const auto messages = test::LogMessages(log_);
-  const bool written = std::find(messages.begin(), messages.end(), AsLogged(c.line)) != messages.end();
+  const bool written =
+      c.absent ? std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.starts_with(c.line); })
+               : std::find(messages.begin(), messages.end(), AsLogged(c.line)) != messages.end();
   EXPECT_EQ(written, !c.absent) << (c.absent ? "a" : "no") << " line \"" << c.line << "\" among\n"
                                 << ::testing::PrintToString(messages);
 }

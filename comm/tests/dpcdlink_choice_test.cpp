@@ -119,6 +119,53 @@ TEST_F(DpcdLinkChoice, AGraphicsTypeWithoutAListShowsNoLine) {
   EXPECT_EQ(dialog.m_nSelectedIndex, 0);
 }
 
+// A remembered choice on two Intel adapters, of two models or identical
+// cards, whose outputs on the Control Library may give one information text.
+class DpcdLinkIntelChoice : public DpcdLinkChoice, public ::testing::WithParamInterface<bool> {
+ protected:
+  void Remember(int secondIndex, const std::string& info) {
+    test::LoadMachine(test::TwoIntelAdapters(GetParam(), secondIndex));
+    settings_.Write("[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_MutiKVMonitorSelect=1\n"
+                    "AUX_SelectDeviceInfo=" + info + "\n");
+  }
+  // The output that a one-byte write reaches; "none" when it fails.
+  static std::string ReachedOutput() {
+    test::ForgetRecorded();
+    if (I2CWriteByte(0x94, 0, 0) != COMM_OK) return "none";
+    const auto calls = test::Recorded("igcl", "ctlAUXAccess");
+    return calls.empty() ? "none" : calls.back().substr(0, calls.back().find(" size"));
+  }
+};
+
+// The text names both outputs: the user is asked each time, and each pick reaches its own monitor.
+TEST_P(DpcdLinkIntelChoice, ARememberedTextThatNamesBothOutputsAsksTheUser) {
+  const std::string info = test::IntelOutputInfo(0, 1);
+  Remember(0, info);
+  host_.scripts = {Pick(1, IDOK), Pick(0, IDOK)};
+  ASSERT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(ReachedOutput(), "output 0x2001");
+  EXPECT_EQ(settings_.Section("DpcdLink")["AUX_SelectDeviceInfo"], info);
+  ReleaseDev();
+  ASSERT_EQ(InitialDev(), COMM_OK);
+  EXPECT_EQ(ReachedOutput(), "output 0x1001");
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[1].lines, std::vector<std::wstring>(2, std::wstring(info.begin(), info.end())));
+}
+
+TEST_P(DpcdLinkIntelChoice, ARememberedTextTakesTheOneOutputItNamesUnasked) {
+  const std::pair<std::string, std::string> remembered[] = {{test::IntelOutputInfo(0, 1), "output 0x1001"},
+                                                            {test::IntelOutputInfo(1, 1), "output 0x2002"}};
+  for (const auto& [info, output] : remembered) {
+    Remember(1, info);
+    ASSERT_EQ(InitialDev(), COMM_OK) << info;
+    EXPECT_EQ(ReachedOutput(), output) << info;
+  }
+  EXPECT_TRUE(host_.templates.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Intel, DpcdLinkIntelChoice, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "IdenticalCards" : "TwoModels"); });
+
 TEST(LogTime, IsTheLocalTimeInBracketsWithABlank) {
   const SYSTEMTIME time{2024, 5, 3, 1, 9, 5, 3, 0};
   EXPECT_EQ(std::wstring(FormatLogTime(time)), L"[2024-05-01, 09:05:03] ");

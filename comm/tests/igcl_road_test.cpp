@@ -274,4 +274,147 @@ TEST_F(IgclRoad, IntelComesBeforeNvidiaInAutomaticDetection) {
   EXPECT_EQ(settings_.Section("DdcLink")["GFX_GraphicsType"], "1");
 }
 
+// The output listing under the Control Library's answers: which outputs it
+// keeps (DdcLink probes every kept one, so they are its candidates) and the
+// output that detection then takes.
+struct OutputListing {
+  const char* name;
+  std::vector<json> adapters;
+  json faults;
+  std::string settings;  // beyond DdcLink on the Control Library alone
+  Strings listed;        // the detected-device texts, in order
+  std::string reached;   // the output the first transfer after detection goes to; "" when none is found
+};
+
+void PrintTo(const OutputListing& c, std::ostream* out) { *out << c.name; }
+
+// DVI and MIPI outputs first, then DisplayPort, HDMI and CRT.
+json OutputOfEveryType() {
+  return test::IntelAdapter({test::On("dvi-d", test::ScalerDisplay("KVN Dvi")),
+                             test::On("mipi-dsi", test::ScalerDisplay("KVN Mipi")), test::ScalerDisplay("KVN Dp"),
+                             test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi")),
+                             test::On("vga", test::ScalerDisplay("KVN Crt"))});
+}
+json OneDisplayPort(const char* name) { return test::IntelAdapter({test::ScalerDisplay(name)}); }
+json OneHdmi(const char* name) { return test::IntelAdapter({test::On("hdmi-a", test::ScalerDisplay(name))}); }
+
+const OutputListing kOutputListings[] = {
+    {"DisplayPortHdmiAndCrtAreKeptDviAndMipiSkipped", {OutputOfEveryType()}, json::array(), "",
+     {test::IntelOutputInfo(2, 1), test::IntelOutputInfo(3, 2), test::IntelOutputInfo(4, 5)}, "output 0x1003"},
+    {"FirstAttachableModeTakesTheFirstKeptOutputUnprobedAndUnlisted", {OutputOfEveryType()}, json::array(),
+     "GFX_MultiMonitorSel=0\n", {}, "output 0x1003"},
+    // The second adapter's properties fail: the adapter loop ends, the first adapter's output stays.
+    {"FailedDevicePropertiesEndTheAdapterLoop", {OneDisplayPort("KVN First"), OneHdmi("KVN Second")},
+     {{{"at", "igcl.ctlGetDeviceProperties"}, {"after", 1}}}, "", {test::IntelOutputInfo(0, 1)}, "output 0x1001"},
+    // The second adapter's outputs cannot be filled in: no third adapter is asked.
+    {"FailedOutputListingEndsTheEnumeration",
+     {OneDisplayPort("KVN First"), OneHdmi("KVN Second"), test::IntelAdapter({test::On("vga", test::ScalerDisplay("KVN Third"))})},
+     {{{"at", "igcl.ctlEnumerateDisplayOutputs"}, {"after", 3}, {"times", 1}}}, "", {test::IntelOutputInfo(0, 1)},
+     "output 0x1001"},
+    {"AnAdapterWithoutOutputsWhoseCountFailsHidesNoLaterAdapter",
+     {test::IntelAdapter({}), OneDisplayPort("KVN Second")},
+     {{{"at", "igcl.ctlEnumerateDisplayOutputs"}, {"times", 1}}}, "", {test::IntelOutputInfo(0, 1)}, "output 0x2001"},
+    {"FailedDisplayPropertiesSkipThatOutput",
+     {test::IntelAdapter({test::ScalerDisplay("KVN First"), test::ScalerDisplay("KVN Second")})},
+     {{{"at", "igcl.ctlGetDisplayProperties"}, {"times", 1}}}, "", {test::IntelOutputInfo(1, 1)}, "output 0x1002"},
+    {"NothingListedNothingFound", {OneDisplayPort("KVN First")},
+     {{{"at", "igcl.ctlGetDeviceProperties"}}}, "", {}, ""},
+};
+
+class IgclOutputListing : public test::BothPlugins, public ::testing::WithParamInterface<OutputListing> {
+ protected:
+  // The machine loaded afresh (its faults count from here) and the settings.
+  void Load() {
+    const OutputListing& c = GetParam();
+    Use(test::WithFaults(test::Machine(c.adapters), c.faults),
+        "[DdcLink]\nGFX_AutoDetectIntelSDK=0\nGFX_IntelSDKType=2\n" + c.settings);
+  }
+  Strings DetectedTexts() {
+    auto section = settings_.Section("DdcLink");
+    Strings texts;
+    for (std::size_t i = 0; section.contains("GFX_DetectedDeviceInfo_" + std::to_string(i)); ++i)
+      texts.push_back(section["GFX_DetectedDeviceInfo_" + std::to_string(i)]);
+    return texts;
+  }
+};
+
+TEST_P(IgclOutputListing, KeepsTheseOutputsAndDetectionTakesTheFirst) {
+  const OutputListing& c = GetParam();
+  Load();
+  EXPECT_EQ(ddc_.GetDeviceCount(), static_cast<int>(c.listed.size()));
+  EXPECT_EQ(DetectedTexts(), c.listed);
+
+  Load();
+  const DWORD detected = ddc_.InitialDev();
+  // Seven probes for each kept output, none where the first is taken at once.
+  EXPECT_EQ(test::Recorded("igcl", "ctlI2CAccess").size(), 7 * c.listed.size());
+  if (c.reached.empty()) {
+    EXPECT_EQ(detected, ERR_GFX_NO_GRAPHICS);
+    return;
+  }
+  ASSERT_EQ(detected, COMM_OK);
+  test::ForgetRecorded();
+  ASSERT_EQ(ddc_.I2CWriteByte(0x94, 0x10, 0), COMM_OK);
+  const auto writes = test::Recorded("igcl", "ctlI2CAccess");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_TRUE(writes[0].starts_with(c.reached + " ")) << writes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(DdcLink, IgclOutputListing, ::testing::ValuesIn(kOutputListings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A plug-in with its target choice on the Control Library alone, before the
+// target text.
+struct TextChoice {
+  test::Plugin& plugin;
+  std::string section;
+  DWORD noGraphics;
+};
+
+// Two Intel adapters, of two models or identical cards, each driving a
+// scaler: on the first output of both, the two outputs give one information
+// text, which names their index on the adapter, not the adapter.
+
+class IgclTwoAdapters : public test::BothPlugins, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::string Machine(int secondIndex) { return test::TwoIntelAdapters(GetParam(), secondIndex); }
+  std::vector<TextChoice> Plugins() {
+    return {{dpcd_, "[DpcdLink]\nAUX_bAutoDetectIntelSDK=0\nAUX_IntelSDKType=2\nAUX_MutiKVMonitorSelect=2\n"
+                    "AUX_TargetDeviceInfo=",
+             ERR_AUX_NO_GRAPHICS},
+            {ddc_, "[DdcLink]\nGFX_AutoDetectIntelSDK=0\nGFX_IntelSDKType=2\nGFX_MultiKVMonitorSel=2\n"
+                   "GFX_TargetDeviceInfo=",
+             ERR_GFX_NO_GRAPHICS}};
+  }
+  // The output that a one-byte write reaches; "none" when it fails.
+  static std::string Reached(test::Plugin& plugin) {
+    test::ForgetRecorded();
+    if (plugin.I2CWriteByte(0x94, 0x10, 0) != COMM_OK) return "none";
+    const auto calls = test::Recorded("igcl");
+    return calls.empty() ? "none" : calls.back().substr(0, calls.back().find(" size"));
+  }
+};
+
+TEST_P(IgclTwoAdapters, ATargetTextThatNamesBothOutputsTakesNeither) {
+  for (auto& c : Plugins()) {
+    Use(Machine(0), c.section + test::IntelOutputInfo(0, 1) + "\n");
+    EXPECT_EQ(c.plugin.InitialDev(), c.noGraphics);
+    EXPECT_EQ(Reached(c.plugin), "none");
+  }
+}
+
+TEST_P(IgclTwoAdapters, ATargetTextTakesTheOneOutputItNames) {
+  const std::pair<std::string, std::string> targets[] = {{test::IntelOutputInfo(0, 1), "output 0x1001"},
+                                                         {test::IntelOutputInfo(1, 1), "output 0x2002"}};
+  for (auto& c : Plugins())
+    for (const auto& [text, output] : targets) {
+      Use(Machine(1), c.section + text + "\n");
+      ASSERT_EQ(c.plugin.InitialDev(), COMM_OK) << text;
+      EXPECT_EQ(Reached(c.plugin), output) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Intel, IgclTwoAdapters, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "IdenticalCards" : "TwoModels"); });
+
 }  // namespace

@@ -8,10 +8,18 @@
 
 namespace {
 
+// The one candidate whose information text is `info`; -1 when none is, or
+// when several are: the Control Library's texts name an output's index within
+// its adapter, not the adapter, so two adapters can give equal texts, and a
+// text that names several devices names none of them.
 int FindDeviceInfo(const IGraphicsBackend& backend, const CString& info) {
-  for (int i = 0; i < backend.CandidateCount(); ++i)
-    if (SameDeviceInfo(backend.CandidateInfo(i), info)) return i;
-  return -1;
+  int found = -1;
+  for (int i = 0; i < backend.CandidateCount(); ++i) {
+    if (!SameDeviceInfo(backend.CandidateInfo(i), info)) continue;
+    if (found >= 0) return -1;
+    found = i;
+  }
+  return found;
 }
 
 void WriteSelectDeviceInfo() { WriteTextSetting(PluginKey(L"SelectDeviceInfo"), g_CommOption.SelectDeviceInfo); }

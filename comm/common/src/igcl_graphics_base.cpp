@@ -149,7 +149,10 @@ ctl_result_t CIntelIgclGraphicsBase::EnumerateIgclOutputs() {
         result = Call<ctlEnumerateDisplayOutputs_fn>("ctlEnumerateDisplayOutputs", adapters[a], &outputCount,
                                                      static_cast<ctl_display_output_handle_t*>(nullptr));
         DebugLog(L"ctlEnumerateDisplayOutputs Get display_count: %d\n", outputCount);
-        if (result == CTL_RESULT_SUCCESS && outputCount == 0) continue;
+        // The count comes first: an adapter without outputs goes on with the
+        // next one even when the call that counted them failed, so it hides
+        // no later adapter's monitors; its code stays the last result.
+        if (outputCount == 0) continue;
         std::vector<ctl_display_output_handle_t> outputs;
         if (result == CTL_RESULT_SUCCESS) {
           if (!Allocate(outputs, outputCount)) return CTL_RESULT_ERROR_OUT_OF_HOST_MEMORY;
@@ -166,9 +169,9 @@ ctl_result_t CIntelIgclGraphicsBase::EnumerateIgclOutputs() {
           if (!outputs[j]) continue;
           ctl_display_properties_t display{};
           display.Size = sizeof display;
-          const ctl_result_t got = Call<ctlGetDisplayProperties_fn>("ctlGetDisplayProperties", outputs[j], &display);
-          if (got != CTL_RESULT_SUCCESS) {
-            DebugLog(L"ctlGetDisplayOutputProperties returned failure code: 0x%X\n", got);
+          result = Call<ctlGetDisplayProperties_fn>("ctlGetDisplayProperties", outputs[j], &display);
+          if (result != CTL_RESULT_SUCCESS) {
+            DebugLog(L"ctlGetDisplayOutputProperties returned failure code: 0x%X\n", result);
             continue;
           }
           const int index = static_cast<int>(j);

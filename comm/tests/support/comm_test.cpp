@@ -87,6 +87,27 @@ nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays) {
   return AdapterWithOutputs("Intel(R) UHD Graphics 770", std::move(displays));
 }
 
+std::string TwoIntelAdapters(bool identicalCards, int secondIndex) {
+  nlohmann::json first = IntelAdapter({ScalerDisplay("KVN First")});
+  first["device_id"] = "PCI\\VEN_8086&DEV_4680";
+  nlohmann::json second = IntelAdapter({ScalerDisplay("KVN Second")});
+  if (!identicalCards) {
+    second["description"] = "Intel(R) Arc(TM) A380 Graphics";
+    second["device_id"] = "PCI\\VEN_8086&DEV_56A5";
+  } else {
+    second["device_id"] = first["device_id"];
+  }
+  auto& outputs = second["outputs"];
+  const auto empty = nlohmann::json::object({{"monitors", nlohmann::json::array()}});
+  for (int i = 0; i < secondIndex; ++i) outputs.insert(outputs.begin(), empty);
+  return Machine({first, second});
+}
+
+std::string IntelOutputInfo(int index, int type) {
+  return "Dislay Index :" + std::to_string(index) + ", ProtocolConverterType:0, Type:" + std::to_string(type) +
+         ",AttachedDisplayMuxType:0, ProtocolConverterOutput:0 DisplayConfigFlags:3";
+}
+
 nlohmann::json On(const std::string& connector, nlohmann::json display) {
   display["connector"] = connector;
   return display;
@@ -94,6 +115,12 @@ nlohmann::json On(const std::string& connector, nlohmann::json display) {
 
 std::string Machine(std::vector<nlohmann::json> adapters) {
   return nlohmann::json{{"displays", {{"adapters", adapters}}}}.dump();
+}
+
+std::string WithFaults(const std::string& machine, nlohmann::json faults) {
+  nlohmann::json description = nlohmann::json::parse(machine);
+  description["faults"] = std::move(faults);
+  return description.dump();
 }
 
 std::string MachineWithoutAmd() { return "{}"; }

@@ -34,10 +34,19 @@ nlohmann::json AmdAdapter(int index, std::vector<nlohmann::json> displays);
 // An NVIDIA or Intel adapter with one output for each of these displays.
 nlohmann::json NvidiaAdapter(std::vector<nlohmann::json> displays);
 nlohmann::json IntelAdapter(std::vector<nlohmann::json> displays);
+// Two Intel adapters with a scaler each, "KVN First" on the first output of
+// the first and "KVN Second" on output `secondIndex` of the second (the
+// outputs before it without a monitor): two cards of one model, or of two.
+std::string TwoIntelAdapters(bool identicalCards, int secondIndex = 0);
+// The Control Library's information text of an attached output: its index
+// on its adapter and its type (1 DisplayPort, 2 HDMI, 5 CRT).
+std::string IntelOutputInfo(int index, int type);
 // The display on another connector ("hdmi-a": DDC lines only).
 nlohmann::json On(const std::string& connector, nlohmann::json display);
 // A machine with these adapters (each kind's driver installs all its files).
 std::string Machine(std::vector<nlohmann::json> adapters);
+// The machine with these fault rules (docs/sim.md, faults).
+std::string WithFaults(const std::string& machine, nlohmann::json faults);
 // A machine without an AMD driver.
 std::string MachineWithoutAmd();
 void LoadMachine(const std::string& description);

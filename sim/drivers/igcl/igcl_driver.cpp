@@ -6,7 +6,7 @@
 // Handles are plain numbers: the API handle 0xA000, adapter j 0x1000 *
 // (j + 1), its output k that plus k + 1. An output's display-configuration
 // flags: active while it is on the desktop, attached while its monitor is;
-// its type follows its monitor's connector (DisplayPort, HDMI, DVI, CRT).
+// its type follows its monitor's connector (DisplayPort, HDMI, DVI, MIPI, CRT).
 // An adapter is a graphics device with the PCI vendor id of its `pci`, its
 // description as name and its LUID (8 bytes) as device id.
 //
@@ -114,6 +114,7 @@ std::uint32_t OutputTypeOf(int connector) {
     case 3: return 3;  // DVI
     case 10:
     case 11: return 2;  // HDMI
+    case 19: return 4;  // MIPI
     default: return 1;  // DisplayPort
   }
 }

@@ -33,10 +33,11 @@ VideoSignal LoadSignal(const Node& node) {
   return signal;
 }
 
-// The display connector types as the AMD Display Library numbers them.
+// The display connector types as the AMD Display Library numbers them; a
+// MIPI DSI panel, which that library does not know, takes the next number.
 constexpr std::pair<std::string_view, int> kConnectors[] = {
-    {"unknown", 0}, {"vga", 1},          {"dvi-d", 2}, {"dvi-i", 3}, {"hdmi-a", 10},
-    {"hdmi-b", 11}, {"displayport", 15}, {"edp", 16},  {"usb-c", 18},
+    {"unknown", 0}, {"vga", 1},          {"dvi-d", 2}, {"dvi-i", 3},  {"hdmi-a", 10},
+    {"hdmi-b", 11}, {"displayport", 15}, {"edp", 16},  {"usb-c", 18}, {"mipi-dsi", 19},
 };
 
 int Connector(const Node& node) {
@@ -45,7 +46,8 @@ int Connector(const Node& node) {
   const std::string name = node.String("connector");
   for (const auto& [known, value] : kConnectors)
     if (known == name) return value;
-  node.Fail("connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, or a number");
+  node.Fail("connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a "
+            "number");
 }
 
 bool CarriesAux(int connector) { return connector == 15 || connector == 16 || connector == 18; }

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Bad{"UnknownConnector", R"({"device_id": "A", "connector": "scart"})",
             "m.json: displays.adapters[0].outputs[0].monitors[0]: connector: one of unknown, vga, dvi-d, dvi-i, "
-            "hdmi-a, hdmi-b, displayport, edp, usb-c, or a number"},
+            "hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a number"},
         Bad{"ShortOui", R"({"device_id": "A", "sink_oui": "4B 56"})",
             "m.json: displays.adapters[0].outputs[0].monitors[0]: sink_oui: an OUI is three bytes"},
         Bad{"OddSlaveAddress", R"({"device_id": "A", "i2c": [{"address": "0x95"}]})",

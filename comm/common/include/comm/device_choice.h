@@ -1,7 +1,8 @@
 // Picking one candidate of a backend's list: the choice rules, DdcLink's
 // simple choice, the choice by index, and recording a choice in the
 // settings. Information texts compare without regard to the case of ASCII
-// letters.
+// letters; a remembered or target text that matches several candidates
+// takes none of them, as one that matches none.
 #pragma once
 
 #include <afx.h>

@@ -1,4 +1,4 @@
-// The multi-device selection dialog (resource 3001): one line per candidate
+// The multi-device selection dialog (template 3001): one line per candidate
 // of the list of a graphics type (and, for Intel, an SDK), the first
 // selected; after DoModal the caller reads the selected index, which only a
 // selection change moves.

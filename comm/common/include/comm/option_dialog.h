@@ -1,4 +1,4 @@
-// What both plug-ins' option dialogs (resource 3000) share. A dialog works on
+// What both plug-ins' option dialogs (template 3000) share. A dialog works on
 // the option record at once: it loads the settings file when it opens, each
 // control stores its setting as the user changes it, and OK (the button, or
 // Enter) saves the whole record to the settings file and closes. Closed any
