@@ -1,13 +1,14 @@
 // Intel's Graphics Control Library, simulated: the device adapters are the
 // Intel adapters of the display tree, in the order their igcl index gives
 // (by default the tree's), the display outputs of each are its outputs in
-// order. I2C transfers and panel-descriptor reads reach the
-// monitor an output drives (sim/ddc_monitor.h).
+// order. I2C transfers and panel-descriptor reads reach the monitor an
+// output drives (sim/ddc_monitor.h).
 //
 // Handles are plain numbers: the API handle 0xA000, the library's adapter j
-// 0x1000 * (j + 1), its output k that plus k + 1. An output's display-configuration
-// flags: active while it is on the desktop, attached while its monitor is;
-// its type follows its monitor's connector (DisplayPort, HDMI, DVI, CRT).
+// 0x1000 * (j + 1), its output k that plus k + 1. An output's
+// display-configuration flags: active while it is on the desktop, attached
+// while its monitor is; its type follows its monitor's connector
+// (DisplayPort, HDMI, DVI, CRT).
 // An adapter is a graphics device with the PCI vendor id of its `pci`, its
 // description as name and its LUID (8 bytes) as device id.
 //
