@@ -4,7 +4,8 @@
 //   and the value;
 // - as what a simulated monitor holds and how its replies are spoiled (byte
 //   0: the read fault, with bit 3 a reply count the Control Library
-//   reports, and in its top two bits the path that reads; byte 1: that count
+//   reports, with bit 4 an Intel request that names its adapter by LUID,
+//   and in its top two bits the path that reads; byte 1: that count
 //   and the length of a short reply; bytes 2 and 3: the value; the rest: the
 //   text of feature 0xF0 and, in printable bytes, the capabilities string),
 //   read through one path's requests, so that an input costs one path's
@@ -107,6 +108,17 @@ std::vector<sim::DdcMonitor*> Monitors() {
   return monitors;
 }
 
+// The LUID of the machine's Intel adapter, as the display configuration
+// gives it.
+LUID IntelLuid() {
+  static const LUID luid = [] {
+    for (const auto& adapter : *sim::Displays::Get().Tree())
+      if (adapter.gpu == "intel") return LUID{adapter.luid.low, adapter.luid.high};
+    return LUID{};
+  }();
+  return luid;
+}
+
 // Back to the machine as it was loaded: the monitors hold nothing and have
 // no reply pending, no fault is set, nothing is recorded and the clock
 // stands at 0. Done after each input, so that an input frees all it took
@@ -146,10 +158,12 @@ void ReadThroughThePaths(std::span<const std::uint8_t> input) {
   const bool whole = kReadFaults[fault % 7] == nullptr;
 
   const Path& path = kPaths[(fault >> 6) % std::size(kPaths)];
+  const bool byLuid = (fault & 0x10) != 0;
   auto request = [&](MonitorRequestType type, std::uint32_t code) {
     MonitorApi r;
     r.adapterName = path.adapterName;
     r.gpuType = path.gpu;
+    if (byLuid) r.adapterLuid = IntelLuid();
     r.requestType = type;
     r.vcpCode = code;
     r.SendRequest();

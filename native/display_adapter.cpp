@@ -1,21 +1,30 @@
 #include "display_adapter.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "display_paths.h"
 #include "field_text.h"
 
 namespace {
 
-// The adapter of every GDI source that some path names, by the source's name.
+// The sources of the display configuration: the adapter of every source that
+// some path names, by the source's GDI name, and the adapters with a source
+// whose name could not be read.
+struct Sources {
+  std::map<std::wstring, LUID> named;
+  std::vector<LUID> withUnnamed;
+};
+
 // Every path, inactive ones too, since an output off the desktop still counts
 // among its adapter's outputs.
-std::optional<std::map<std::wstring, LUID>> SourceAdapters() {
+std::optional<Sources> ReadSources() {
   DisplayPaths config;
   if (ReadDisplayPaths(QDC_ALL_PATHS, config)) return std::nullopt;
-  std::map<std::wstring, LUID> adapters;
+  Sources sources;
   std::set<std::tuple<DWORD, LONG, UINT32>> asked;  // a source is on one path per target
   for (const auto& path : config.paths) {
     const LUID luid = path.sourceInfo.adapterId;
@@ -23,27 +32,34 @@ std::optional<std::map<std::wstring, LUID>> SourceAdapters() {
     if (!asked.emplace(luid.LowPart, luid.HighPart, id).second) continue;
     auto source = DeviceRequest<DISPLAYCONFIG_SOURCE_DEVICE_NAME>(DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME,
                                                                  luid, id);
-    if (DisplayConfigGetDeviceInfo(&source.header) != ERROR_SUCCESS) return std::nullopt;
-    adapters.emplace(FieldText(source.viewGdiDeviceName), luid);
+    if (DisplayConfigGetDeviceInfo(&source.header) == ERROR_SUCCESS)
+      sources.named.emplace(FieldText(source.viewGdiDeviceName), luid);
+    else
+      sources.withUnnamed.push_back(luid);
   }
-  return adapters;
+  return sources;
 }
 
 }  // namespace
 
 std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiName) {
-  const auto adapters = SourceAdapters();
-  if (!adapters) return std::nullopt;
-  const auto wanted = adapters->find(gdiName);
-  if (wanted == adapters->end()) return std::nullopt;
+  const auto sources = ReadSources();
+  if (!sources) return std::nullopt;
+  const auto wanted = sources->named.find(gdiName);
+  if (wanted == sources->named.end()) return std::nullopt;
+  const LUID adapter = wanted->second;
+  // A source of the same adapter without a name may stand before the device:
+  // its position would not be known.
+  if (std::ranges::any_of(sources->withUnnamed, [&](const LUID& luid) { return SameAdapter(luid, adapter); }))
+    return std::nullopt;
   int before = 0;
   for (DWORD i = 0;; ++i) {
     DISPLAY_DEVICEW device{};
     device.cb = sizeof(device);
     if (!EnumDisplayDevicesW(nullptr, i, &device, 0)) return std::nullopt;
     const std::wstring name = FieldText(device.DeviceName);
-    if (name == gdiName) return DisplayAdapterPlace{wanted->second, before};
-    const auto known = adapters->find(name);
-    if (known != adapters->end() && SameAdapter(known->second, wanted->second)) ++before;
+    if (name == gdiName) return DisplayAdapterPlace{adapter, before};
+    const auto known = sources->named.find(name);
+    if (known != sources->named.end() && SameAdapter(known->second, adapter)) ++before;
   }
 }

@@ -14,5 +14,7 @@ struct DisplayAdapterPlace {
 };
 
 // None when the display configuration cannot be read or does not name the
-// device's source.
+// device's source, or when a source of the device's adapter has no name to
+// tell where it stands. A source whose name cannot be read leaves the other
+// adapters' devices their places.
 std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiName);

@@ -84,11 +84,15 @@ ctl_result_t Read(ctl_display_output_handle_t output, std::vector<std::uint8_t>&
   return result;
 }
 
+std::string FailureText(const std::string& what, ctl_result_t code) {
+  return what + " returned failure code: 0x" + HexOf(code);
+}
+
 // Logs "<what> returned failure code: 0x<code>" at Error level; a set
 // also gives it as its reason, which its caller's last-error text would
 // otherwise lack.
 void CallFailed(MonitorApi& request, const std::string& what, ctl_result_t code) {
-  const std::string text = what + " returned failure code: 0x" + HexOf(code);
+  const std::string text = FailureText(what, code);
   LOG(ERROR) << text;
   request.ExplainSet(Utf8ToWString(text));
 }
@@ -265,24 +269,36 @@ ctl_result_t EnumerateDisplayHandles(ctl_display_output_handle_t* outputs, std::
 
 ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adapter_handle_t* adapters,
                                      MonitorApi& request) {
+  // The output at the monitor's position on another Intel adapter drives
+  // another monitor, so the request goes to one adapter: the one whose LUID
+  // (ctlGetDeviceProperties) is the one the request names, else the only one
+  // the library lists. Which of several it would be nobody can tell.
+  const std::wstring display = Utf8ToWString(request.adapterName);
+  if (!request.adapterLuid && adapterCount > 1) {
+    request.ExplainSet(L"Intel adapter unknown for display: " + display);
+    return CTL_RESULT_SUCCESS;
+  }
   ctl_result_t result = CTL_RESULT_SUCCESS;
-  // With the monitor's adapter known, only that adapter is asked for its
-  // outputs (ctlGetDeviceProperties tells each adapter's LUID): the output at
-  // the same position on another Intel adapter drives another monitor.
   bool reached = false;
   for (std::uint32_t a = 0; a < adapterCount && !reached; ++a) {
     LOG(INFO) << "Adapter Handle: " << static_cast<const void*>(adapters[a]);
     if (request.adapterLuid) {
       LUID luid{};
       if (ctl_result_t failed = AdapterLuid(adapters[a], luid)) {
-        // That adapter may be the monitor's: unless another is, the request failed.
-        CallFailed(request, "ctlGetDeviceProperties", failed);
-        result = failed;
+        // The only adapter is the monitor's if any is. One among others may
+        // be: unless another is, the request failed.
+        if (adapterCount == 1) {
+          LOG(ERROR) << FailureText("ctlGetDeviceProperties", failed);
+        } else {
+          CallFailed(request, "ctlGetDeviceProperties", failed);
+          result = failed;
+          continue;
+        }
+      } else if (!SameAdapter(luid, *request.adapterLuid)) {
         continue;
       }
-      reached = SameAdapter(luid, *request.adapterLuid);
-      if (!reached) continue;
     }
+    reached = true;
     std::uint32_t count = 0;
     result = ctlEnumerateDisplayOutputs(adapters[a], &count, nullptr);
     if (result) {
@@ -309,8 +325,7 @@ ctl_result_t EnumerateTargetDisplays(std::uint32_t adapterCount, ctl_device_adap
       return result;
     }
   }
-  if (request.adapterLuid && !reached && result == CTL_RESULT_SUCCESS)
-    request.ExplainSet(L"Intel adapter not found for display: " + Utf8ToWString(request.adapterName));
+  if (!reached && result == CTL_RESULT_SUCCESS) request.ExplainSet(L"Intel adapter not found for display: " + display);
   return result;
 }
 

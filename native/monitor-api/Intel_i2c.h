@@ -1,6 +1,7 @@
 // The Intel driver path: a request over the Graphics Control Library on the
 // output whose position is the request's monitor index, on the adapter whose
-// LUID the request names, or on every Intel adapter when it names none.
+// LUID the request names, or on the library's only adapter when it names
+// none (refused beside another).
 #pragma once
 
 #include "vendor/igcl.h"

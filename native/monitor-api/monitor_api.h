@@ -55,6 +55,8 @@ class MonitorApi {
   // a write that failed.
   bool frameWritten = false;
   // The LUID of the adapter that drives the monitor, when known: the Intel
-  // path then reaches that adapter only, and `monitorIndex` counts its outputs.
+  // path then reaches that adapter only, and `monitorIndex` counts its
+  // outputs. Unknown, the path takes the library's only adapter and refuses
+  // the request beside another.
   std::optional<LUID> adapterLuid;
 };

@@ -1,9 +1,12 @@
 // Where driver requests go. They reach the monitor that the id names
 // whatever the order of the adapters: each monitor of adapters of every
 // kind, after adapters of another kind or beside another Intel adapter (an
-// identical one too), gets its own EDID details in the monitor list, and its
-// own value read and written, no other monitor's. And a set that reaches no
-// monitor is no success, and says why.
+// identical one too, one the Control Library lists in another order), gets
+// its own EDID details in the monitor list, its own capabilities, and its
+// own value read and written, no other monitor's. Where Windows cannot say
+// which adapter drives a display, one Intel adapter is still reached and two
+// are not reached at all. And a set that reaches no monitor is no success,
+// and says why.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -25,11 +28,17 @@ struct Adapter {
   int outputs = 2;
   std::uint32_t luid = 0;  // 0: the machine's default
   int luidHigh = 0;
+  int igclIndex = -1;         // its place in the Control Library's list; -1: the tree's order
+  const char* gpu = nullptr;  // the GPU kind, when not the one the description names
 };
 
 struct Order {
   const char* name;
   std::vector<Adapter> adapters;
+  std::string faults = "[]";
+  // The monitors whose requests are refused: Windows cannot say which of
+  // the Intel adapters drives them.
+  std::set<int> unplaced;
 };
 
 void PrintTo(const Order& o, std::ostream* os) { *os << o.name; }
@@ -40,13 +49,15 @@ const Adapter kAmd{"AMD Radeon RX 7600"};
 const Adapter kArc{"Intel(R) Arc A770 Graphics"};
 
 // One monitor of the brand behind each output; its number n tells its id,
-// EDID name and value.
+// EDID name, capabilities, value and the output's GDI name.
 struct Placed {
   int n;
   bool onDesktop;
 };
 
 std::string EdidName(int n) { return "Monitor " + std::to_string(n); }
+std::string Capabilities(int n) { return "(vcp(10)model(M" + std::to_string(n) + "))"; }
+std::wstring GdiName(int n) { return L"\\\\.\\DISPLAY" + std::to_wstring(n); }
 
 std::wstring IdOf(int n) {
   const std::string id = std::string("MONITOR\\") + TEST_BRAND_ID + "2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\" +
@@ -61,10 +72,10 @@ std::string JsonText(const std::wstring& text) {
 }
 
 // `first` adds members to the first monitor.
-std::string Machine(const Order& order, std::vector<Placed>& placed, const std::string& first = "",
-                    const std::string& faults = "[]") {
+std::string Machine(const std::vector<Adapter>& order, std::vector<Placed>& placed, const std::string& faults,
+                    const std::string& first = "") {
   std::string adapters;
-  for (const Adapter& adapter : order.adapters) {
+  for (const Adapter& adapter : order) {
     std::string outputs;
     for (int o = 0; o < adapter.outputs; ++o) {
       const int n = static_cast<int>(placed.size()) + 1;
@@ -72,14 +83,17 @@ std::string Machine(const Order& order, std::vector<Placed>& placed, const std::
       placed.push_back({n, onDesktop});
       outputs += std::string(o ? ", " : "") + R"({"attached": )" + (onDesktop ? "true" : "false") +
                  R"(, "monitors": [{"device_id": ")" + JsonText(IdOf(n)) + R"(", "name": "Monitor", "vcp": [{"code": 16, "value": )" +
-                 std::to_string(n) + R"(}], "edid": ")" + test::HexText(test::EdidBlock(EdidName(n), "")) + "\"" +
+                 std::to_string(n) + R"(}], "capabilities": ")" + Capabilities(n) + R"(", "edid": ")" +
+                 test::HexText(test::EdidBlock(EdidName(n), "")) + "\"" +
                  (n == 1 ? first : "") + "}]}";
     }
     const std::string luid = adapter.luid ? R"(, "luid": )" + std::to_string(adapter.luid) + R"(, "luid_high": )" +
                                                 std::to_string(adapter.luidHigh)
                                           : "";
+    const std::string igcl = adapter.igclIndex >= 0 ? R"(, "igcl_index": )" + std::to_string(adapter.igclIndex) : "";
+    const std::string gpu = adapter.gpu ? R"(, "gpu": ")" + std::string(adapter.gpu) + "\"" : "";
     adapters += std::string(adapters.empty() ? "" : ", ") + R"({"description": ")" + adapter.description + "\"" +
-                luid + R"(, "outputs": [)" + outputs + "]}";
+                luid + igcl + gpu + R"(, "outputs": [)" + outputs + "]}";
   }
   return R"({"faults": )" + faults + R"(, "displays": {"adapters": [)" + adapters + "]}}";
 }
@@ -96,9 +110,10 @@ std::uint16_t FeatureOf(const std::wstring& id) {
 
 class AdapterOrder : public ::testing::TestWithParam<Order> {};
 
-TEST_P(AdapterOrder, EveryRequestReachesTheMonitorItsIdNames) {
+TEST_P(AdapterOrder, EveryRequestReachesTheMonitorItsIdNamesOrNone) {
   std::vector<Placed> placed;
-  ASSERT_EQ(sim::World::Get().LoadText(Machine(GetParam(), placed)), "");
+  ASSERT_EQ(sim::World::Get().LoadText(Machine(GetParam().adapters, placed, GetParam().faults)), "");
+  const auto placedKnown = [&](int n) { return !GetParam().unplaced.contains(n); };
   QLMMonitors monitors;
   const auto list = nlohmann::json::parse(WStringToUtf8(monitors.GetMonitors()));
   std::vector<Placed> listed;
@@ -106,25 +121,38 @@ TEST_P(AdapterOrder, EveryRequestReachesTheMonitorItsIdNames) {
     if (p.onDesktop) listed.push_back(p);
   ASSERT_EQ(list.size(), listed.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    const auto descriptor = test::DescriptorText(EdidName(listed[i].n));
-    EXPECT_EQ(list[i]["id"], WStringToUtf8(IdOf(listed[i].n)));
-    EXPECT_EQ(list[i].value("model", ""), std::string(descriptor.begin(), descriptor.end())) << i;
+    const int n = listed[i].n;
+    const auto descriptor = test::DescriptorText(EdidName(n));
+    EXPECT_EQ(list[i]["id"], WStringToUtf8(IdOf(n)));
+    // Without its EDID details an entry keeps the model its id gives.
+    EXPECT_EQ(list[i]["model"], placedKnown(n) ? std::string(descriptor.begin(), descriptor.end())
+                                               : std::string(TEST_BRAND_ID) + "2701")
+        << n;
+    EXPECT_EQ(monitors.GetAbility(IdOf(n)), placedKnown(n) ? Capabilities(n) + '\0' : "") << n;  // with its zero
+    EXPECT_EQ(monitors.GetVcpValue(IdOf(n), 0x10), placedKnown(n) ? n : -1) << n;
   }
-  for (const Placed& p : listed) EXPECT_EQ(monitors.GetVcpValue(IdOf(p.n), 0x10), p.n) << p.n;
   // After each set every monitor holds its own value: the one set so far, or
   // the one it had, read back through its own request too.
   std::set<int> set;
   for (const Placed& p : listed) {
-    EXPECT_TRUE(monitors.SetVcpValue(IdOf(p.n), 0x10, 100 + p.n)) << p.n;
-    EXPECT_EQ(monitors.LastError(), L"");
-    set.insert(p.n);
+    if (placedKnown(p.n)) {
+      EXPECT_TRUE(monitors.SetVcpValue(IdOf(p.n), 0x10, 100 + p.n)) << p.n;
+      EXPECT_EQ(monitors.LastError(), L"");
+      set.insert(p.n);
+    } else {
+      EXPECT_FALSE(monitors.SetVcpValue(IdOf(p.n), 0x10, 100 + p.n)) << p.n;
+      EXPECT_EQ(monitors.LastError(), L"SetVCPValue failed:Intel adapter unknown for display: " + GdiName(p.n));
+    }
     for (const Placed& q : placed) {
       const int expected = set.contains(q.n) ? 100 + q.n : q.n;
       EXPECT_EQ(FeatureOf(IdOf(q.n)), expected) << "monitor " << q.n << " after the set of " << p.n;
-      if (q.onDesktop) EXPECT_EQ(monitors.GetVcpValue(IdOf(q.n), 0x10), expected) << q.n << " after " << p.n;
+      if (q.onDesktop)
+        EXPECT_EQ(monitors.GetVcpValue(IdOf(q.n), 0x10), placedKnown(q.n) ? expected : -1) << q.n << " after " << p.n;
     }
   }
 }
+
+std::string NameOf(const ::testing::TestParamInfo<Order>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     DisplayKit, AdapterOrder,
@@ -143,8 +171,50 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only the whole LUID tells these two apart.
                       Order{"IdenticalIntelCardsWhoseLuidsDifferInTheHighPart",
                             {Adapter{kArc.description, false, 2, 0x5000, 0},
-                             Adapter{kArc.description, false, 2, 0x5000, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                             Adapter{kArc.description, false, 2, 0x5000, 1}}},
+                      // The Control Library's n-th adapter is not the tree's.
+                      Order{"IntegratedAndDiscreteIntelListedTheOtherWayRound",
+                            {Adapter{.description = kIntel.description, .igclIndex = 1},
+                             Adapter{.description = kArc.description, .igclIndex = 0}}},
+                      Order{"TwoIdenticalIntelCardsListedTheOtherWayRound",
+                            {Adapter{.description = kArc.description, .igclIndex = 1},
+                             Adapter{.description = kArc.description, .igclIndex = 0}}},
+                      // The only Intel adapter is the monitor's.
+                      Order{"OneIntelAdapterWhoseIdentityCannotBeRead",
+                            {kNvidia, kIntel, kAmd},
+                            R"([{"at": "igcl.ctlGetDeviceProperties"}])"},
+                      // Another adapter's source without a name leaves the others their places.
+                      Order{"IntelAdaptersAroundNvidiaWhoseSourceHasNoName",
+                            {kIntel, kNvidia, kArc},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY3"}])"},
+                      Order{"IntegratedAndDiscreteIntelWhereTheDiscreteOnesSourceHasNoName",
+                            {kIntel, kArc},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY4"}])",
+                            {3, 4}}),
+    NameOf);
+
+// Windows cannot say which adapter drives a display: the display
+// configuration cannot be read, or names no source.
+const std::string kNoPaths = R"([{"at": "display.query_config"}])";
+const std::string kNoBufferSizes = R"([{"at": "display.buffer_sizes"}])";
+const std::string kNoSourceNames = R"([{"at": "display.device_info"}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallback, AdapterOrder,
+    ::testing::Values(Order{"IntegratedAndDiscreteIntelWithoutPaths", {kIntel, kArc}, kNoPaths, {1, 2, 3, 4}},
+                      Order{"IntegratedAndDiscreteIntelWithoutBufferSizes", {kIntel, kArc}, kNoBufferSizes,
+                            {1, 2, 3, 4}},
+                      Order{"IntegratedAndDiscreteIntelWithoutSourceNames", {kIntel, kArc}, kNoSourceNames,
+                            {1, 2, 3, 4}},
+                      Order{"TwoIdenticalIntelCardsWithoutPaths", {kArc, kArc}, kNoPaths, {1, 2, 3, 4}},
+                      Order{"IntegratedIntelNvidiaAndDiscreteIntelWithoutSourceNames", {kIntel, kNvidia, kArc},
+                            kNoSourceNames, {1, 2, 5, 6}},
+                      Order{"OneIntelAdapterBetweenTheOthersWithoutPaths", {kNvidia, kIntel, kAmd}, kNoPaths},
+                      Order{"OneIntelAdapterBetweenTheOthersWithoutSourceNames", {kNvidia, kIntel, kAmd},
+                            kNoSourceNames},
+                      Order{"OneIntelAdapterWithADetachedOutputWithoutBufferSizes",
+                            {kAmd, Adapter{"Intel(R) Arc A380", true}}, kNoBufferSizes}),
+    NameOf);
 
 struct Unsent {
   const char* name;
@@ -162,8 +232,7 @@ class UnsentSet : public ::testing::TestWithParam<Unsent> {};
 
 TEST_P(UnsentSet, FailsWithTheOperationsPrefixAndTheReason) {
   std::vector<Placed> placed;
-  ASSERT_EQ(sim::World::Get().LoadText(Machine({"", GetParam().adapters}, placed, GetParam().first, GetParam().faults)),
-            "");
+  ASSERT_EQ(sim::World::Get().LoadText(Machine(GetParam().adapters, placed, GetParam().faults, GetParam().first)), "");
   QLMMonitors monitors;
   monitors.GetMonitors();
   const std::wstring id = IdOf(GetParam().target);
@@ -194,14 +263,18 @@ INSTANTIATE_TEST_SUITE_P(
         Unsent{"IntelOutputPropertiesFail", {kIntel}, "", R"([{"at": "igcl.ctlGetDisplayProperties"}])",
                L"ctlGetDisplayProperties returned failure code: 0x40000000",
                L"ctlGetDisplayProperties returned failure code: 0x40000000"},
-        Unsent{"IntelAdapterPropertiesFail", {kIntel}, "", R"([{"at": "igcl.ctlGetDeviceProperties"}])",
+        Unsent{"IntelAdaptersWhosePropertiesFail", {kIntel, kArc}, "", R"([{"at": "igcl.ctlGetDeviceProperties"}])",
                L"ctlGetDeviceProperties returned failure code: 0x40000000",
                L"ctlGetDeviceProperties returned failure code: 0x40000000"},
-        // Without the display configuration the position counts on over
+        // The display configuration names an adapter the library does not list.
+        Unsent{"IntelAdapterTheControlLibraryDoesNotList", {Adapter{.description = kIntel.description, .gpu = "none"}, kArc},
+               "", "[]", L"Intel adapter not found for display: \\\\.\\DISPLAY1",
+               L"Intel adapter not found for display: \\\\.\\DISPLAY1"},
+        // Without the display configuration the position would count on over
         // identical cards, past the outputs of each.
-        Unsent{"IntelWithoutTheDisplayConfigurationNoOutputAtTheIndex", {kArc, kArc}, "",
-               R"([{"at": "display.query_config"}])", L"Display 2 not found, skipping the call for this display",
-               L"Display 2 not found, skipping the call for this display", 3},
+        Unsent{"IntelWithoutTheDisplayConfigurationBesideAnother", {kArc, kArc}, "", R"([{"at": "display.query_config"}])",
+               L"Intel adapter unknown for display: \\\\.\\DISPLAY3",
+               L"Intel adapter unknown for display: \\\\.\\DISPLAY3", 3},
         Unsent{"NvidiaWithoutADisplay", {kNvidia}, "", R"([{"at": "nvapi.EnumNvidiaDisplayHandle", "effect": "-7"}])",
                L"", L""},
         Unsent{"AmdWithoutAMappedDisplay", {kAmd}, R"(, "logical_adapter": 5)", "[]",

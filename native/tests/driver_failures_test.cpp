@@ -162,18 +162,62 @@ TEST(MonitorApi, AnAmdAdapterWithoutAMappedDisplaySendsNothing) {
   EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
 }
 
-TEST(MonitorApi, TheIntelRequestRunsOnEveryAdapterWithAnOutputAtTheIndex) {
-  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
-      {"description": "Intel(R) Arc A380", "outputs": [{"monitors": [{"device_id": "A"}]}]},
-      {"description": "Intel(R) UHD Graphics", "outputs": [{"monitors": [{"device_id": "B"}]}]}]}})"),
-            "");
-  MonitorApi request = GetVcp(L"intel", nullptr, 0);
+// An Intel set the path carries out without reaching a monitor: nothing
+// goes over the bus, and the reason is the request's.
+struct UnreachedIntelSet {
+  const char* name;
+  const char* machine;
+  int monitorIndex;
+  const wchar_t* error;
+};
+
+void PrintTo(const UnreachedIntelSet& u, std::ostream* os) { *os << u.name; }
+
+class IntelSet : public ::testing::TestWithParam<UnreachedIntelSet> {};
+
+TEST_P(IntelSet, ThatReachesNoMonitorSaysWhy) {
+  ASSERT_EQ(sim::World::Get().LoadText(GetParam().machine), "");
+  MonitorApi request = GetVcp(L"intel", nullptr, GetParam().monitorIndex);
   request.requestType = RequestSetVcp;
   request.vcpValue = 5;
   EXPECT_EQ(request.SendRequest(), 0);
-  std::vector<std::string> links;
-  for (const auto& c : sim::World::Get().TheRecorder().CallsOf("ddcci")) links.push_back(c.detail.substr(0, 9));
-  EXPECT_EQ(links, (std::vector<std::string>{"intel/0/0", "intel/1/0"}));
+  EXPECT_EQ(request.errorText, GetParam().error);
+  EXPECT_FALSE(request.frameWritten);
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+  // A read of the same goes nowhere either.
+  MonitorApi read = GetVcp(L"intel", nullptr, GetParam().monitorIndex);
+  EXPECT_EQ(read.SendRequest(), 0);
+  EXPECT_EQ(read.vcpValue, -1);
+  EXPECT_EQ(read.errorText, L"");
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, IntelSet,
+    ::testing::Values(
+        // The request names no adapter and the library lists two.
+        UnreachedIntelSet{"BesideAnotherIntelAdapter", R"({"displays": {"adapters": [
+            {"description": "Intel(R) Arc A380", "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]},
+            {"description": "Intel(R) UHD Graphics", "outputs": [{"monitors": [{"device_id": "B", "vcp": [{"code": 16, "value": 7}]}]}]}]}})",
+                          0, L"Intel adapter unknown for display: \\\\.\\DISPLAY1"},
+        // The request names no adapter and the library lists none.
+        UnreachedIntelSet{"WithoutAnIntelAdapter", R"({"drivers": {"intel": {"libraries": ["ControlLib.dll"]}},
+            "displays": {"adapters": [{"description": "Intel(R) UHD Graphics", "gpu": "none",
+            "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]}]}})",
+                          0, L"Intel adapter not found for display: \\\\.\\DISPLAY1"},
+        UnreachedIntelSet{"WithoutAnOutputAtTheIndex", R"({"displays": {"adapters": [{"description": "Intel(R) UHD Graphics",
+            "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]}]}})",
+                          2, L"Display 2 not found, skipping the call for this display"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Its failure is logged and the request goes on.
+TEST(MonitorApi, TheOnlyIntelAdapterServesTheAdapterNamedWhenItsIdentityCannotBeRead) {
+  Load(R"(, "faults": [{"at": "igcl.ctlGetDeviceProperties"}])");
+  MonitorApi request = GetVcp(L"intel");
+  request.adapterLuid = LUID{0x4242, 0};
+  EXPECT_EQ(request.SendRequest(), 0);
+  EXPECT_EQ(request.vcpValue, 7);
+  EXPECT_THAT(test::LogCapture::Lines(), Contains("ERROR ctlGetDeviceProperties returned failure code: 0x40000000"));
 }
 
 TEST(MonitorApi, OnlyTheFirstSixteenAmdAdaptersAreSearched) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sim/world.h"
 #include "vendor/igcl.h"
 #include "vendor/nvapi.h"
@@ -62,29 +64,61 @@ TEST(ControlLibraryLoader, InitLoadsAndASuccessfulCloseUnloads) {
   EXPECT_EQ(ctlEnumerateDevices(api, &count, nullptr), CTL_RESULT_ERROR_NOT_INITIALIZED);
 }
 
+ctl_api_handle_t InitControlLibrary() {
+  ctl_init_args_t args{};
+  args.Size = sizeof args;
+  args.AppVersion = 0x10001;
+  ctl_api_handle_t api = nullptr;
+  EXPECT_EQ(ctlInit(&args, &api), CTL_RESULT_SUCCESS);
+  return api;
+}
+
+LUID LuidOf(ctl_device_adapter_handle_t adapter, ctl_device_adapter_properties_t& properties) {
+  LUID luid{};
+  properties.Size = sizeof properties;
+  properties.pDeviceID = &luid;
+  properties.device_id_size = sizeof luid;
+  EXPECT_EQ(ctlGetDeviceProperties(adapter, &properties), CTL_RESULT_SUCCESS);
+  return luid;
+}
+
 // The device id is the adapter's whole LUID, as the display configuration
 // gives it: the identity DisplayKit matches an adapter by.
 TEST(ControlLibraryLoader, ForwardsTheDevicePropertiesWithTheWholeLuid) {
   ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [{"description": "Intel(R) Arc A770",
       "luid": 35372, "luid_high": 3, "outputs": [{"monitors": [{"device_id": "I"}]}]}]}})"),
             "");
-  ctl_init_args_t args{};
-  args.Size = sizeof args;
-  args.AppVersion = 0x10001;
-  ctl_api_handle_t api = nullptr;
-  ASSERT_EQ(ctlInit(&args, &api), CTL_RESULT_SUCCESS);
+  ctl_api_handle_t api = InitControlLibrary();
   std::uint32_t count = 1;
   ctl_device_adapter_handle_t adapter = nullptr;
   ASSERT_EQ(ctlEnumerateDevices(api, &count, &adapter), CTL_RESULT_SUCCESS);
-  LUID luid{};
   ctl_device_adapter_properties_t properties{};
-  properties.Size = sizeof properties;
-  properties.pDeviceID = &luid;
-  properties.device_id_size = sizeof luid;
-  EXPECT_EQ(ctlGetDeviceProperties(adapter, &properties), CTL_RESULT_SUCCESS);
+  const LUID luid = LuidOf(adapter, properties);
   EXPECT_EQ(luid.LowPart, 0x8A2Cu);
   EXPECT_EQ(luid.HighPart, 3);
   EXPECT_EQ(properties.pci_vendor_id, 0x8086u);
+  EXPECT_EQ(ctlClose(api), CTL_RESULT_SUCCESS);
+}
+
+// A driver may list its adapters in an order of its own: the machine's.
+TEST(ControlLibraryLoader, ForwardsTheAdaptersInTheLibrarysOrder) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": [
+      {"description": "Intel(R) UHD Graphics 770", "luid": 16, "igcl_index": 2, "outputs": [{"monitors": [{"device_id": "U"}]}]},
+      {"description": "NVIDIA GeForce RTX 3060", "luid": 17, "outputs": [{"monitors": [{"device_id": "N"}]}]},
+      {"description": "Intel(R) Arc A770", "luid": 18, "igcl_index": 0, "outputs": [{"monitors": [{"device_id": "A"}]}]},
+      {"description": "Intel(R) Arc A380", "luid": 19, "igcl_index": 2, "outputs": [{"monitors": [{"device_id": "B"}]}]}]}})"),
+            "");
+  ctl_api_handle_t api = InitControlLibrary();
+  std::uint32_t count = 3;
+  ctl_device_adapter_handle_t adapters[3] = {};
+  ASSERT_EQ(ctlEnumerateDevices(api, &count, adapters), CTL_RESULT_SUCCESS);
+  ASSERT_EQ(count, 3u);
+  std::vector<DWORD> luids;
+  for (auto* adapter : adapters) {
+    ctl_device_adapter_properties_t properties{};
+    luids.push_back(LuidOf(adapter, properties).LowPart);
+  }
+  EXPECT_EQ(luids, (std::vector<DWORD>{18, 16, 19}));  // equal places keep the tree's order
   EXPECT_EQ(ctlClose(api), CTL_RESULT_SUCCESS);
 }
 

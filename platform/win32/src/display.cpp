@@ -177,11 +177,14 @@ std::string EdidMonitorName(const std::vector<std::uint8_t>& edid) {
   return {};
 }
 
+// A fault at "display.device_info." + the output's GDI name spoils the
+// request for that source alone.
 LONG SourceName(DISPLAYCONFIG_SOURCE_DEVICE_NAME& name) {
   for (const auto& adapter : sim::Displays::Get().Adapters()) {
     if (!(ToLuid(adapter.luid) == name.header.adapterId)) continue;
     for (const auto& output : adapter.outputs) {
       if (output.sourceId != name.header.id) continue;
+      if (auto error = winapi::InjectedError("display.device_info." + output.gdiName)) return static_cast<LONG>(*error);
       CopyText(name.viewGdiDeviceName, output.gdiName);
       return ERROR_SUCCESS;
     }

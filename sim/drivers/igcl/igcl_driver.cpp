@@ -1,12 +1,14 @@
 // Intel's Graphics Control Library, simulated: the device adapters are the
-// Intel adapters of the display tree, the display outputs of each are its
-// outputs in order. I2C transfers and panel-descriptor reads reach the
-// monitor an output drives (sim/ddc_monitor.h).
+// Intel adapters of the display tree, in the order their igcl index gives
+// (by default the tree's), the display outputs of each are its outputs in
+// order. I2C transfers and panel-descriptor reads reach the monitor an
+// output drives (sim/ddc_monitor.h).
 //
-// Handles are plain numbers: the API handle 0xA000, adapter j 0x1000 *
-// (j + 1), its output k that plus k + 1. An output's display-configuration
-// flags: active while it is on the desktop, attached while its monitor is;
-// its type follows its monitor's connector (DisplayPort, HDMI, DVI, MIPI, CRT).
+// Handles are plain numbers: the API handle 0xA000, the library's adapter j
+// 0x1000 * (j + 1), its output k that plus k + 1. An output's
+// display-configuration flags: active while it is on the desktop, attached
+// while its monitor is; its type follows its monitor's connector
+// (DisplayPort, HDMI, DVI, MIPI, CRT).
 // An adapter is a graphics device with the PCI vendor id of its `pci`, its
 // description as name and its LUID (8 bytes) as device id.
 //
@@ -65,17 +67,19 @@ std::uint32_t ReportedCount(int got) {
   return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
-std::size_t IntelAdapterCount(const std::vector<sim::Adapter>& tree) {
-  return static_cast<std::size_t>(
-      std::count_if(tree.begin(), tree.end(), [](const sim::Adapter& adapter) { return adapter.gpu == "intel"; }));
+// The Intel adapters of the tree in the library's order.
+std::vector<const sim::Adapter*> IntelAdapters(const std::vector<sim::Adapter>& tree) {
+  std::vector<const sim::Adapter*> intel;
+  for (const auto& adapter : tree)
+    if (adapter.gpu == "intel") intel.push_back(&adapter);
+  std::ranges::stable_sort(intel, {}, [](const sim::Adapter* adapter) { return adapter->controlLibraryIndex; });
+  return intel;
 }
 
-// The j-th Intel adapter of the tree (from 0); null past the last.
+// The library's j-th adapter (from 0); null past the last.
 const sim::Adapter* IntelAdapter(const std::vector<sim::Adapter>& tree, std::size_t j) {
-  std::size_t n = 0;
-  for (const auto& adapter : tree)
-    if (adapter.gpu == "intel" && n++ == j) return &adapter;
-  return nullptr;
+  const auto intel = IntelAdapters(tree);
+  return j < intel.size() ? intel[j] : nullptr;
 }
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
@@ -157,7 +161,7 @@ extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::ui
   if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
   if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
   if (auto status = Spoiled("ctlEnumerateDevices")) return *status;
-  const auto n = static_cast<std::uint32_t>(IntelAdapterCount(*sim::Displays::Get().Tree()));
+  const auto n = static_cast<std::uint32_t>(IntelAdapters(*sim::Displays::Get().Tree()).size());
   if (phDevices)
     for (std::uint32_t j = 0; j < std::min(n, *pCount); ++j)
       phDevices[j] = reinterpret_cast<ctl_device_adapter_handle_t>(0x1000 * (j + 1));

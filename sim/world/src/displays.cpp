@@ -123,7 +123,7 @@ Output LoadOutput(const Node& node) {
 }
 
 Adapter LoadAdapter(const Node& node) {
-  node.AllowOnly({"description", "device_id", "luid", "luid_high", "gpu", "pci", "outputs"});
+  node.AllowOnly({"description", "device_id", "luid", "luid_high", "gpu", "pci", "igcl_index", "outputs"});
   Adapter adapter;
   adapter.description = node.String("description");
   adapter.deviceId = node.String("device_id", "");
@@ -141,6 +141,7 @@ Adapter LoadAdapter(const Node& node) {
     adapter.pci = {static_cast<int>(pci->Int("bus", 0)), static_cast<int>(pci->Int("device", 0)),
                    static_cast<int>(pci->Int("function", 0)), static_cast<int>(NumberOrHexText(*pci, "vendor_id", 0))};
   }
+  adapter.controlLibraryIndex = static_cast<int>(node.Int("igcl_index", -1));
   node.Each("outputs", [&](const Node& o) { adapter.outputs.push_back(LoadOutput(o)); });
   return adapter;
 }
@@ -188,6 +189,7 @@ void AssignDesktops(std::vector<Adapter>& adapters) {
 
 void AssignDefaults(std::vector<Adapter>& adapters) {
   std::map<std::string, int> outputsOfKind;
+  int intelAdapters = 0;
   int outputNumber = 0;
   Output* firstOnDesktop = nullptr;
   bool anyPrimary = false;
@@ -196,6 +198,8 @@ void AssignDefaults(std::vector<Adapter>& adapters) {
     if (adapter.luid == Luid{}) adapter.luid.low = 0x1000 + static_cast<std::uint32_t>(a);
     if (adapter.gpu.empty()) adapter.gpu = GpuOf(adapter.description);
     if (adapter.pci.vendorId == 0) adapter.pci.vendorId = MakerOf(adapter.gpu);
+    if (adapter.gpu == "intel" && adapter.controlLibraryIndex < 0) adapter.controlLibraryIndex = intelAdapters;
+    if (adapter.gpu == "intel") ++intelAdapters;
     std::uint32_t targetId = 0x100;
     for (std::size_t o = 0; o < adapter.outputs.size(); ++o) {
       Output& output = adapter.outputs[o];

@@ -142,6 +142,10 @@ struct Adapter {
   Luid luid;             // assigned when zero: 0x1000 + the adapter's position
   std::string gpu;       // assigned when empty: by the maker the description names
   PciLocation pci;
+  // Intel: where the Control Library lists it among its device adapters (a
+  // driver may list them in an order of its own); ties in tree order.
+  // Assigned when negative: its position among the Intel adapters.
+  int controlLibraryIndex = -1;
   std::vector<Output> outputs;
 };
 
