@@ -96,11 +96,13 @@ bool WriteNewFile(const std::wstring& path, const std::string& text) {
 }
 
 // The file's own content replaced; its name, security and attributes stay.
+// Made again should a failed replace have left it gone, as Windows may
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
 bool WriteInPlace(const std::wstring& file, const std::string& text) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool whole = WriteThrough(handle, text);
+  const bool whole = SetEndOfFile(handle) && WriteThrough(handle, text);
   CloseHandle(handle);
   return whole;
 }
