@@ -11,7 +11,7 @@
 #include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::ScratchPathAnsi("config.json");
+  static const std::wstring path = fuzz::ScratchPath("config.json");
   fuzz::WriteScratchFile("config.json", data, size);
   const ConfigFileContent content = ReadConfigFile(path);
   FUZZ_CHECK(content.opened);

@@ -22,18 +22,24 @@ struct ConfigFileContent {
   std::optional<nlohmann::json> document;
 };
 
-ConfigFileContent ReadConfigFile(const std::string& ansiPath);
+// The file is opened by its wide name, which reaches it whatever the ANSI
+// code page can spell.
+ConfigFileContent ReadConfigFile(const std::wstring& path);
 
 // Replaces the whole file with the compact text of `document`; false when it
 // cannot be written. The text goes whole into a temporary beside the file,
-// which is then renamed over it, so the file is always the old text or the
-// new one, never a part (a process that dies in between leaves the old one).
-bool WriteConfigFile(const std::string& ansiPath, const nlohmann::json& document);
+// which then takes the file's place with the file's security and attributes
+// (ReplaceFileW), so the file is always the old text or the new one, never a
+// part. Where no temporary can be made beside it (a folder the user may not
+// create files in), or another process keeps the file from being replaced
+// for longer than a moment, the file is written in place, as long as it can
+// be written at all.
+bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document);
 
 // Keeps a copy of a file that could not be read as a settings document beside
 // it, under the name this gives, before a later write replaces it.
-std::string ConfigBackupPath(const std::string& ansiPath);
-bool BackUpConfigFile(const std::string& ansiPath);
+std::wstring ConfigBackupPath(const std::wstring& path);
+bool BackUpConfigFile(const std::wstring& path);
 
 // Compact JSON, members in ascending byte order of their keys, non-ASCII text
 // as UTF-8; a text that is not valid UTF-8 has U+FFFD in place of each bad

@@ -27,23 +27,25 @@ constexpr char kConfigNotBackedUp[] = "config.json backup failed: ";
 
 bool QLMMonitors::Init() {
   std::lock_guard lock(mutex_);
-  const std::wstring path = GetModuleDirectory() + L"\\config.json";
-  CreateConfigFileIfMissing(path);
-  configPath_ = WStringToAnsi(path);
+  configPath_ = GetModuleDirectory() + L"\\config.json";
+  CreateConfigFileIfMissing(configPath_);
+  // The log names the file in the ANSI code page.
+  const std::string loggedPath = WStringToAnsi(configPath_);
 
   ConfigFileContent content = ReadConfigFile(configPath_);
   if (!content.opened) {
-    LOG(ERROR) << kConfigNotOpened << configPath_;
+    LOG(ERROR) << kConfigNotOpened << loggedPath;
     return false;
   }
-  LOG(INFO) << kConfigOpened << configPath_;
+  LOG(INFO) << kConfigOpened << loggedPath;
   // A file that is no JSON object cannot be a settings document: the one
   // read before stays, and a copy of the file is kept beside it before the
   // next write replaces it. Opened, it counts as read, so that one bad file
   // does not keep DisplayKit from starting for good.
   if (!content.document) {
-    LOG(ERROR) << kConfigNotParsed << configPath_;
-    if (!BackUpConfigFile(configPath_)) LOG(ERROR) << kConfigNotBackedUp << ConfigBackupPath(configPath_);
+    LOG(ERROR) << kConfigNotParsed << loggedPath;
+    if (!BackUpConfigFile(configPath_))
+      LOG(ERROR) << kConfigNotBackedUp << WStringToAnsi(ConfigBackupPath(configPath_));
     return true;
   }
   config_ = std::move(*content.document);

@@ -130,7 +130,9 @@ class QLMMonitors {
   // operation holds this for its whole length.
   mutable std::recursive_mutex mutex_;
   nlohmann::json config_;
-  std::string configPath_;  // ANSI code page
+  // Wide, as every open of the file takes it: an ANSI form would lose a
+  // folder's name that the code page cannot spell.
+  std::wstring configPath_;
   WindowChangeCallback windowChange_ = nullptr;
   MonitorAttrChangeCallback monitorAttrChange_ = nullptr;
   MonitorNumChangeCallback monitorNumChange_ = nullptr;

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "test_paths.h"
-#include "text_conversion.h"
 
 namespace {
 
@@ -24,16 +23,15 @@ class ConfigFileText : public ::testing::Test {
 
   test::TestFolder folder_;
   const std::wstring path_ = folder_ / L"config.json";
-  const std::string ansiPath_ = WStringToAnsi(path_);
 };
 
 TEST_F(ConfigFileText, IsRewrittenCompactAndSortedWithEveryMemberKept) {
   Write("{ \"zeta\": {\"b\": 1, \"a\": [true, null]},\n  \"WinConfig\": {\"\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC\": \"x y\"},\n"
         "  \"Alpha\": 2.5, \"monitors\": {\"MONITOR\\\\QLM0001\": {\"use_icc_profile\": 1}} }");
-  ConfigFileContent content = ReadConfigFile(ansiPath_);
+  ConfigFileContent content = ReadConfigFile(path_);
   ASSERT_TRUE(content.opened);
   ASSERT_TRUE(content.document);
-  ASSERT_TRUE(WriteConfigFile(ansiPath_, *content.document));
+  ASSERT_TRUE(WriteConfigFile(path_, *content.document));
   EXPECT_EQ(Read(),
             "{\"Alpha\":2.5,\"WinConfig\":{\"\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC\":\"x y\"},"
             "\"monitors\":{\"MONITOR\\\\QLM0001\":{\"use_icc_profile\":1}},\"zeta\":{\"a\":[true,null],\"b\":1}}");
@@ -41,53 +39,53 @@ TEST_F(ConfigFileText, IsRewrittenCompactAndSortedWithEveryMemberKept) {
 
 TEST_F(ConfigFileText, EachDocumentRewritesTheWholeFile) {
   Write(R"({"keep":1})");
-  nlohmann::json first = *ReadConfigFile(ansiPath_).document;
-  nlohmann::json second = *ReadConfigFile(ansiPath_).document;
+  nlohmann::json first = *ReadConfigFile(path_).document;
+  nlohmann::json second = *ReadConfigFile(path_).document;
   first["WinConfig"]["app"] = "first";
   second["monitors"]["M"]["use_icc_profile"] = 0;
-  ASSERT_TRUE(WriteConfigFile(ansiPath_, first));
-  ASSERT_TRUE(WriteConfigFile(ansiPath_, second));
+  ASSERT_TRUE(WriteConfigFile(path_, first));
+  ASSERT_TRUE(WriteConfigFile(path_, second));
   EXPECT_EQ(Read(), R"({"keep":1,"monitors":{"M":{"use_icc_profile":0}}})");
 }
 
 TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
   std::filesystem::create_directory(platform::HostPath(path_));
-  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json::object()));
+  EXPECT_FALSE(WriteConfigFile(path_, nlohmann::json::object()));
   EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(path_)));
 }
 
-// A write that cannot finish (here its temporary cannot be made) leaves the
-// file as it was; a temporary that a write which died before its rename left
-// behind is no obstacle to the next.
-TEST_F(ConfigFileText, IsReplacedWholeOrNotAtAll) {
+// Where no temporary can be made beside the file (here a folder holds its
+// name) the file is written in place; a temporary that a write which died
+// before its replace left behind is no obstacle to the next.
+TEST_F(ConfigFileText, IsReplacedWholeOrWrittenInPlace) {
   Write(R"({"old":1})");
   std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));
-  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
-  EXPECT_EQ(Read(), R"({"old":1})");
+  EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 1}}));
+  EXPECT_EQ(Read(), R"({"new":1})");
 
   std::filesystem::remove(platform::HostPath(path_ + L".tmp"));
   std::ofstream(platform::HostPath(path_ + L".tmp"), std::ios::binary) << R"({"ne)";
-  EXPECT_EQ(CompactJson(*ReadConfigFile(ansiPath_).document), R"({"old":1})");
-  EXPECT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  EXPECT_EQ(CompactJson(*ReadConfigFile(path_).document), R"({"new":1})");
+  EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 2}}));
   EXPECT_EQ(Read(), R"({"new":2})");
   EXPECT_FALSE(std::filesystem::exists(platform::HostPath(path_ + L".tmp")));
 }
 
 TEST_F(ConfigFileText, BackupIsACopyBeside) {
   Write("{broken");
-  EXPECT_EQ(ConfigBackupPath(ansiPath_), ansiPath_ + ".bak");
-  ASSERT_TRUE(BackUpConfigFile(ansiPath_));
-  EXPECT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json::object()));
+  EXPECT_EQ(ConfigBackupPath(path_), path_ + L".bak");
+  ASSERT_TRUE(BackUpConfigFile(path_));
+  EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json::object()));
   std::ifstream in(platform::HostPath(path_ + L".bak"), std::ios::binary);
   const std::string backup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(backup, "{broken");
 }
 
 TEST_F(ConfigFileText, MissingFileIsNotOpenedAndUnusableContentIsNoDocument) {
-  EXPECT_FALSE(ReadConfigFile(ansiPath_).opened);
+  EXPECT_FALSE(ReadConfigFile(path_).opened);
   for (const char* content : {"", "{", "[]", "\"text\"", "{\"a\":\"\xFF\"}", "{} {}"}) {
     Write(content);
-    const ConfigFileContent read = ReadConfigFile(ansiPath_);
+    const ConfigFileContent read = ReadConfigFile(path_);
     EXPECT_TRUE(read.opened) << content;
     EXPECT_FALSE(read.document) << content;
   }
@@ -99,13 +97,13 @@ TEST_F(ConfigFileText, IsADocumentUpToTheBoundOfNestedLevels) {
     return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
   };
   Write(nested(kConfigMaxDepth));
-  const ConfigFileContent atTheBound = ReadConfigFile(ansiPath_);
+  const ConfigFileContent atTheBound = ReadConfigFile(path_);
   ASSERT_TRUE(atTheBound.document);
   EXPECT_EQ(CompactJson(*atTheBound.document), nested(kConfigMaxDepth));
   Write(R"({"a":{"b":)" + nested(kConfigMaxDepth - 1) + "}}");
-  EXPECT_FALSE(ReadConfigFile(ansiPath_).document);
+  EXPECT_FALSE(ReadConfigFile(path_).document);
   Write(nested(kConfigMaxDepth + 1));
-  const ConfigFileContent deeper = ReadConfigFile(ansiPath_);
+  const ConfigFileContent deeper = ReadConfigFile(path_);
   EXPECT_TRUE(deeper.opened);
   EXPECT_FALSE(deeper.document);
 }

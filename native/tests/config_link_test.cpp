@@ -13,7 +13,6 @@
 
 #include "config_file.h"
 #include "test_paths.h"
-#include "text_conversion.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ class ConfigLink : public ::testing::Test {
 
   test::TestFolder folder_;
   const fs::path host_ = platform::HostPath(folder_.Path());
-  const std::string ansiPath_ = WStringToAnsi(folder_ / L"config.json");
+  const std::wstring path_ = folder_ / L"config.json";
 };
 
 class LinkedConfigFile : public ConfigLink, public ::testing::WithParamInterface<LinkedConfig> {};
@@ -66,7 +65,7 @@ TEST_P(LinkedConfigFile, IsRewrittenAtItsTargetAndStaysALink) {
   if (c.fileExists) std::ofstream(Host(kSettingsFile), std::ios::binary) << R"({"old":1})";
   for (const auto& [link, target] : c.links) Link(link, target);
 
-  ASSERT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  ASSERT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 2}}));
   EXPECT_EQ(Read(kSettingsFile), R"({"new":2})");
   for (const auto& [link, target] : c.links) {
     EXPECT_TRUE(fs::is_symlink(Host(link))) << link;
@@ -76,7 +75,7 @@ TEST_P(LinkedConfigFile, IsRewrittenAtItsTargetAndStaysALink) {
   if (c.links.size() > 1) expected.push_back(c.links[1].first);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(), expected);  // no temporary left beside either
-  EXPECT_EQ(CompactJson(*ReadConfigFile(ansiPath_).document), R"({"new":2})");
+  EXPECT_EQ(CompactJson(*ReadConfigFile(path_).document), R"({"new":2})");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,20 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkedConfig{"DanglingGetsItsFile", {{"config.json", kSettingsFile}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A rewrite that cannot finish takes back the file it made for a dangling
-// link; a link into a folder that is not there is replaced by the file, so
-// the settings are still kept.
-TEST_F(ConfigLink, DanglingLinkIsLeftAsItWasOrReplacedWhenItsFileCannotBeMade) {
+// A dangling link's file is made with the whole text, with no temporary
+// (nothing is made before the text is there, so no Init meets an empty file);
+// a link into a folder that is not there is replaced by the file, so the
+// settings are still kept.
+TEST_F(ConfigLink, DanglingLinkGetsItsFileWholeOrIsReplacedWhenItsFileCannotBeMade) {
   fs::create_directory(Host("settings"));
   Link("config.json", kSettingsFile);
   fs::create_directory(Host(std::string(kSettingsFile) + ".tmp"));
-  EXPECT_FALSE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  ASSERT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 2}}));
   EXPECT_TRUE(fs::is_symlink(Host("config.json")));
-  EXPECT_FALSE(fs::exists(Host(kSettingsFile)));
+  EXPECT_EQ(Read(kSettingsFile), R"({"new":2})");
 
   fs::remove(Host("config.json"));
   Link("config.json", "missing/kept.json");
-  ASSERT_TRUE(WriteConfigFile(ansiPath_, nlohmann::json{{"new", 2}}));
+  ASSERT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 2}}));
   EXPECT_FALSE(fs::is_symlink(Host("config.json")));
   EXPECT_EQ(Read("config.json"), R"({"new":2})");
 }

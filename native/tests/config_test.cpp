@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "config_folder_fixture.h"
 #include "displaykit_module.h"
-#include "test_paths.h"
 
 namespace {
 
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(platform::HostPath(path), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream(platform::HostPath(path), std::ios::binary) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // What a user's tool might leave: "deep" nested 8,000 levels (16 KB).
 const std::string kNestedTooDeep = "{\"deep\":" + std::string(8000, '[') + std::string(8000, ']') + "}";
@@ -43,17 +33,8 @@ constexpr char kOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB3
 constexpr char kNotOpened[] = "\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";
 constexpr char kNotParsed[] = "\xBD\xE2\xCE\xF6\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xBA";
 
-class ConfigFile : public ::testing::Test {
+class ConfigFile : public test::DisplayKitFolder {
  protected:
-  void SetUp() override {
-    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\DisplayKit.dll"),
-                               platform::HostPath(folder_ / L"DisplayKit.dll"));
-    // easylogging++ opens its default log file in the working directory.
-    previousDirectory_ = std::filesystem::current_path();
-    std::filesystem::current_path(platform::HostPath(folder_.Path()));
-  }
-  void TearDown() override { std::filesystem::current_path(previousDirectory_); }
-
   bool Init() {
     test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
     EXPECT_TRUE(displayKit.Loaded());
@@ -66,10 +47,6 @@ class ConfigFile : public ::testing::Test {
     for (wchar_t c : config_) path += static_cast<char>(c);  // the scratch path is ASCII
     return path;
   }
-
-  test::TestFolder folder_;
-  const std::wstring config_ = folder_ / L"config.json";
-  std::filesystem::path previousDirectory_;
 };
 
 TEST_F(ConfigFile, IsCreatedAsAnEmptyObjectWhenMissing) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::UnorderedElementsAreArray;
 
 class Files : public ::testing::Test {
@@ -371,6 +372,75 @@ TEST_F(Files, MoveRefusesAnExistingTargetUnlessToldToReplace) {
   EXPECT_FALSE(MoveFileW(Path(L"b.txt").c_str(), Path(L"d.txt").c_str()));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
+
+// A rename or a replace deletes the file it lands on: an open of that file
+// that does not share deleting keeps it there, and both files stay as they
+// were until it is closed.
+TEST_F(Files, RenameOrReplaceOverAFileHeldWithoutShareDeleteFails) {
+  Put(L"kept.txt", "old");
+  Put(L"new.txt", "new");
+  HANDLE reader = Open(L"kept.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetLastError(0);
+  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
+  // Windows documents the first; Wine answers the second.
+  EXPECT_THAT(LastError(), AnyOf(static_cast<DWORD>(ERROR_UNABLE_TO_REMOVE_REPLACED),
+                                 static_cast<DWORD>(ERROR_SHARING_VIOLATION)));
+  CloseHandle(reader);
+  EXPECT_EQ(Content(L"kept.txt"), "old");
+  EXPECT_EQ(Content(L"new.txt"), "new");
+
+  EXPECT_TRUE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(Content(L"kept.txt"), "new");
+  EXPECT_EQ(GetFileAttributesW(Path(L"new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+struct ReplaceFailure {
+  const char* name;
+  bool replacedExists;
+  bool replacementExists;
+  bool replacedReadOnly;
+  bool replacementHeld;
+  DWORD lastError;
+};
+
+void PrintTo(const ReplaceFailure& c, std::ostream* out) { *out << c.name; }
+
+class ReplaceFails : public Files, public ::testing::WithParamInterface<ReplaceFailure> {};
+
+TEST_P(ReplaceFails, WithWindowsErrorAndBothFilesAsTheyWere) {
+  const auto& c = GetParam();
+  if (c.replacedExists) Put(L"kept.txt", "old");
+  if (c.replacementExists) Put(L"new.txt", "new");
+  if (c.replacedReadOnly) {
+    std::filesystem::remove(platform::HostPath(Path(L"kept.txt")));
+    HANDLE locked = Open(L"kept.txt", GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
+    DWORD written = 0;
+    WriteFile(locked, "old", 3, &written, nullptr);
+    CloseHandle(locked);
+  }
+  HANDLE held = c.replacementHeld ? Open(L"new.txt", GENERIC_READ, FILE_SHARE_READ) : INVALID_HANDLE_VALUE;
+  SetLastError(0);
+  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(LastError(), c.lastError);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  if (c.replacedExists) EXPECT_EQ(Content(L"kept.txt"), "old");
+  if (c.replacementExists) EXPECT_EQ(Content(L"new.txt"), "new");
+  if (c.replacedReadOnly)
+    std::filesystem::permissions(platform::HostPath(Path(L"kept.txt")), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32, ReplaceFails,
+    ::testing::Values(ReplaceFailure{"ReplacedMissing", false, true, false, false, ERROR_FILE_NOT_FOUND},
+                      ReplaceFailure{"ReplacementMissing", true, false, false, false, ERROR_FILE_NOT_FOUND},
+                      ReplaceFailure{"ReplacedReadOnly", true, true, true, false, ERROR_ACCESS_DENIED},
+                      ReplaceFailure{"ReplacementHeld", true, true, false, true, ERROR_SHARING_VIOLATION}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Handles, UnknownOrClosedHandlesAreInvalid) {
   SetLastError(0);

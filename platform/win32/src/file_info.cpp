@@ -16,6 +16,15 @@ std::optional<std::string> HostFileName(LPCWSTR name) {
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)); }
 
+bool FolderTakesNames(const std::string& hostPath) {
+  const auto slash = hostPath.find_last_of('/');
+  const std::string folder = slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+  struct stat st;
+  // A missing folder fails the call itself, with its own error.
+  if (stat(folder.c_str(), &st) != 0 || !IsReadOnly(st)) return true;
+  return Fail(ERROR_ACCESS_DENIED, false);
+}
+
 DWORD AttributesOf(const struct stat& st, std::string_view fileName) {
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (!S_ISDIR(st.st_mode) && IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;

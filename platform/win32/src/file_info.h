@@ -19,6 +19,11 @@ std::optional<std::string> HostFileName(LPCWSTR name);
 // under Wine; a file nobody may write to is read-only.
 DWORD AttributesOf(const struct stat& st, std::string_view fileName);
 bool IsReadOnly(const struct stat& st);
+// Whether the folder holding `hostPath` lets a name in it be added, removed
+// or renamed: not when nobody may write to it (as a folder whose security
+// lets users write its files but not create any), also for the host's root.
+// ERROR_ACCESS_DENIED when not.
+bool FolderTakesNames(const std::string& hostPath);
 FILETIME FileTimeOf(const struct timespec& t);
 ULONGLONG FileTimeTicks(const struct timespec& t);
 

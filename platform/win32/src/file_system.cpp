@@ -41,6 +41,12 @@ bool CopyContent(int from, int to, const struct stat& source) {
   return true;
 }
 
+// Whether the file at `host` may be deleted by a rename or replace over it:
+// every open of it shares deleting.
+bool SupersedingAllowed(const std::string& host) {
+  return winapi::SharingAllows(host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
 }  // namespace
 
 extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
@@ -76,7 +82,8 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   const auto host = winapi::HostFileName(fileName);
   struct stat st;
   if (!host || !StatOrFail(*host, st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st) || !winapi::FolderTakesNames(*host))
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!winapi::SharingAllows(*host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
   if (unlink(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
   return TRUE;
@@ -86,7 +93,7 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR fileName) { return DeleteFileW(WideArg
 
 extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   const auto host = winapi::HostFileName(path);
-  if (!host) return FALSE;
+  if (!host || !winapi::FolderTakesNames(*host)) return FALSE;
   if (mkdir(host->c_str(), 0777) != 0)
     return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : winapi::ErrorFromErrno(errno, *host), FALSE);
   return TRUE;
@@ -101,6 +108,7 @@ extern "C" BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
   struct stat st;
   if (!host || !StatOrFail(*host, st)) return FALSE;
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+  if (!winapi::FolderTakesNames(*host)) return FALSE;
   if (rmdir(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
   return TRUE;
 }
@@ -141,10 +149,15 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName
   const auto to = winapi::HostFileName(newFileName);
   if (!to) return FALSE;
   if (!winapi::SharingAllows(*from, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
+  if (!winapi::FolderTakesNames(*from) || !winapi::FolderTakesNames(*to)) return FALSE;
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   struct stat existing;
-  if (replace && stat(to->c_str(), &existing) == 0 && (S_ISDIR(existing.st_mode) || winapi::IsReadOnly(existing)))
-    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (replace && stat(to->c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode) || winapi::IsReadOnly(existing)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // The file replaced is deleted: an open of it that does not share
+    // deleting keeps it, and Windows answers so.
+    if (!SupersedingAllowed(*to)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  }
   if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), replace ? 0 : RENAME_NOREPLACE) == 0) return TRUE;
   if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
   if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode))
@@ -155,6 +168,32 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName
 
 extern "C" BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   return MoveFileExW(WideArg(existingFileName).get(), WideArg(newFileName).get(), flags);
+}
+
+extern "C" BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName,
+                                     DWORD, LPVOID, LPVOID) {
+  if (!replacedFileName || !replacementFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (backupFileName) return Fail(ERROR_NOT_SUPPORTED, FALSE);
+  const auto replaced = winapi::HostFileName(replacedFileName);
+  const auto replacement = winapi::HostFileName(replacementFileName);
+  struct stat kept, incoming;
+  if (!replaced || !replacement || !StatOrFail(*replaced, kept) || !StatOrFail(*replacement, incoming)) return FALSE;
+  if (S_ISDIR(kept.st_mode) || S_ISDIR(incoming.st_mode) || winapi::IsReadOnly(kept))
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  // The replacement is opened alone, for reading, writing and deleting.
+  if (!winapi::SharingAllows(*replacement, GENERIC_READ | GENERIC_WRITE | DELETE, 0)) return FALSE;
+  if (!winapi::FolderTakesNames(*replaced) || !winapi::FolderTakesNames(*replacement)) return FALSE;
+  // Both keep their names when the replaced file cannot go.
+  if (!SupersedingAllowed(*replaced)) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  // The replaced file's security stays: its mode and owner pass to the
+  // replacement before it takes the name, in one rename.
+  const bool ownerDiffers = incoming.st_uid != kept.st_uid || incoming.st_gid != kept.st_gid;
+  if (chmod(replacement->c_str(), kept.st_mode & 07777) != 0 ||
+      (ownerDiffers && chown(replacement->c_str(), kept.st_uid, kept.st_gid) != 0))
+    return Fail(winapi::ErrorFromErrno(errno, *replacement), FALSE);
+  if (rename(replacement->c_str(), replaced->c_str()) != 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {

@@ -62,6 +62,8 @@ HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD dispos
     if (!winapi::SharingAllows(host, access | (replaces ? FILE_WRITE_DATA : 0), share)) return INVALID_HANDLE_VALUE;
   } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
     return Fail(winapi::ErrorFromErrno(ENOENT, host), INVALID_HANDLE_VALUE);
+  } else if (!winapi::FolderTakesNames(host)) {
+    return INVALID_HANDLE_VALUE;
   }
 
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;

@@ -11,15 +11,26 @@ Clock::Duration Clock::Now() const {
 }
 
 void Clock::Sleep(Duration d) {
+  std::shared_ptr<const std::function<void(Duration)>> observer;
   {
     std::lock_guard lock(mutex_);
     sleeps_.push_back(d);
+    observer = sleepObserver_;
+  }
+  if (observer) (*observer)(d);
+  {
+    std::lock_guard lock(mutex_);
     if (virtual_) {
       virtualNow_ += d;
       return;
     }
   }
   std::this_thread::sleep_for(d);
+}
+
+void Clock::ObserveSleeps(std::function<void(Duration)> observer) {
+  std::lock_guard lock(mutex_);
+  sleepObserver_ = observer ? std::make_shared<const std::function<void(Duration)>>(std::move(observer)) : nullptr;
 }
 
 void Clock::Advance(Duration d) {

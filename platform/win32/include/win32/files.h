@@ -176,6 +176,9 @@ BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 BOOL WINAPI MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// No backup name (ERROR_NOT_SUPPORTED); the flags are accepted and have no effect.
+BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName, DWORD flags,
+                         LPVOID exclude, LPVOID reserved);
 }
 
 #ifdef UNICODE
@@ -197,6 +200,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
 #define CopyFile CopyFileW
 #define MoveFile MoveFileW
 #define MoveFileEx MoveFileExW
+#define ReplaceFile ReplaceFileW
 #else
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define PWIN32_FIND_DATA PWIN32_FIND_DATAA

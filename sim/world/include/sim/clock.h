@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +29,10 @@ class SIMPC_API Clock {
   // Every wait requested through Sleep, in order.
   std::vector<Duration> Sleeps() const;
   void ClearSleeps();
+  // For tests that must act while the code waits (release what it waits
+  // for): each wait is handed to `observer` as Sleep begins it, on the
+  // waiting thread, outside the clock's lock. An empty function ends it.
+  void ObserveSleeps(std::function<void(Duration)> observer);
 
  private:
   mutable std::mutex mutex_;
@@ -35,6 +41,7 @@ class SIMPC_API Clock {
   std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
   Duration realOffset_{0};
   std::vector<Duration> sleeps_;
+  std::shared_ptr<const std::function<void(Duration)>> sleepObserver_;
 };
 
 }  // namespace sim

@@ -1,0 +1,107 @@
+// A rewrite of config.json on a PC where the file is not the user's alone: a
+// folder the user may not create files in, a reader that holds the file, a
+// file whose security lets users write it. The layer models Windows' rules
+// (a folder nobody may write to takes no new names, also for the host's root;
+// a replace waits for opens that do not share deleting), so these run on
+// Linux, in virtual time, where a wait hands control to the test.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "config_folder_fixture.h"
+#include "displaykit_module.h"
+#include "sim/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr char kSaved[] = R"({"WinConfig":{"app":"text"}})";
+
+class ConfigRewrite : public test::DisplayKitFolder {
+ protected:
+  void TearDown() override {
+    sim::World::Get().TheClock().ObserveSleeps({});
+    fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_all, fs::perm_options::add);
+    test::DisplayKitFolder::TearDown();
+  }
+  // Init first, so that the file and the log are there.
+  void StoreSetting() {
+    test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+    ASSERT_TRUE(displayKit.Loaded());
+    ASSERT_TRUE(displayKit.Init());
+    ready_();
+    displayKit.SetWinConfig(L"app", L"text");
+  }
+  std::function<void()> ready_ = [] {};
+};
+
+// An install whose file, not folder, users may write: no temporary can be
+// made beside the file, so it is written in place.
+TEST_F(ConfigRewrite, IsSavedByAUserWhoMayWriteTheFileButNotItsFolder) {
+  ready_ = [this] {
+    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+  };
+  StoreSetting();
+  EXPECT_EQ(ReadBytes(config_), kSaved);
+  EXPECT_FALSE(fs::exists(platform::HostPath(config_ + L".tmp")));
+}
+
+// The replaced file keeps its own security: here a mode that lets everybody
+// write it, which a new file in the folder would not get.
+TEST_F(ConfigRewrite, KeepsTheFilesSecurity) {
+  ready_ = [this] { fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace); };
+  StoreSetting();
+  EXPECT_EQ(ReadBytes(config_), kSaved);
+  EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
+}
+
+struct Reader {
+  const char* name;
+  DWORD share;
+  bool closesAtFirstWait;  // else it holds the file for good
+  const char* content;     // what the file holds after the setting was stored
+  std::size_t waits;
+};
+
+void PrintTo(const Reader& r, std::ostream* out) { *out << r.name; }
+
+class HeldConfig : public ConfigRewrite, public ::testing::WithParamInterface<Reader> {};
+
+// Another open that does not share deleting keeps the file from being
+// replaced: the rewrite waits for it a moment, then writes in place where the
+// open shares writing, and otherwise gives up with the file as it was.
+TEST_P(HeldConfig, IsReplacedOnceTheReaderLetsGoOrWrittenInPlace) {
+  const Reader& r = GetParam();
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  sim::Clock& clock = sim::World::Get().TheClock();
+  ready_ = [&] {
+    reader = CreateFileW(config_.c_str(), GENERIC_READ, r.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    clock.ClearSleeps();
+    if (r.closesAtFirstWait) clock.ObserveSleeps([&](sim::Clock::Duration) {
+      if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+      reader = INVALID_HANDLE_VALUE;
+    });
+  };
+  StoreSetting();
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  EXPECT_EQ(ReadBytes(config_), r.content);
+  EXPECT_EQ(clock.Sleeps().size(), r.waits);
+  EXPECT_FALSE(fs::exists(platform::HostPath(config_ + L".tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, HeldConfig,
+    ::testing::Values(Reader{"ForAMoment", FILE_SHARE_READ, true, kSaved, 1},
+                      Reader{"ForGoodSharingWrites", FILE_SHARE_READ | FILE_SHARE_WRITE, false, kSaved, 9},
+                      Reader{"ForGoodSharingReadsOnly", FILE_SHARE_READ, false, "{}", 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
