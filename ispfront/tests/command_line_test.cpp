@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"TwoQuotedPartsInOneWord", R"(x"a b""c d")", true, {"xa bc d"}},
                       // The quoted blank must not be taken for the marker the first one left.
                       SplitCase{"QuotedBlankAfterQuotedWord", R"(tool "a" " ")", true, {"tool", "a", " "}},
+                      // Each part goes back to its own place, not to where its text first stands.
+                      SplitCase{"QuotedTextAlsoStandingEarlier",
+                                R"(tool "a" xyz "b" " xyz ")",
+                                true,
+                                {"tool", "a", "xyz", "b", " xyz "}},
                       SplitCase{"TabsDoNotSplit", "tool\t--isp --fw\ta.bin", true, {"tool\t--isp", "--fw\ta.bin"}},
                       SplitCase{"RepeatedBlanksAreOneGap", "  tool   --isp  ", true, {"tool", "--isp"}},
                       SplitCase{"BlankLineHasNoWords", "    ", true, {}},

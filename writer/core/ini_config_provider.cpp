@@ -38,8 +38,10 @@ ErrorCode IniConfigProvider::Load(const std::string& path) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
       const std::string name(Trim(line.substr(1, line.size() - 2)));
-      // An empty name opens no section: its pairs are dropped like those before any section.
-      current = name.empty() ? nullptr : &sections_[name];
+      // A section is made at once, even an empty name's, whose pairs are
+      // then dropped like those before any section.
+      auto& section = sections_[name];
+      current = name.empty() ? nullptr : &section;
       continue;
     }
     const auto equals = line.find('=');

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "writer/orchestration/fine_timer.h"
 #include "writer/orchestration/phases.h"
 
 namespace writer::orchestration {
@@ -30,10 +32,9 @@ std::uint16_t ByteSum(std::span<const std::uint8_t> bytes) {
 }
 
 // Writes one page and reads back the scaler's sum of it, up to three times.
-ErrorCode ProgramPage(FlashingContext& context, std::uint32_t address, std::span<const std::uint8_t> page) {
-  protocol::IIspProtocol& isp = *context.protocol;
+ErrorCode ProgramPage(protocol::IIspProtocol& isp, bool pauseAfterWrite, std::uint32_t address,
+                      std::span<const std::uint8_t> page) {
   const std::uint16_t expected = ByteSum(page);
-  const bool pauseAfterWrite = GoesThroughGraphicsDriver(context.transport.get());
   ErrorCode failure = ErrorCode::Success;
   for (int attempt = 1; attempt <= kPageAttempts; ++attempt) {
     if (const ErrorCode code = isp.WritePage(address, page); code != ErrorCode::Success) {
@@ -75,12 +76,17 @@ ErrorCode ExecuteFlashingPhase::Execute(FlashingContext& context) {
   const auto pages = static_cast<std::uint32_t>((std::uint64_t{image.size()} + pageSize - 1) / pageSize);
   context.ReportProgress(0, pages, "Programming flash...");
 
+  // The pause after each page must last about what it asks on Windows too.
+  const bool pauseAfterWrite = GoesThroughGraphicsDriver(context.transport.get());
+  std::optional<FineTimer> fineTimer;
+  if (pauseAfterWrite) fineTimer.emplace();
   std::vector<std::uint8_t> page(pageSize);
   for (std::uint32_t index = 0; index < pages; ++index) {
     const std::size_t offset = std::size_t{index} * pageSize;
     const std::span<const std::uint8_t> data = image.subspan(offset, std::min<std::size_t>(pageSize, image.size() - offset));
     std::fill(std::copy(data.begin(), data.end(), page.begin()), page.end(), std::uint8_t{0xFF});
-    if (const ErrorCode code = ProgramPage(context, index * pageSize, page); code != ErrorCode::Success) return code;
+    if (const ErrorCode code = ProgramPage(isp, pauseAfterWrite, index * pageSize, page); code != ErrorCode::Success)
+      return code;
     context.ReportProgress(index + 1, pages,
                            "Programmed page " + std::to_string(index + 1) + "/" + std::to_string(pages));
   }

@@ -63,7 +63,7 @@ TEST_F(IniConfig, ReadsSectionsKeysAndValuesAsTheFileWritesThem) {
   }
   EXPECT_TRUE(config_.HasSection("LOGGING"));
   EXPECT_TRUE(config_.HasSection("Empty"));  // made at once, even when it stays empty
-  EXPECT_FALSE(config_.HasSection(""));
+  EXPECT_TRUE(config_.HasSection(""));       // an empty name too, though its pairs are dropped
   EXPECT_EQ(config_.GetString("Missing", "Key", "fallback"), "fallback");
 }
 

@@ -131,6 +131,20 @@ TEST_F(Logging, MessagesAreWrittenAsGiven) {
   EXPECT_NE(LogText().find("] [info] Parser::Parse() - file: C:\\fw\\{name}%s{}.bin"), std::string::npos);
 }
 
+// Read while the logger still holds the file: the lines before an error
+// must already be there, as a crash would leave them.
+TEST_F(Logging, AnErrorOrCriticalLineIsFlushedAtOnce) {
+  ASSERT_TRUE(Configure(""));
+  Logger& log = Logger::Instance();
+  log.Info("Test::Run() - info line");
+  log.Error("Test::Run() - error line");
+  const std::string afterError = ReadText(log_);
+  EXPECT_NE(afterError.find("] [info] Test::Run() - info line"), std::string::npos) << afterError;
+  EXPECT_NE(afterError.find("] [error] Test::Run() - error line"), std::string::npos) << afterError;
+  log.Critical("Test::Run() - critical line");
+  EXPECT_NE(ReadText(log_).find("] [critical] Test::Run() - critical line"), std::string::npos);
+}
+
 TEST_F(Logging, TheFileRotatesAtItsSizeAndKeepsItsCount) {
   ASSERT_TRUE(Configure("MaxFileSize = 2048\nMaxFiles = 2\n"));
   for (int i = 0; i < 200; ++i) Logger::Instance().Info("Test::Run() - line " + std::to_string(i));

@@ -7,6 +7,7 @@
 
 #include "mocks.h"
 #include "sim/world.h"
+#include "win32/layer_testing.h"
 #include "writer/domain/embedded_mcu_database.h"
 #include "writer/orchestration/flashing_orchestrator.h"
 #include "writer/orchestration/phases.h"
@@ -67,22 +68,64 @@ TEST_F(Waits, McuLookupWaits500MsBetweenRoundsAnd800MsAfterAFind) {
   EXPECT_EQ(RecordedWaits(), (std::vector<milliseconds>{milliseconds(500), milliseconds(800)}));
 }
 
-TEST_F(Waits, PagesWait2MsOnlyOnGraphicsDriverPlatforms) {
-  context_.flash = domain::MakeDefaultFlashInfo(0xEF, 0x40, 0x15);
-  domain::FirmwareData firmware;
-  firmware.data.assign(1536, 0);
-  firmware.size = 1536;
-  firmware.format = domain::FirmwareFormat::Bin;
-  context_.firmware = firmware;
-  orchestration::ExecuteFlashingPhase phase;
+class PageWaits : public Waits {
+ protected:
+  void SetUp() override {
+    Waits::SetUp();
+    context_.flash = domain::MakeDefaultFlashInfo(0xEF, 0x40, 0x15);
+    domain::FirmwareData firmware;
+    firmware.data.assign(1536, 0);  // three pages of zeros, whose sum the mock's 0 matches
+    firmware.size = 1536;
+    firmware.format = domain::FirmwareFormat::Bin;
+    context_.firmware = firmware;
+  }
+  orchestration::ExecuteFlashingPhase phase_;
+};
+
+TEST_F(PageWaits, PagesWait2MsOnlyOnGraphicsDriverPlatforms) {
   for (const auto platform : {Platform::Intel, Platform::NVIDIA, Platform::AMD, Platform::USB_Cypress,
                               Platform::USB_FTDI, Platform::UART}) {
     sim::World::Get().TheClock().ClearSleeps();
     ON_CALL(*transport_, GetType()).WillByDefault(Return(platform));
-    ASSERT_EQ(phase.Execute(context_), ErrorCode::Success);
+    ASSERT_EQ(phase_.Execute(context_), ErrorCode::Success);
     const bool driver = platform == Platform::Intel || platform == Platform::NVIDIA || platform == Platform::AMD;
     EXPECT_EQ(RecordedWaits(), Times(driver ? 3 : 0, 2)) << static_cast<int>(platform);
   }
+}
+
+// Windows would stretch each 2 ms pause to a tick of its 15.6 ms timer: the
+// pauses run on a 1 ms timer, asked for by the programming alone and given
+// back on every way out.
+TEST_F(PageWaits, PausesRunOnAOneMillisecondTimerGivenBackOnEveryWayOut) {
+  struct Case {
+    Platform platform;
+    ErrorCode write;
+    std::vector<unsigned> duringThePages;
+  };
+  const Case cases[] = {
+      {Platform::Intel, ErrorCode::Success, {1}},
+      {Platform::NVIDIA, ErrorCode::Success, {1}},
+      {Platform::AMD, ErrorCode::Success, {1}},
+      {Platform::AMD, ErrorCode::I2cTimeout, {1}},      // a page that fails ends the phase
+      {Platform::USB_Cypress, ErrorCode::Success, {}},  // no pause, so no finer timer
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<unsigned>> seen;
+    ON_CALL(*transport_, GetType()).WillByDefault(Return(c.platform));
+    ON_CALL(*protocol_, WritePage(_, _)).WillByDefault([&](auto, auto) {
+      seen.push_back(winapi::RequestedTimerPeriods());
+      return c.write;
+    });
+    ON_CALL(*protocol_, GetChecksum(_, _)).WillByDefault([&](auto, auto) {
+      seen.push_back(winapi::RequestedTimerPeriods());  // just after the pause
+      return core::Result<std::uint16_t>(0);
+    });
+    EXPECT_EQ(phase_.Execute(context_) == ErrorCode::Success, c.write == ErrorCode::Success);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& periods : seen) EXPECT_EQ(periods, c.duringThePages) << static_cast<int>(c.platform);
+    EXPECT_TRUE(winapi::RequestedTimerPeriods().empty()) << static_cast<int>(c.platform);
+  }
+  EXPECT_TRUE(winapi::RequestedTimerPeriods().empty());
 }
 
 class FailingPhase final : public orchestration::PhaseHandlerBase {

@@ -47,7 +47,9 @@ void ResolveComponent(std::string& path, std::string_view name) {
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 std::vector<std::wstring_view> SplitComponents(std::wstring_view path) {
+  // Every file call splits its path: one allocation for the list.
   std::vector<std::wstring_view> parts;
+  parts.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), L'\\')) + 1);
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find(L'\\', start);
@@ -93,26 +95,31 @@ std::wstring FullPathOf(std::wstring_view input) {
   }
 
   const bool endsInSeparator = rest.ends_with(L'\\');
-  std::vector<std::wstring_view> parts;
-  for (std::wstring_view part : SplitComponents(rest)) {
+  // The names are kept in the list they were split into, as far as they go.
+  std::vector<std::wstring_view> parts = SplitComponents(rest);
+  std::size_t kept = 0;
+  for (std::wstring_view part : parts) {
     if (part == L".") continue;
     if (part == L"..") {
-      if (!parts.empty()) parts.pop_back();
+      if (kept > 0) --kept;
       continue;
     }
     // A name in the middle loses one trailing dot.
     if (part.back() == L'.' && part.find_first_not_of(L'.') != std::wstring_view::npos) part.remove_suffix(1);
-    parts.push_back(part);
+    parts[kept++] = part;
   }
+  parts.resize(kept);
   // The last name loses all its trailing dots and blanks.
   if (!endsInSeparator && !parts.empty()) {
     auto& last = parts.back();
-    const auto kept = last.find_last_not_of(L". ");
-    last = last.substr(0, kept == std::wstring_view::npos ? 0 : kept + 1);
+    const auto lastKept = last.find_last_not_of(L". ");
+    last = last.substr(0, lastKept == std::wstring_view::npos ? 0 : lastKept + 1);
     if (last.empty()) parts.pop_back();
   }
 
-  std::wstring full = root;
+  std::wstring full;
+  full.reserve(root.size() + rest.size() + 1);
+  full = root;
   for (const auto part : parts) {
     full += L'\\';
     full += part;
@@ -122,14 +129,21 @@ std::wstring FullPathOf(std::wstring_view input) {
   return full;
 }
 
-std::string HostPathOf(std::wstring_view input) {
-  std::wstring path(input);
-  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
+std::string HostPathOf(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
   if (path.empty()) return {};
   const std::wstring full = FullPathOf(path);
   if (full.size() < 3 || full[1] != L':' || UpperCase(full[0]) != L'Z') return {};  // other drives, shares, devices
 
-  std::string host = "/";
+  // Most paths name what is there as written: one look at the whole path
+  // then answers for every name in it. No byte of UTF-8 but a backslash's
+  // own is 0x5C.
+  std::wstring_view written = std::wstring_view(full).substr(2);  // "\a\b", "\a\" or "\"
+  if (written.size() > 1 && written.back() == L'\\') written.remove_suffix(1);
+  std::string host = Narrow(written);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  if (Exists(host)) return host;
+  host = "/";
   for (const auto part : SplitComponents(std::wstring_view(full).substr(3))) ResolveComponent(host, Narrow(part));
   return host;
 }

@@ -45,6 +45,8 @@ struct Stamp {
   }
 };
 
+Stamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
 // The host stamps files with a coarse clock: two writes this close together
 // may carry one time, so a stamp that recent does not tell them apart.
 constexpr long long kStampResolutionNs = 20'000'000;
@@ -68,7 +70,7 @@ struct CachedProfile {
   ProfileFile file;
 
   void Restamp(const struct stat& st) {
-    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    stamp = StampOf(st);
     settled = LongEnoughAgo(st.st_mtim);
   }
 };
@@ -77,21 +79,22 @@ std::optional<CachedProfile> g_cache;
 // The file's content, or null with the last error set. Valid while
 // g_profileMutex is held.
 CachedProfile* Load(const std::string& host) {
+  CachedProfile* cached = g_cache && g_cache->host == host ? &*g_cache : nullptr;
+  struct stat st;
+  // A settled file whose stamp has not moved is what the cache holds: its
+  // rights too, since a change of them moves the stamp.
+  if (cached && cached->settled && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      cached->stamp == StampOf(st))
+    return cached;
+  CachedProfile now{host};
   // Without waiting, and only a file: a FIFO would block the read.
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     SetLastError(fd < 0 ? winapi::ErrorFromErrno(errno, host) : ERROR_ACCESS_DENIED);
     if (fd >= 0) close(fd);
     return nullptr;
   }
-  CachedProfile* cached = g_cache && g_cache->host == host ? &*g_cache : nullptr;
-  CachedProfile now{host};
   now.Restamp(st);
-  if (cached && cached->settled && cached->stamp == now.stamp) {
-    close(fd);
-    return cached;
-  }
   auto content = winapi::ReadAll(fd);
   const int readError = errno;
   // Stamped after the read, so a write during it is not taken for this content.

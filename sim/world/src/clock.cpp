@@ -1,8 +1,20 @@
 #include "sim/clock.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace sim {
+
+Clock::Duration Clock::Later(Duration from, Duration d) {
+  if (d.count() < 0 || d > kEnd - from) {
+    std::fprintf(stderr, "simpc: the clock cannot move by %lld us from %lld us: it ends at %lld us\n",
+                 static_cast<long long>(d.count()), static_cast<long long>(from.count()),
+                 static_cast<long long>(kEnd.count()));
+    std::abort();
+  }
+  return from + d;
+}
 
 Clock::Duration Clock::Now() const {
   std::lock_guard lock(mutex_);
@@ -21,7 +33,7 @@ void Clock::Sleep(Duration d) {
   {
     std::lock_guard lock(mutex_);
     if (virtual_) {
-      virtualNow_ += d;
+      virtualNow_ = Later(virtualNow_, d);
       return;
     }
   }
@@ -35,8 +47,8 @@ void Clock::ObserveSleeps(std::function<void(Duration)> observer) {
 
 void Clock::Advance(Duration d) {
   std::lock_guard lock(mutex_);
-  if (virtual_) virtualNow_ += d;
-  else realOffset_ += d;
+  if (virtual_) virtualNow_ = Later(virtualNow_, d);
+  else realOffset_ = Later(realOffset_, d);
 }
 
 bool Clock::IsVirtual() const {

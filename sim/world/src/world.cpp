@@ -22,14 +22,11 @@ void LoadClock(const Node& clock) {
   clock.AllowOnly({"mode", "start_ms"});
   const std::string mode = clock.String("mode", "virtual");
   if (mode != "virtual" && mode != "real") clock.Fail("mode must be \"virtual\" or \"real\"");
-  // The clock counts microseconds in 64 bits: a start beyond this many
-  // milliseconds either way cannot be held.
-  constexpr std::int64_t kFarthestStartMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::Duration::max()).count();
+  constexpr std::int64_t kLatestStartMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::kLatestStart).count();
   const std::int64_t startMs = clock.Int("start_ms", 0);
-  if (startMs < -kFarthestStartMs || startMs > kFarthestStartMs)
-    clock.Fail("start_ms must be a whole number from -" + std::to_string(kFarthestStartMs) + " to " +
-               std::to_string(kFarthestStartMs));
+  if (startMs < 0 || startMs > kLatestStartMs)
+    clock.Fail("start_ms must be a whole number from 0 to " + std::to_string(kLatestStartMs));
   World::Get().TheClock().SetVirtual(mode == "virtual");
   World::Get().TheClock().SetStart(std::chrono::milliseconds(startMs));
 }

@@ -37,11 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDescription{"BadMode", R"({"clock": {"mode": "fast"}})",
                                      "m.json: clock: mode must be \"virtual\" or \"real\""},
                       BadDescription{"StartBeyondTheClock", R"({"clock": {"start_ms": 9223372036854776}})",
-                                     "m.json: clock: start_ms must be a whole number from -9223372036854775 to "
-                                     "9223372036854775"},
-                      BadDescription{"StartBeforeTheClock", R"({"clock": {"start_ms": -9300000000000000}})",
-                                     "m.json: clock: start_ms must be a whole number from -9223372036854775 to "
-                                     "9223372036854775"},
+                                     "m.json: clock: start_ms must be a whole number from 0 to 922332908718182"},
+                      BadDescription{"StartTooLateForTheLongestWait",
+                                     R"({"clock": {"start_ms": 922332908718183}})",
+                                     "m.json: clock: start_ms must be a whole number from 0 to 922332908718182"},
+                      BadDescription{"StartBeforeTheTickCount", R"({"clock": {"start_ms": -1}})",
+                                     "m.json: clock: start_ms must be a whole number from 0 to 922332908718182"},
                       BadDescription{"NumberAsText", R"({"faults": [{"at": "x", "after": "2"}]})",
                                      "m.json: faults[0].after: expected a whole number"},
                       BadDescription{"MissingMember", R"({"faults": [{"after": 2}]})",
@@ -87,6 +88,22 @@ TEST(Clock, VirtualSleepAdvancesAtOnceAndIsRecorded) {
 TEST(Clock, StartTimeAndModeComeFromTheDescription) {
   ASSERT_EQ(sim::World::Get().LoadText(R"({"clock": {"mode": "virtual", "start_ms": 1234}})"), "");
   EXPECT_EQ(sim::World::Get().TheClock().Now(), 1234ms);
+}
+
+TEST(Clock, TheLatestStartLetsTheLongestWaitEnd) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"clock": {"start_ms": 922332908718182}})"), "");
+  auto& clock = sim::World::Get().TheClock();
+  EXPECT_EQ(clock.Now(), 922332908718182ms);
+  clock.Sleep(std::chrono::milliseconds(0xFFFFFFFFu));
+  EXPECT_EQ(clock.Now(), 922337203685477ms);
+}
+
+TEST(Clock, AMovePastItsEndStopsTheProcess) {
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"clock": {"start_ms": 922332908718182}})"), "");
+  auto& clock = sim::World::Get().TheClock();
+  clock.Sleep(std::chrono::milliseconds(0xFFFFFFFFu));
+  EXPECT_DEATH(clock.Sleep(1ms), "simpc: the clock cannot move by 1000 us");
+  EXPECT_DEATH(clock.Advance(1ms), "simpc: the clock cannot move by 1000 us");
 }
 
 TEST(Faults, SpoilTheChosenCalls) {

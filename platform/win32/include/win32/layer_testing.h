@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 namespace winapi {
 
@@ -22,5 +23,9 @@ __attribute__((visibility("default"))) std::size_t LiveWmiObjects();
 
 // Shell-link files the process has loaded (IPersistFile::Load) so far.
 __attribute__((visibility("default"))) std::size_t ShellLinkLoads();
+
+// The timer periods (ms) the process has asked for with timeBeginPeriod and
+// not yet given back, finest first.
+__attribute__((visibility("default"))) std::vector<unsigned> RequestedTimerPeriods();
 
 }  // namespace winapi

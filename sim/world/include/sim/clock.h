@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,15 @@ namespace sim {
 class SIMPC_API Clock {
  public:
   using Duration = std::chrono::microseconds;
+  // The clock reads from 0 to kEnd: the PC shows it as a tick count in
+  // milliseconds (unsigned) and as a performance counter of 100 ns steps in
+  // 64 bits, which ends first. A wait that would carry it farther stops the
+  // process with a message.
+  static constexpr Duration kEnd{std::numeric_limits<Duration::rep>::max() / 10};
+  // The longest wait a program can ask for (Sleep's milliseconds).
+  static constexpr Duration kLongestWait = std::chrono::milliseconds(0xFFFFFFFFu);
+  // A start from which the longest wait still ends in the clock's range.
+  static constexpr Duration kLatestStart = kEnd - kLongestWait;
 
   Duration Now() const;
   void Sleep(Duration d);
@@ -35,6 +45,9 @@ class SIMPC_API Clock {
   void ObserveSleeps(std::function<void(Duration)> observer);
 
  private:
+  // The reading d after `from`, checked against the clock's end.
+  static Duration Later(Duration from, Duration d);
+
   mutable std::mutex mutex_;
   bool virtual_ = true;
   Duration virtualNow_{0};
