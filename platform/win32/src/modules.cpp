@@ -13,6 +13,7 @@
 
 #include "layer.h"
 #include "module_glue.h"
+#include "win32/layer_testing.h"
 #include "module_registry.h"
 
 namespace {
@@ -123,14 +124,32 @@ HMODULE OpenModule(const std::string& hostPath) {
 
 }  // namespace
 
-// The exit handlers run in the reverse order of their registration: one
-// registered after a module's globals runs before their destructors.
+namespace {
+std::atomic<std::size_t> g_exitHandlerRegistrations{0};
+}  // namespace
+
+// The exit handlers run in the reverse order of their registration: the
+// mark, registered once, after the first module's globals, runs before their
+// destructors, also when every module was freed. A module attached later is
+// destroyed by the exit before the mark's turn, so its detach marks the exit
+// itself (WinapiModuleFreed): the mark comes before any module's globals go.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
-  std::atexit(MarkProcessExiting);
+  static const bool registered = [] {
+    std::atexit(MarkProcessExiting);
+    ++g_exitHandlerRegistrations;
+    return true;
+  }();
+  static_cast<void>(registered);
   if (!attachResult) t_failedAttach.push_back(base);
 }
 
-extern "C" BOOL WinapiUnloadingModule() { return t_unloading; }
+extern "C" BOOL WinapiModuleFreed() {
+  if (t_unloading) return TRUE;
+  MarkProcessExiting();
+  return FALSE;
+}
+
+std::size_t winapi::ExitHandlerRegistrations() { return g_exitHandlerRegistrations; }
 
 extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   if (!rawName || !*rawName) {

@@ -7,7 +7,7 @@
 namespace winapi {
 
 // Waits until every thread of the process that has a message queue is
-// blocked in GetMessage with nothing to deliver at the simulated clock's
+// blocked in GetMessage or MsgWaitForMultipleObjectsEx with nothing to deliver at the simulated clock's
 // present reading (no sent or posted message, WinEvent call or due timer).
 // False when that did not happen within `bound` of host time.
 __attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
@@ -22,5 +22,10 @@ __attribute__((visibility("default"))) std::size_t LiveWmiObjects();
 
 // Shell-link files the process has loaded (IPersistFile::Load) so far.
 __attribute__((visibility("default"))) std::size_t ShellLinkLoads();
+
+// How often the layer has registered an exit handler of its own with the C
+// runtime (its mark that the process exits): once, however many modules
+// come and go.
+__attribute__((visibility("default"))) std::size_t ExitHandlerRegistrations();
 
 }  // namespace winapi
