@@ -3,6 +3,9 @@
 // status main returned. Needs nothing but the system.
 #include <windows.h>
 
+#include <chrono>
+#include <thread>
+
 #include "displaykit/qlm_monitor.h"
 
 int wmain(int, wchar_t**) {
@@ -12,5 +15,9 @@ int wmain(int, wchar_t**) {
   if (!startHook) return 2;
   startHook();
   if (!FreeLibrary(module)) return 3;
-  return 0;
+  // The thread runs on: its hidden window shows it got under way (bounded),
+  // so that the exit does not meet the simulated PC loading on Linux.
+  for (int i = 0; i < 20000 && !FindWindowW(L"HiddenMsgWnd", nullptr); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return FindWindowW(L"HiddenMsgWnd", nullptr) ? 0 : 4;
 }
