@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "layer.h"
@@ -28,11 +29,12 @@ thread_local std::vector<HMODULE> t_failedAttach;
 thread_local bool t_unloading = false;
 
 // The dynamic loader's unload of a module, which detaches it when this was
-// its last reference.
+// its last reference. A module's globals may free another module as they go:
+// the outer unload goes on after the inner one.
 void Unload(void* dl) {
-  t_unloading = true;
+  const bool outer = std::exchange(t_unloading, true);
   dlclose(dl);
-  t_unloading = false;
+  t_unloading = outer;
 }
 
 // Once the process exits, FreeLibrary unloads nothing, as on Windows once
