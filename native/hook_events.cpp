@@ -94,6 +94,19 @@ class HiddenWindow {
   HWND window_ = nullptr;
 };
 
+// Hands out what the queue holds (calling the WinEvent procedures and the
+// messages sent to the window on the way): false once the loop is to end,
+// on WM_QUIT or when the thread is no longer wanted.
+bool DispatchQueuedMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT || !HookThreadShouldRun()) return false;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
 }  // namespace
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,13 +166,12 @@ void QLMMonitors::SetWinHook(WindowChangeCallback callback) {
   if (!window) std::cerr << "CreateWindow failed." << std::endl;
 
   MSG message;
-  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue a stop posts to
-  if (EnterHookLoop(*this)) {
-    // -1 (a failed call) ends the loop as well as WM_QUIT.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (!HookThreadShouldRun()) break;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue, before the loop is known
+  if (const HANDLE wake = EnterHookLoop(*this)) {
+    // The loop waits for its messages and for the stop's event at once; a
+    // failed wait ends it as well as the event.
+    while (MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1 &&
+           DispatchQueuedMessages()) {
     }
   }
   if (hook) UnhookWinEvent(hook);

@@ -20,9 +20,10 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body);
 // thread), so that no callback runs once this returns. Without a thread it only clears the run flag and the current
 // instance.
 void StopHookThread();
-// What a stop does but the wait, for the process's exit: no event starts
-// once this returns.
-void AskHookThreadToStop();
+// For the process's exit, under the loader lock: only sets a flag (no lock,
+// no allocation), after which no event starts and the loop, should its
+// thread still run, ends at its next message.
+void EndHookEventsForExit();
 // The destructor's part: stops a thread that serves `monitors` and clears
 // the current instance.
 void ForgetHookThreadOf(QLMMonitors& monitors);
@@ -31,9 +32,10 @@ void ForgetHookThreadOf(QLMMonitors& monitors);
 QLMMonitors* CurrentHookInstance();
 // The thread's loop goes on while this holds for it.
 bool HookThreadShouldRun();
-// Called on the thread once its queue and hidden window exist: true when it
-// is still wanted, and then it is the current instance's thread.
-bool EnterHookLoop(QLMMonitors& monitors);
+// Called on the thread once its queue and hidden window exist: while it is
+// still wanted, the event that a stop sets to end its loop, and it is then
+// the current instance's thread; else null.
+HANDLE EnterHookLoop(QLMMonitors& monitors);
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK ForegroundEventProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId, LONG childId,

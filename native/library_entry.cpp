@@ -14,12 +14,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     // with the exit: a second one keeps it for a request that still logs.
     NewLibraryGlobal<el::base::type::StoragePointer>(el::Helpers::storage());
   } else if (reason == DLL_PROCESS_DETACH) {
-    // Set: the process exits. Its other threads are gone on Windows, and
-    // under the loader lock nothing waits for them; elsewhere they may still
-    // be inside a request, which finds what it uses. The hook thread only
-    // starts no further event.
+    // Set: the process exits. Its other threads are gone on Windows, ended
+    // wherever they were, perhaps holding a lock or the heap's, so under the
+    // loader lock this takes no lock and allocates nothing; elsewhere they
+    // may still be inside a request, which finds what it uses. The hook
+    // thread only starts no further event.
     if (reserved)
-      AskHookThreadToStop();
+      EndHookEventsForExit();
     else
       DestroyLibraryGlobals();
   }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "desktop_fixture.h"
 #include "hook_events.h"
 #include "hook_thread.h"
+#include "hook_thread_state.h"
 #include "monitor_devices.h"
 #include "monitors.h"
 
@@ -77,11 +80,11 @@ void RestartingWindowChange(std::wstring appName, std::wstring setting) {
 void RunRestartingHook() { g_monitors->SetWinHook(RestartingWindowChange); }
 
 // Starts the hook with `body`, focuses a window so that its callback is
-// entered, and lets `stoppers` threads stop the hook while it blocks. The
-// callback is let go once all stops returned, or after half a second,
-// enough for a stop that does not wait to return. The stops that returned
-// before it was let go.
-int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers) {
+// entered, and lets `stoppers` threads stop the hook while it blocks, each
+// after `beforeStop`. The callback is let go once all stops returned, or
+// after half a second, enough for a stop that does not wait to return. The
+// stops that returned before it was let go.
+int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers, void (*beforeStop)() = [] {}) {
   g_monitors.emplace();
   StartHookThread(*g_monitors, body);
   EXPECT_TRUE(test::HookThreadRuns());
@@ -93,6 +96,7 @@ int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers) {
   std::atomic<int> returned = 0;
   std::atomic<int> returnedEarly = 0;
   const auto stop = [&] {
+    beforeStop();
     StopHookThread();
     std::lock_guard lock(g_latch.mutex);
     if (!g_latch.released) ++returnedEarly;
@@ -127,6 +131,53 @@ TEST_P(HookRestart, EveryStopWaitsForTheReplacedThreadsCallback) {
 
 INSTANTIATE_TEST_SUITE_P(DisplayKit, HookRestart, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "OneStopper" : "TwoStoppers"; });
+
+// The system gives an ended thread's id to a new thread (Linux soon does):
+// the state still lists an ended hook thread with the stopping thread's id,
+// and the stop is no stop on a hook thread for that.
+void ListAnEndedHookThreadWithThisThreadsId() {
+  HANDLE ended = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+  ASSERT_NE(ended, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ended, INFINITE), WAIT_OBJECT_0);
+  std::lock_guard lock(HookThread.mutex);
+  HookThread.threads.insert(HookThread.threads.begin(),
+                            {std::shared_ptr<void>(ended, CloseHandle), GetCurrentThreadId(),
+                             std::shared_ptr<void>(CreateEventW(nullptr, TRUE, FALSE, nullptr), CloseHandle)});
+}
+
+TEST_F(HookLifetime, AStopWaitsThoughAnEndedHookThreadHadItsId) {
+  EXPECT_EQ(StopsReturnedBeforeTheCallback(RunBlockingHook, 1, ListAnEndedHookThreadWithThisThreadsId), 0);
+}
+
+// A callback that runs a message loop of its own, as a modal dialog or a
+// message box does, which hands a message posted to the thread to no window:
+// it stops the hook (on the hook thread, so without waiting) and then lets
+// its loop run. Once it returns the thread must still see the stop and end.
+std::atomic<bool> g_stoppedInCallback = false;
+void StopThenRunOwnLoop(std::wstring, std::wstring) {
+  if (g_stoppedInCallback.exchange(true)) return;
+  StopHookThread();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+void RunStopInOwnLoopHook() { g_monitors->SetWinHook(StopThenRunOwnLoop); }
+
+TEST_F(HookLifetime, AStopSeenInACallbacksOwnLoopEndsTheThread) {
+  g_monitors.emplace();
+  StartHookThread(*g_monitors, RunStopInOwnLoopHook);
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"Tool");
+  ASSERT_TRUE(g_stoppedInCallback);
+  // A stop that never returns would hold the test: it runs beside it, bounded.
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::thread([stopped] {
+    StopHookThread();
+    stopped->set_value();
+  }).detach();
+  ASSERT_EQ(stopped->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  g_monitors.reset();
+}
 
 }  // namespace
 

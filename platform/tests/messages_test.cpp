@@ -34,6 +34,42 @@ TEST(MessageQueue, AThreadWithoutAQueueTakesNoPostedMessage) {
   EXPECT_FALSE(PostThreadMessageW(id, WM_NULL, 0, 0));
 }
 
+// A wait for objects and the queue at once: an object first (the lowest
+// index), else input of the kinds asked for that is in the queue already.
+TEST(MessageQueue, AWaitForObjectsAndInputAnswersWhatIsThere) {
+  MSG message;
+  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
+  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+            static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 0, 0));
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));  // looked at: still there
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 0, QS_TIMER, MWMO_INPUTAVAILABLE),
+            static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+            static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+  SetEvent(event);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+            static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 1));
+  CloseHandle(event);
+}
+
+// A set event wakes a thread that waits for it and its queue.
+TEST(MessageQueue, AnEventSetByAnotherThreadEndsTheWait) {
+  MSG message;
+  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::thread setter([event] { SetEvent(event); });
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+            static_cast<DWORD>(WAIT_OBJECT_0));
+  setter.join();
+  CloseHandle(event);
+}
+
 std::vector<UINT> g_seen;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

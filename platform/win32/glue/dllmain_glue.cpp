@@ -22,7 +22,7 @@ HINSTANCE OwnModule() {
 struct Detach {
   ~Detach() {
     static int processExit;
-    if (DllMain) DllMain(OwnModule(), DLL_PROCESS_DETACH, WinapiUnloadingModule() ? nullptr : &processExit);
+    if (DllMain) DllMain(OwnModule(), DLL_PROCESS_DETACH, WinapiModuleFreed() ? nullptr : &processExit);
   }
 };
 

@@ -2,8 +2,9 @@
 // thread's windows (the desktop's broadcasts) and the WinEvent calls due to
 // its hooks, then hands out posted messages, then WM_QUIT, then WM_TIMER of a
 // timer whose time on the simulated clock has come. A thread waiting in
-// GetMessage looks at the clock again every millisecond of host time, so a
-// timer fires once the clock (virtual in tests) has moved past it.
+// GetMessage (or MsgWaitForMultipleObjectsEx) looks at the clock again every
+// millisecond of host time, so a timer fires once the clock (virtual in
+// tests) has moved past it.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "handle_table.h"
 #include "layer.h"
 #include "message_queues.h"
 #include "sim/desktop.h"
@@ -136,9 +138,24 @@ std::map<std::pair<HWND, UINT_PTR>, Timer>::iterator DueTimer(Queue& queue, HWND
   return queue.timers.end();
 }
 
-bool Idle(Queue& queue) {
-  return queue.waiting && queue.sent.empty() && queue.events.empty() && queue.posted.empty() && !queue.quit &&
-         DueTimer(queue, nullptr) == queue.timers.end();
+// The kinds of input the queue holds (QS_ bits): WinEvent calls count as
+// sent messages, WM_QUIT as a posted one.
+DWORD InputKinds(Queue& queue) {
+  DWORD kinds = 0;
+  if (!queue.sent.empty() || !queue.events.empty()) kinds |= QS_SENDMESSAGE;
+  if (!queue.posted.empty() || queue.quit) kinds |= QS_POSTMESSAGE;
+  if (DueTimer(queue, nullptr) != queue.timers.end()) kinds |= QS_TIMER;
+  return kinds;
+}
+
+bool Idle(Queue& queue) { return queue.waiting && InputKinds(queue) == 0; }
+
+// Waits at most a millisecond of host time for the queue to change; the
+// thread counts as blocked meanwhile. The state's lock is held.
+void AwaitChange(State& state, std::unique_lock<std::mutex>& lock) {
+  OwnQueue(state).waiting = true;
+  state.changed.wait_for(lock, std::chrono::milliseconds(1));
+  OwnQueue(state).waiting = false;
 }
 
 enum class Take { Message, Quit, Nothing };
@@ -278,9 +295,38 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, U
       case Take::Nothing:
         break;
     }
-    OwnQueue(state).waiting = true;
-    state.changed.wait_for(lock, std::chrono::milliseconds(1));
-    OwnQueue(state).waiting = false;
+    AwaitChange(state, lock);
+  }
+}
+
+// Any of the objects, or input of the kinds asked for already in the queue
+// (MWMO_INPUTAVAILABLE, the one form here: without it Windows waits for
+// input newer than the thread's last look at its queue). The objects are
+// looked at first, in order, as Windows answers the lowest index.
+extern "C" DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                                    DWORD wakeMask, DWORD flags) {
+  if (flags != MWMO_INPUTAVAILABLE || count > MAXIMUM_WAIT_OBJECTS || (count && !handles))
+    return Fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
+  std::vector<std::shared_ptr<winapi::Waitable>> objects;
+  for (DWORD i = 0; i < count; ++i) {
+    objects.push_back(winapi::HandleAs<winapi::Waitable>(handles[i]));
+    if (!objects.back()) return WAIT_FAILED;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  for (;;) {
+    lock.unlock();
+    for (DWORD i = 0; i < count; ++i)
+      if (objects[i]->WaitSignalled(std::chrono::milliseconds(0))) return WAIT_OBJECT_0 + i;
+    lock.lock();
+    if (InputKinds(OwnQueue(state)) & wakeMask) return WAIT_OBJECT_0 + count;
+    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= end) {
+      lock.unlock();
+      sim::World::Get().TheClock().Advance(std::chrono::milliseconds(milliseconds));
+      return WAIT_TIMEOUT;
+    }
+    AwaitChange(state, lock);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult);
-// True while the calling thread unloads a module for FreeLibrary or a failed
-// load; a module detached otherwise goes with the process's exit.
-extern "C" BOOL WinapiUnloadingModule();
+// Asked as a module is detached: true while the calling thread unloads it
+// for FreeLibrary or a failed load; otherwise the module goes with the
+// process's exit, which from then on counts as begun.
+extern "C" BOOL WinapiModuleFreed();

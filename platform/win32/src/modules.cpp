@@ -9,10 +9,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "layer.h"
 #include "module_glue.h"
+#include "win32/layer_testing.h"
 #include "module_registry.h"
 
 namespace {
@@ -27,11 +29,12 @@ thread_local std::vector<HMODULE> t_failedAttach;
 thread_local bool t_unloading = false;
 
 // The dynamic loader's unload of a module, which detaches it when this was
-// its last reference.
+// its last reference. A module's globals may free another module as they go:
+// the outer unload goes on after the inner one.
 void Unload(void* dl) {
-  t_unloading = true;
+  const bool outer = std::exchange(t_unloading, true);
   dlclose(dl);
-  t_unloading = false;
+  t_unloading = outer;
 }
 
 // Once the process exits, FreeLibrary unloads nothing, as on Windows once
@@ -123,14 +126,32 @@ HMODULE OpenModule(const std::string& hostPath) {
 
 }  // namespace
 
-// The exit handlers run in the reverse order of their registration: one
-// registered after a module's globals runs before their destructors.
+namespace {
+std::atomic<std::size_t> g_exitHandlerRegistrations{0};
+}  // namespace
+
+// The exit handlers run in the reverse order of their registration: the
+// mark, registered once, after the first module's globals, runs before their
+// destructors, also when every module was freed. A module attached later is
+// destroyed by the exit before the mark's turn, so its detach marks the exit
+// itself (WinapiModuleFreed): the mark comes before any module's globals go.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
-  std::atexit(MarkProcessExiting);
+  static const bool registered = [] {
+    std::atexit(MarkProcessExiting);
+    ++g_exitHandlerRegistrations;
+    return true;
+  }();
+  static_cast<void>(registered);
   if (!attachResult) t_failedAttach.push_back(base);
 }
 
-extern "C" BOOL WinapiUnloadingModule() { return t_unloading; }
+extern "C" BOOL WinapiModuleFreed() {
+  if (t_unloading) return TRUE;
+  MarkProcessExiting();
+  return FALSE;
+}
+
+std::size_t winapi::ExitHandlerRegistrations() { return g_exitHandlerRegistrations; }
 
 extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   if (!rawName || !*rawName) {

@@ -8,7 +8,7 @@
 namespace winapi {
 
 // Waits until every thread of the process that has a message queue is
-// blocked in GetMessage with nothing to deliver at the simulated clock's
+// blocked in GetMessage or MsgWaitForMultipleObjectsEx with nothing to deliver at the simulated clock's
 // present reading (no sent or posted message, WinEvent call or due timer).
 // False when that did not happen within `bound` of host time.
 __attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
@@ -27,5 +27,10 @@ __attribute__((visibility("default"))) std::size_t ShellLinkLoads();
 // The timer periods (ms) the process has asked for with timeBeginPeriod and
 // not yet given back, finest first.
 __attribute__((visibility("default"))) std::vector<unsigned> RequestedTimerPeriods();
+
+// How often the layer has registered an exit handler of its own with the C
+// runtime (its mark that the process exits): once, however many modules
+// come and go.
+__attribute__((visibility("default"))) std::size_t ExitHandlerRegistrations();
 
 }  // namespace winapi

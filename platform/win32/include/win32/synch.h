@@ -8,6 +8,7 @@
 #define WAIT_ABANDONED 0x00000080L
 #define WAIT_TIMEOUT 258L
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+#define MAXIMUM_WAIT_OBJECTS 64
 
 // Same size as Windows' record on 64 bits; the lock itself lives behind
 // DebugInfo.

@@ -1,0 +1,102 @@
+// The hook under Windows' own modal loops (built for Windows only, run under
+// Wine): a window-change callback shows a message box, whose modal loop
+// hands a message posted to the thread to no window. A stop that comes
+// while the box is up must still end the hook thread once the callback has
+// returned; a stop that waits for it then returns.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "displaykit_module.h"
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Hook callback";
+const test::DisplayKit* g_displayKit = nullptr;
+std::atomic<bool> g_boxShown = false;
+std::atomic<bool> g_callbackReturned = false;
+
+HWND OwnMessageBox() {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (std::wstring_view(name) != L"#32770") return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+// Dispatched by the box's own loop: the stop comes while the box is up (on
+// the hook thread it does not wait), and the box is closed after it.
+void CALLBACK StopThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = OwnMessageBox();
+  if (!box) return;
+  KillTimer(nullptr, timer);
+  g_displayKit->UnsetWinHook();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+void ShowMessageBoxOnce(char* appName, char* windowSetting) {
+  g_displayKit->FreeString(appName);
+  g_displayKit->FreeString(windowSetting);
+  if (g_boxShown.exchange(true)) return;  // the box coming to the front is reported too
+  SetTimer(nullptr, 0, 10, StopThenClose);
+  MessageBoxW(nullptr, L"The hook is stopped while this box is up.", kCaption, MB_OK);
+  g_callbackReturned = true;
+}
+
+// Handles this thread's messages while `done` does not hold, for 20 s at
+// most; whether it came to hold.
+template <typename Done>
+bool PumpUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return true;
+}
+
+TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  g_displayKit = &displayKit;
+  displayKit.SetWindowChangeCallback(ShowMessageBoxOnce);
+  displayKit.SetWinHook();
+  ASSERT_TRUE(PumpUntil([] { return FindWindowW(L"HiddenMsgWnd", nullptr) != nullptr; }));
+
+  // A window of this program comes to the front, as the system reports it:
+  // the hook reports its program.
+  const HWND window = CreateWindowExW(0, L"STATIC", L"In front", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+  ASSERT_TRUE(PumpUntil([] { return g_callbackReturned.load(); }));
+
+  // A stop that never returns would hold the test: it runs beside it, bounded.
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::future<void> stop = stopped->get_future();
+  std::thread([unsetWinHook = displayKit.Export("QlmMonitorUnsetWinHook"), stopped] {
+    reinterpret_cast<decltype(&QlmMonitorUnsetWinHook)>(unsetWinHook)();
+    stopped->set_value();
+  }).detach();
+  EXPECT_TRUE(PumpUntil([&] { return stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  DestroyWindow(window);
+  displayKit.SetWindowChangeCallback(nullptr);
+}
+
+}  // namespace
