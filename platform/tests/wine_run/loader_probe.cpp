@@ -29,6 +29,8 @@ long long LinuxCall(long long number, long long a = 0, long long b = 0, long lon
   ExitProcess(1);
 }
 
+LONG WINAPI EndWithTheExceptionsCode(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 // Appends a line to the count file; whether this is the first run.
 bool FirstRun(const char* countFile) {
   std::FILE* file = std::fopen(countFile, "a+");
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   const char* end = argv[3];
   if (std::strcmp(end, "signal") == 0) KillTheLoaderBySegv();
   if (std::strcmp(end, "fault") == 0) {
-    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+    SetUnhandledExceptionFilter(EndWithTheExceptionsCode);
     *static_cast<volatile int*>(nullptr) = 1;
   }
   if (std::strcmp(end, "status139") == 0) return 139;
