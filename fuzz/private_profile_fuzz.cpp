@@ -34,8 +34,9 @@ Answer Read(const wchar_t* section, const wchar_t* key, const std::wstring& file
   return {std::wstring(buffer.data(), count)};
 }
 
-// Each call reads the whole file: a few names of each list are enough.
-constexpr std::size_t kNamesRead = 8;
+// Each call looks the file up on the host again: a few names of each list
+// reach all the code that more would, at a fraction of the calls.
+constexpr std::size_t kNamesRead = 4;
 
 // The first names of a NUL-separated list.
 std::vector<std::wstring> Names(const std::wstring& list) {
