@@ -124,10 +124,8 @@ HMODULE OpenModule(const std::string& hostPath) {
   return base;
 }
 
-}  // namespace
-
-namespace {
 std::atomic<std::size_t> g_exitHandlerRegistrations{0};
+
 }  // namespace
 
 // The exit handlers run in the reverse order of their registration: the

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/displays.h"
@@ -67,19 +68,25 @@ std::uint32_t ReportedCount(int got) {
   return static_cast<std::uint32_t>(reported ? *reported : got);
 }
 
-// The Intel adapters of the tree in the library's order.
-std::vector<const sim::Adapter*> IntelAdapters(const std::vector<sim::Adapter>& tree) {
-  std::vector<const sim::Adapter*> intel;
-  for (const auto& adapter : tree)
-    if (adapter.gpu == "intel") intel.push_back(&adapter);
-  std::ranges::stable_sort(intel, {}, [](const sim::Adapter* adapter) { return adapter->controlLibraryIndex; });
-  return intel;
+bool IsIntel(const sim::Adapter& adapter) { return adapter.gpu == "intel"; }
+
+std::size_t IntelAdapterCount(const std::vector<sim::Adapter>& tree) {
+  return static_cast<std::size_t>(std::ranges::count_if(tree, IsIntel));
 }
 
-// The library's j-th adapter (from 0); null past the last.
+// The library's j-th adapter (from 0), in the order of the adapters' igcl
+// index, equal ones in tree order; null past the last. Every handle is
+// resolved through here, so the place is counted without a list.
 const sim::Adapter* IntelAdapter(const std::vector<sim::Adapter>& tree, std::size_t j) {
-  const auto intel = IntelAdapters(tree);
-  return j < intel.size() ? intel[j] : nullptr;
+  const auto key = [&](std::size_t i) { return std::pair(tree[i].controlLibraryIndex, i); };
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    if (!IsIntel(tree[i])) continue;
+    std::size_t before = 0;
+    for (std::size_t k = 0; k < tree.size(); ++k)
+      if (IsIntel(tree[k]) && key(k) < key(i)) ++before;
+    if (before == j) return &tree[i];
+  }
+  return nullptr;
 }
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
@@ -161,7 +168,7 @@ extern "C" ctl_result_t ctlEnumerateDevices(ctl_api_handle_t hAPIHandle, std::ui
   if (Value(hAPIHandle) != kApiHandle || !g_open) return CTL_RESULT_ERROR_INVALID_NULL_HANDLE;
   if (!pCount) return CTL_RESULT_ERROR_INVALID_NULL_POINTER;
   if (auto status = Spoiled("ctlEnumerateDevices")) return *status;
-  const auto n = static_cast<std::uint32_t>(IntelAdapters(*sim::Displays::Get().Tree()).size());
+  const auto n = static_cast<std::uint32_t>(IntelAdapterCount(*sim::Displays::Get().Tree()));
   if (phDevices)
     for (std::uint32_t j = 0; j < std::min(n, *pCount); ++j)
       phDevices[j] = reinterpret_cast<ctl_device_adapter_handle_t>(0x1000 * (j + 1));
