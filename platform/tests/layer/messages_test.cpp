@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "sim/desktop.h"
 #include "sim/world.h"
 
 namespace {
@@ -35,6 +40,43 @@ TEST(Timers, FireWhenTheSimulatedClockReachesThem) {
   sim::World::Get().TheClock().Advance(std::chrono::milliseconds(1000));
   EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(DestroyWindow(window));
+}
+
+std::atomic<bool> g_displayChangeSeen{false};
+
+LRESULT CALLBACK DisplayChangeProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_DISPLAYCHANGE) g_displayChangeSeen = true;
+  return 0;
+}
+
+// A window another thread can find is one a broadcast reaches: a program
+// that waits for a window and then changes the display must not lose the
+// change. The window is made and found many times over, so that the broadcast
+// lands at every point of the creation.
+TEST(Broadcasts, ReachAWindowAsSoonAsItCanBeFound) {
+  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DisplayChangeProc;
+  windowClass.lpszClassName = L"FreshWindow";
+  RegisterClassW(&windowClass);
+  for (int round = 0; round < 200; ++round) {
+    g_displayChangeSeen = false;
+    std::atomic<bool> broadcast{false};
+    std::thread owner([&] {
+      HWND window = CreateWindowExW(0, L"FreshWindow", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+      MSG message;
+      // What was sent before the broadcast ended is called by the last look.
+      while (!broadcast) PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+      PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+      DestroyWindow(window);
+    });
+    while (!FindWindowW(L"FreshWindow", nullptr)) std::this_thread::yield();
+    sim::Desktop::Get().BroadcastDisplayChange(32, 1920, 1080);
+    broadcast = true;
+    owner.join();
+    ASSERT_TRUE(g_displayChangeSeen) << "round " << round;
+  }
+  UnregisterClassW(L"FreshWindow", nullptr);
 }
 
 }  // namespace

@@ -233,11 +233,13 @@ void EndThreadQueue() {
   for (HWND window : windows) sim::Desktop::Get().Close(reinterpret_cast<std::uintptr_t>(window));
 }
 
-void AddOwnWindow(HWND window, WNDPROC proc, std::uint64_t classSerial) {
+HWND OpenOwnWindow(const sim::Window& window, WNDPROC proc, std::uint64_t classSerial) {
   State& state = TheState();
-  std::lock_guard lock(state.mutex);
+  std::lock_guard lock(state.mutex);  // a broadcast takes it to find the windows
   OwnQueue(state);
-  state.windows[window] = {proc, GetCurrentThreadId(), classSerial};
+  const HWND handle = reinterpret_cast<HWND>(sim::Desktop::Get().Open(window));
+  state.windows[handle] = {proc, GetCurrentThreadId(), classSerial};
+  return handle;
 }
 
 bool HasOwnWindowOfClass(std::uint64_t classSerial) {

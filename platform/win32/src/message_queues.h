@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/desktop.h"
+
 namespace winapi {
 
-// A window of this process: created on the current thread with `proc`, of
-// the window class registered as `classSerial` (windowing.cpp).
-void AddOwnWindow(HWND window, WNDPROC proc, std::uint64_t classSerial);
+// Opens a desktop window of this process, made on the current thread with
+// `proc`, of the window class registered as `classSerial` (windowing.cpp).
+// A broadcast reaches it from the moment it can be found.
+HWND OpenOwnWindow(const sim::Window& window, WNDPROC proc, std::uint64_t classSerial);
 // Whether a window of this process of that class exists.
 bool HasOwnWindowOfClass(std::uint64_t classSerial);
 // Its window procedure; null for a window of another program.

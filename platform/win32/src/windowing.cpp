@@ -210,9 +210,8 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowN
     window.threadId = GetCurrentThreadId();
     window.visible = (style & WS_VISIBLE) != 0;
     window.rect = {x, y, width, height};
-    handle = Handle(sim::Desktop::Get().Open(window));
     proc = windowClass->proc;
-    winapi::AddOwnWindow(handle, proc, windowClass->serial);
+    handle = winapi::OpenOwnWindow(window, proc, windowClass->serial);
   }
   if (proc(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
