@@ -15,12 +15,17 @@ namespace {
 
 LRESULT CALLBACK QuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-TEST(Timers, FireWhenTheSimulatedClockReachesThem) {
+// An empty machine and a window class of the program's.
+void RegisterOnEmptyDesktop(const wchar_t* className, WNDPROC proc) {
   ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = QuietProc;
-  windowClass.lpszClassName = L"TimerWindow";
+  windowClass.lpfnWndProc = proc;
+  windowClass.lpszClassName = className;
   RegisterClassW(&windowClass);
+}
+
+TEST(Timers, FireWhenTheSimulatedClockReachesThem) {
+  ASSERT_NO_FATAL_FAILURE(RegisterOnEmptyDesktop(L"TimerWindow", QuietProc));
   HWND window = CreateWindowExW(0, L"TimerWindow", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(SetTimer(window, 2, 500, nullptr), 2u);
@@ -54,11 +59,7 @@ LRESULT CALLBACK DisplayChangeProc(HWND, UINT message, WPARAM, LPARAM) {
 // change. The window is made and found many times over, so that the broadcast
 // lands at every point of the creation.
 TEST(Broadcasts, ReachAWindowAsSoonAsItCanBeFound) {
-  ASSERT_EQ(sim::World::Get().LoadText("{}"), "");
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DisplayChangeProc;
-  windowClass.lpszClassName = L"FreshWindow";
-  RegisterClassW(&windowClass);
+  ASSERT_NO_FATAL_FAILURE(RegisterOnEmptyDesktop(L"FreshWindow", DisplayChangeProc));
   for (int round = 0; round < 200; ++round) {
     g_displayChangeSeen = false;
     std::atomic<bool> broadcast{false};
