@@ -8,8 +8,9 @@
 namespace winapi {
 
 // Waits until every thread of the process that has a message queue is
-// blocked in GetMessage or MsgWaitForMultipleObjectsEx with nothing to deliver at the simulated clock's
-// present reading (no sent or posted message, WinEvent call or due timer).
+// blocked in GetMessage or MsgWaitForMultipleObjectsEx with nothing to
+// deliver at the simulated clock's present reading (no sent or posted
+// message, WinEvent call or due timer).
 // False when that did not happen within `bound` of host time.
 __attribute__((visibility("default"))) bool WaitUntilMessageLoopsIdle(
     std::chrono::milliseconds bound = std::chrono::seconds(20));
