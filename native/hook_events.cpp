@@ -158,6 +158,10 @@ void QLMMonitors::SetWinHook(WindowChangeCallback callback) {
     std::lock_guard lock(mutex_);
     windowChange_ = callback;
   }
+  // The current instance before the hook: an event handed out while the
+  // window is made (any call that looks at the queue does so) is reported.
+  const HANDLE wake = EnterHookLoop(*this);
+  if (!wake) return;
   const ComScope com(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   LogComFailure(com);
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, ForegroundEventProc,
@@ -165,14 +169,10 @@ void QLMMonitors::SetWinHook(WindowChangeCallback callback) {
   const HiddenWindow window;
   if (!window) std::cerr << "CreateWindow failed." << std::endl;
 
-  MSG message;
-  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue, before the loop is known
-  if (const HANDLE wake = EnterHookLoop(*this)) {
-    // The loop waits for its messages and for the stop's event at once; a
-    // failed wait ends it as well as the event.
-    while (MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1 &&
-           DispatchQueuedMessages()) {
-    }
+  // The loop waits for its messages and for the stop's event at once; a
+  // failed wait ends it as well as the event.
+  while (MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1 &&
+         DispatchQueuedMessages()) {
   }
   if (hook) UnhookWinEvent(hook);
 }

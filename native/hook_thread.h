@@ -32,9 +32,9 @@ void ForgetHookThreadOf(QLMMonitors& monitors);
 QLMMonitors* CurrentHookInstance();
 // The thread's loop goes on while this holds for it.
 bool HookThreadShouldRun();
-// Called on the thread once its queue and hidden window exist: while it is
-// still wanted, the event that a stop sets to end its loop, and it is then
-// the current instance's thread; else null.
+// Called on the thread before it sets its hook: while it is still wanted,
+// the event that a stop sets to end its loop, and it is then the current
+// instance's thread; else null.
 HANDLE EnterHookLoop(QLMMonitors& monitors);
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

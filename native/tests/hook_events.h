@@ -18,13 +18,17 @@
 
 namespace test {
 
-// Waits (host time, bounded) for the hook thread's hidden window and then
-// for its loop to wait for the next message.
-inline bool HookThreadRuns() {
-  for (int i = 0; i < 20000 && !FindWindowW(L"HiddenMsgWnd", nullptr); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return FindWindowW(L"HiddenMsgWnd", nullptr) && winapi::WaitUntilMessageLoopsIdle();
+// Waits (host time, bounded) for the hook thread's hidden window.
+inline bool HiddenWindowAppears() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!FindWindowW(L"HiddenMsgWnd", nullptr) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  return FindWindowW(L"HiddenMsgWnd", nullptr) != nullptr;
 }
+
+// Waits for the hidden window and then for the thread's loop to wait for
+// the next message.
+inline bool HookThreadRuns() { return HiddenWindowAppears() && winapi::WaitUntilMessageLoopsIdle(); }
 
 // Moves the simulated clock on and lets the loops handle what came due.
 inline void Elapse(std::chrono::milliseconds time) {

@@ -197,6 +197,21 @@ TEST_F(HookThread, StopRightAfterAStartStopsTheThread) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>());
 }
 
+// The hook reports from the moment it is set: a window that comes to the
+// front while the thread still makes its hidden window is reported too.
+TEST_F(HookThread, AForegroundChangeAsTheHookStartsIsReported) {
+  const auto tool = reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool"));
+  for (int round = 0; round < 100; ++round) {
+    displayKit_.UnsetWinHook();
+    TakeEvents();
+    displayKit_.SetWinHook();
+    ASSERT_TRUE(test::HiddenWindowAppears());
+    ASSERT_TRUE(sim::Desktop::Get().Focus(tool));
+    ASSERT_TRUE(winapi::WaitUntilMessageLoopsIdle());
+    ASSERT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"}) << "round " << round;
+  }
+}
+
 // A second start replaces the running thread: one thread, one event each.
 TEST_F(HookThread, SecondStartReplacesTheRunningThread) {
   displayKit_.SetWinHook();
