@@ -48,10 +48,8 @@ std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiNam
   const auto wanted = sources->named.find(gdiName);
   if (wanted == sources->named.end()) return std::nullopt;
   const LUID adapter = wanted->second;
-  // A source of the same adapter without a name may stand before the device:
-  // its position would not be known.
-  if (std::ranges::any_of(sources->withUnnamed, [&](const LUID& luid) { return SameAdapter(luid, adapter); }))
-    return std::nullopt;
+  const bool adapterHasUnnamed = std::ranges::any_of(
+      sources->withUnnamed, [&](const LUID& luid) { return SameAdapter(luid, adapter); });
   int before = 0;
   for (DWORD i = 0;; ++i) {
     DISPLAY_DEVICEW device{};
@@ -60,6 +58,12 @@ std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiNam
     const std::wstring name = FieldText(device.DeviceName);
     if (name == gdiName) return DisplayAdapterPlace{adapter, before};
     const auto known = sources->named.find(name);
-    if (known != sources->named.end() && SameAdapter(known->second, adapter)) ++before;
+    if (known != sources->named.end()) {
+      if (SameAdapter(known->second, adapter)) ++before;
+    } else if (adapterHasUnnamed) {
+      // This device may be the adapter's source without a name: the
+      // position is not known.
+      return std::nullopt;
+    }
   }
 }

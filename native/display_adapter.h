@@ -14,7 +14,8 @@ struct DisplayAdapterPlace {
 };
 
 // None when the display configuration cannot be read or does not name the
-// device's source, or when a source of the device's adapter has no name to
-// tell where it stands. A source whose name cannot be read leaves the other
-// adapters' devices their places.
+// device's source, or when a device that no source names comes before it
+// while a source of its adapter has no name: that device may be the
+// adapter's. A source whose name cannot be read leaves the devices before it
+// and the other adapters' devices their places.
 std::optional<DisplayAdapterPlace> FindDisplayAdapter(const std::wstring& gdiName);

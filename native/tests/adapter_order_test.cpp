@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"NvidiaAfterIntel", {kIntel, kNvidia}}, Order{"AmdAfterIntel", {kIntel, kAmd}},
                       Order{"AmdAfterNvidia", {kNvidia, kAmd}}, Order{"NvidiaAfterAmd", {kAmd, kNvidia}},
                       Order{"IntelBetweenTheOthers", {kNvidia, kIntel, kAmd}},
+                      Order{"TwoNvidiaCards", {kNvidia, kNvidia}}, Order{"TwoAmdCards", {kAmd, kAmd}},
                       // The detached output still counts among its adapter's outputs.
                       Order{"IntelWithADetachedOutputAfterAmd",
                             {kAmd, Adapter{"Intel(R) Arc A380", true}}},
@@ -187,10 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"IntelAdaptersAroundNvidiaWhoseSourceHasNoName",
                             {kIntel, kNvidia, kArc},
                             R"([{"at": "display.device_info.\\\\.\\DISPLAY3"}])"},
+                      // A source without a name leaves its adapter's earlier devices their
+                      // places, not the later ones: it may stand before them.
                       Order{"IntegratedAndDiscreteIntelWhereTheDiscreteOnesSourceHasNoName",
                             {kIntel, kArc},
                             R"([{"at": "display.device_info.\\\\.\\DISPLAY4"}])",
-                            {3, 4}}),
+                            {4}},
+                      Order{"IntegratedAndDiscreteIntelWhereTheDiscreteOnesFirstSourceHasNoName",
+                            {kIntel, kArc},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY3"}])",
+                            {3, 4}},
+                      Order{"TwoIdenticalIntelCardsWhereTheFirstOnesFirstSourceHasNoName",
+                            {kArc, kArc},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY1"}])",
+                            {1, 2}},
+                      Order{"TwoIdenticalIntelCardsWhereTheFirstOnesLastSourceHasNoName",
+                            {kArc, kArc},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY2"}])",
+                            {2}},
+                      Order{"TwoIdenticalIntelCardsListedTheOtherWayRoundWhereTheSecondOnesLastSourceHasNoName",
+                            {Adapter{.description = kArc.description, .igclIndex = 1},
+                             Adapter{.description = kArc.description, .igclIndex = 0}},
+                            R"([{"at": "display.device_info.\\\\.\\DISPLAY4"}])",
+                            {4}}),
     NameOf);
 
 // Windows cannot say which adapter drives a display: the display

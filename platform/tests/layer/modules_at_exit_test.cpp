@@ -1,11 +1,15 @@
 // Here the process's other threads go on while the exit destroys the modules'
 // globals; a load they ask for then finds only what is still in the process.
+// A module that the host itself unloads is freed, not gone with the exit.
+#include <dlfcn.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../test_paths.h"
@@ -78,6 +82,51 @@ TEST_F(ModulesAtExit, ItsMarkIsRegisteredOnceHoweverOftenModulesComeAndGo) {
     ASSERT_TRUE(FreeLibrary(module));
   }
   EXPECT_EQ(winapi::ExitHandlerRegistrations(), registered);
+}
+
+std::string LogOf(const std::wstring& module) {
+  std::ifstream in(platform::HostPath(module + L".log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A JVM unloading the library of a class loader it collected, or a host's
+// own dlclose: the module's DllMain sees a free, and the layer goes on
+// loading modules.
+TEST_F(ModulesAtExit, AModuleTheHostUnloadsItselfIsFreedAndLoadsGoOn) {
+  void* gone = dlopen(platform::HostPath(g_gone).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(dlclose(gone), 0);
+  EXPECT_EQ(LogOf(g_gone), "attach\ndetach\n");
+  HMODULE later = LoadLibraryW(g_later.c_str());
+  EXPECT_NE(later, nullptr) << GetLastError();
+  EXPECT_TRUE(FreeLibrary(later));
+  EXPECT_EQ(LogOf(g_later), "attach\ndetach\n");
+}
+
+// After such a free the exit still counts as begun before the modules'
+// globals go.
+TEST_F(ModulesAtExit, TheExitAfterAModuleTheHostUnloadedIsStillTheExit) {
+  EXPECT_EXIT(
+      {
+        std::atexit(LoadDuringTheExit);
+        dlclose(dlopen(platform::HostPath(g_later).c_str(), RTLD_NOW | RTLD_LOCAL));
+        LoadLibraryW(g_kept.c_str());
+        FreeLibrary(LoadLibraryW(g_gone.c_str()));
+        std::exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The dynamic loader finalises the modules a program is linked with at the
+// exit, as it finalises one that something unloads: still the exit.
+TEST(ModulesOfTheProgram, GoWithTheExit) {
+  const std::wstring module = test::ProgramFolder() + L"\\LinkedModule.dll";
+  std::filesystem::remove(platform::HostPath(module + L".log"));
+  const std::string host = platform::HostPath(test::ProgramFolder() + L"\\layer_linked_module_host.exe");
+  ASSERT_EQ(std::system(host.c_str()), 0);
+  EXPECT_EQ(LogOf(module), "attach\ndetach at exit\n");
 }
 
 }  // namespace

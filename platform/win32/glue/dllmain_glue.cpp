@@ -17,12 +17,19 @@ HINSTANCE OwnModule() {
   return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
+// Set as the dynamic loader runs the module's finalisers, before they destroy
+// its globals: when something unloads the module, or at the exit's last pass
+// over the modules still there that the exit's handlers have not destroyed.
+bool g_finalised = false;
+__attribute__((destructor)) void NoteFinalised() { g_finalised = true; }
+
 // Made once the module's globals exist and DllMain attached it, so
 // destroyed before them, by the module's unload or by the exit.
 struct Detach {
   ~Detach() {
     static int processExit;
-    if (DllMain) DllMain(OwnModule(), DLL_PROCESS_DETACH, WinapiModuleFreed() ? nullptr : &processExit);
+    if (DllMain)
+      DllMain(OwnModule(), DLL_PROCESS_DETACH, WinapiModuleFreed(OwnModule(), g_finalised) ? nullptr : &processExit);
   }
 };
 

@@ -5,7 +5,8 @@
 #include <windows.h>
 
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult);
-// Asked as a module is detached: true while the calling thread unloads it
-// for FreeLibrary or a failed load; otherwise the module goes with the
-// process's exit, which from then on counts as begun.
-extern "C" BOOL WinapiModuleFreed();
+// Asked as a module is detached, `finalised` when the dynamic loader runs its
+// finalisers: true when it is freed (FreeLibrary, a failed load, or an
+// unload the layer did not start, a host's own dlclose); otherwise the module
+// goes with the process's exit, which from then on counts as begun.
+extern "C" BOOL WinapiModuleFreed(HMODULE base, BOOL finalised);

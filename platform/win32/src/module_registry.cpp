@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace winapi {
@@ -26,6 +27,13 @@ const std::string& ProgramPath() {
 // The base of the first loaded module, the program first, whose host path
 // `found` takes. Nothing is copied: LoadLibrary looks modules up by name on
 // every call.
+HMODULE BaseOf(const dl_phdr_info& info) {
+  ElfW(Addr) lowest = ~ElfW(Addr){0};
+  for (int i = 0; i < info.dlpi_phnum; ++i)
+    if (info.dlpi_phdr[i].p_type == PT_LOAD && info.dlpi_phdr[i].p_vaddr < lowest) lowest = info.dlpi_phdr[i].p_vaddr;
+  return lowest == ~ElfW(Addr){0} ? nullptr : reinterpret_cast<HMODULE>(info.dlpi_addr + lowest);
+}
+
 template <typename Found>
 HMODULE FindModule(Found found) {
   struct Walk {
@@ -41,13 +49,8 @@ HMODULE FindModule(Found found) {
         const std::string_view path = isProgram ? std::string_view(ProgramPath())
                                                 : std::string_view(info->dlpi_name ? info->dlpi_name : "");
         if (path.empty() || !walk.found(path)) return 0;  // the vDSO has no path
-        ElfW(Addr) lowest = ~ElfW(Addr){0};
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-          if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
-            lowest = info->dlpi_phdr[i].p_vaddr;
-        if (lowest == ~ElfW(Addr){0}) return 0;
-        walk.base = reinterpret_cast<HMODULE>(info->dlpi_addr + lowest);
-        return 1;
+        walk.base = BaseOf(*info);
+        return walk.base ? 1 : 0;
       },
       &walk);
   return walk.base;
@@ -56,6 +59,36 @@ HMODULE FindModule(Found found) {
 std::string_view FileName(std::string_view path) {
   const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// An object as its dynamic section names it: its own name, if it gives one,
+// and the names of the objects it needs.
+struct NamedObject {
+  HMODULE base;
+  std::string_view path;
+  std::string_view soname;
+  std::vector<std::string_view> needed;
+};
+
+NamedObject ReadNames(const dl_phdr_info& info, std::string_view path) {
+  NamedObject object{BaseOf(info), path, {}, {}};
+  const ElfW(Dyn)* dynamic = nullptr;
+  for (int i = 0; i < info.dlpi_phnum; ++i)
+    if (info.dlpi_phdr[i].p_type == PT_DYNAMIC)
+      dynamic = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
+  if (!dynamic) return object;
+  ElfW(Addr) strings = 0;
+  for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry)
+    if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
+  if (!strings) return object;
+  // The loader has made the address absolute where the section is writable.
+  if (strings < info.dlpi_addr) strings += info.dlpi_addr;
+  const char* text = reinterpret_cast<const char*>(strings);
+  for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_NEEDED) object.needed.emplace_back(text + entry->d_un.d_val);
+    if (entry->d_tag == DT_SONAME) object.soname = text + entry->d_un.d_val;
+  }
+  return object;
 }
 
 }  // namespace
@@ -86,6 +119,30 @@ HMODULE ModuleContaining(const void* address) {
   dl_find_object found;
   if (_dl_find_object(const_cast<void*>(address), &found) != 0) return nullptr;
   return static_cast<HMODULE>(found.dlfo_map_start);
+}
+
+// The loader lists the objects in the order it loaded them, the program
+// first; each object the program came with after one that needs it.
+bool CameWithTheProgram(HMODULE base) {
+  std::vector<NamedObject> objects;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto& objects = *static_cast<std::vector<NamedObject>*>(data);
+        objects.push_back(ReadNames(*info, objects.empty() ? std::string_view(ProgramPath())
+                                                           : std::string_view(info->dlpi_name ? info->dlpi_name : "")));
+        return 0;
+      },
+      &objects);
+  std::vector<const NamedObject*> withProgram;
+  for (const NamedObject& object : objects) {
+    const auto needs = [&](const NamedObject* by) {
+      return std::ranges::any_of(by->needed, [&](std::string_view name) {
+        return name == object.soname || FileName(name) == FileName(object.path);
+      });
+    };
+    if (withProgram.empty() || std::ranges::any_of(withProgram, needs)) withProgram.push_back(&object);
+  }
+  return std::ranges::any_of(withProgram, [&](const NamedObject* object) { return object->base == base; });
 }
 
 HMODULE MainProgram() {

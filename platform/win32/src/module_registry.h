@@ -20,5 +20,8 @@ HMODULE FindLoadedModule(std::string_view hostPathOrName, bool fileNameOnly);
 // Base of the module that contains `address`.
 HMODULE ModuleContaining(const void* address);
 HMODULE MainProgram();
+// Whether the module was loaded with the program, as one the program needs
+// or one of those needs, and so stays until the exit.
+bool CameWithTheProgram(HMODULE base);
 
 }  // namespace winapi

@@ -143,8 +143,15 @@ extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
   if (!attachResult) t_failedAttach.push_back(base);
 }
 
-extern "C" BOOL WinapiModuleFreed() {
+// The exit's handlers destroy the globals of a module loaded after the
+// program started before the loader finalises anything; the loader finalises
+// a module as something unloads it, and at the exit's last pass the modules
+// the program came with, which nothing else unloads. A module finalised
+// otherwise is freed by its host (a JVM unloading the library of a class
+// loader it collected), not gone with the exit.
+extern "C" BOOL WinapiModuleFreed(HMODULE base, BOOL finalised) {
   if (t_unloading) return TRUE;
+  if (finalised && !g_processExiting && !winapi::CameWithTheProgram(base)) return TRUE;
   MarkProcessExiting();
   return FALSE;
 }
