@@ -72,12 +72,14 @@ DWORD NativeRead(test::Plugin& plugin) {
   return plugin.NativeRead(0x400, 3, data);
 }
 
-// Faults of the object's requests: every one from the first, or `times`
-// of them after `after`.
+// Replies of the object's requests: `times` of them (0: all) after the
+// first `after`.
 json Replies(const char* at, const char* effect, int after = 0, int times = 0) {
   return {{{"at", at}, {"effect", effect}, {"after", after}, {"times", times}}};
 }
-json Sets(const char* effect, int after = 0, int times = 0) { return Replies("cui.SetDeviceData", effect, after, times); }
+json Sets(const char* effect, int after = 0, int times = 0) {
+  return Replies("cui.SetDeviceData", effect, after, times);
+}
 json Gets(const char* effect) { return Replies("cui.GetDeviceData", effect); }
 
 // "0x1,0x2,...," for the data bytes 1 to n, as the write's reply line lists them.
@@ -135,6 +137,7 @@ const PathCase kCases[] = {
      {},
      {"WB - SetDeviceData ErrorCode: 0x48, WriteLength: 0x14, Data: " + DataList(20),
       "WB:IGFX_AUX_INCOMPLETE_WRITE!\n", "WB - Aux Incomplete write in write byte addr, not need retry return fail!"}},
+    // A deferred piece counts only once it is resent (docs/plugins.md, Hardening).
     {"WriteDeferredIsSentAgainAfterDelayTime", kNoFrameRetries, Sets("70", 0, 1), Write(2), COMM_OK,
      {"set op 0 size 3", "set op 0 size 3"},
      {7ms},

@@ -1,8 +1,6 @@
 // DisplayKit's export table as the module file lists it (PE or ELF), whatever
 // the machine: its C exports, its JNI natives and the ctl functions of the
 // Control Library loader linked into it, and nothing else.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/testing/export_table.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -50,20 +49,12 @@ const char* const kControlLibraryLoader[] = {
     "ctlInit",      "ctlClose",     "ctlEnumerateDevices",     "ctlGetDeviceProperties", "ctlEnumerateDisplayOutputs",
     "ctlGetDisplayProperties", "ctlAUXAccess", "ctlI2CAccess", "ctlPanelDescriptorAccess"};
 
-// DisplayKit beside this program.
-std::wstring DisplayKitPath() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring own(path, n);
-  return own.substr(0, own.find_last_of(L"\\/") + 1) + L"DisplayKit.dll";
-}
-
 TEST(DisplayExportNames, TheTableHoldsEveryExportAndNothingElse) {
   std::vector<std::string> expected(std::begin(kCExports), std::end(kCExports));
   expected.insert(expected.end(), std::begin(kJniNatives), std::end(kJniNatives));
   expected.insert(expected.end(), std::begin(kControlLibraryLoader), std::end(kControlLibraryLoader));
   ASSERT_EQ(expected.size(), 33u + 27u + 9u);
-  const auto difference = platform::testing::CompareExportTable(DisplayKitPath(), expected);
+  const auto difference = platform::testing::CompareExportTable(test::ProgramFolder() + L"\\DisplayKit.dll", expected);
   EXPECT_EQ(difference.missing, std::vector<std::string>{});
   EXPECT_EQ(difference.unexpected, std::vector<std::string>{});
 }

@@ -2,14 +2,13 @@
 // LumoBridge and other callers bind, undecorated, and nothing else. Only the
 // file is read, so the test needs no machine and runs wherever the program
 // starts.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/testing/export_table.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -25,17 +24,9 @@ const std::vector<std::string> kExports = {
     "WriterCore_ExecuteFlashing", "WriterCore_RetryPhase", "WriterCore_ValidateResult", "WriterCore_Deinitialize",
     "WriterCore_GetCurrentPhase", "WriterCore_IsRunning", "WriterCore_GetLastError"};
 
-// Writer beside this program.
-std::wstring WriterPath() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring own(path, n);
-  return own.substr(0, own.find_last_of(L"\\/") + 1) + L"Writer.dll";
-}
-
 TEST(WriterExportNames, TheTableHoldsTheTwentySevenNamesAndNothingElse) {
   ASSERT_EQ(kExports.size(), 27u);
-  const auto difference = platform::testing::CompareExportTable(WriterPath(), kExports);
+  const auto difference = platform::testing::CompareExportTable(test::ProgramFolder() + L"\\Writer.dll", kExports);
   EXPECT_EQ(difference.missing, std::vector<std::string>{});
   EXPECT_EQ(difference.unexpected, std::vector<std::string>{});
 }
