@@ -4,7 +4,9 @@
 # then fail twice, then flash it again from a folder named "f€" (0x80 in the
 # ANSI code page 1252: the narrow path Writer gets must still name it). Each
 # run's event lines must equal those in bridge/tests/end_to_end, and its exit
-# code must hold all 32 bits (a Unix exit status keeps only the low 8).
+# code must hold all 32 bits (a Unix exit status keeps only the low 8). The
+# same batch runs the win32 test of Writer's export table once, so that a
+# decorated name fails here also where the win32 tests are not run.
 #
 # Where the kernel runs no 32-bit code, the i386 emulator is registered with
 # binfmt_misc for this run only, and unregistered whatever happens. Emulated,
@@ -68,7 +70,7 @@ fi
 # compiler's runtime DLLs (see cmake/Suite.cmake), which go beside it.
 work="$(mktemp -d /tmp/suite-e2e.XXXXXX)"
 cp "$bin/LumoBridge.exe" "$bin/Writer.dll" "$bin/NvtI2C.dll" "$bin/simpc.dll" "$bin/libgcc_s_dw2-1.dll" \
-  "$bin/libwinpthread-1.dll" "$work"
+  "$bin/libwinpthread-1.dll" "$bin/writer_export_names_tests.exe" "$work"
 scripts/update-scenario.sh "$work"
 : > "$work/empty.bin"
 mkdir "$work/f€"
@@ -79,6 +81,7 @@ cp "$work/firmware.bin" "$work/f€/firmware.bin"
     IFS='|' read -r name _ _ arguments <<< "$run"
     printf 'LumoBridge.exe %s >%s.out\r\n>%s.code echo %%ERRORLEVEL%%\r\n' "$arguments" "$name" "$name"
   done
+  printf 'writer_export_names_tests.exe >export-names.out 2>&1\r\n>export-names.code echo %%ERRORLEVEL%%\r\n'
 } > "$work/runs.cmd"
 
 prefix="$(mktemp -d /tmp/suite-wine32.XXXXXX)"
@@ -88,8 +91,8 @@ started=$SECONDS
 scripts/wine-prefix
 echo "win32 end-to-end: prefix ready in $((SECONDS - started)) s"
 started=$SECONDS
-(cd "$work" && timeout 20m /usr/lib/wine/wine64 cmd /c runs.cmd) || true
-echo "win32 end-to-end: ${#runs[@]} runs in $((SECONDS - started)) s"
+(cd "$work" && timeout 25m /usr/lib/wine/wine64 cmd /c runs.cmd) || true
+echo "win32 end-to-end: ${#runs[@]} runs and the export table in $((SECONDS - started)) s"
 
 failed=0
 for run in "${runs[@]}"; do
@@ -109,4 +112,12 @@ for run in "${runs[@]}"; do
     diff "$expected/$lines.jsonl" "$work/$name.out" | head -20 >&2 || true
   fi
 done
+got="$(tr -d '\r\n' 2>/dev/null < "$work/export-names.code" || echo none)"
+if [ "$got" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$work/export-names.out"; then
+  echo "win32 end-to-end: ok   writer_export_names_tests.exe: Writer's export table"
+else
+  failed=1
+  echo "win32 end-to-end: FAIL writer_export_names_tests.exe: exit code $got" >&2
+  tail -30 "$work/export-names.out" >&2 || true
+fi
 exit "$failed"

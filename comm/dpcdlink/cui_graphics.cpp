@@ -208,6 +208,7 @@ bool CIntelCuiGraphics::WriteBytePieces(BYTE slave, const BYTE* message, std::si
         return false;
       }
       if (shortLast) return true;
+      PauseDelayTime();
       continue;
     }
     // A deferred piece, or an incomplete one without retries, is sent once more.

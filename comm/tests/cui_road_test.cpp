@@ -145,6 +145,32 @@ TEST_F(CuiRoad, ReleaseReleasesTheObjectAndTheNextTransferCreatesANewOne) {
   EXPECT_EQ(test::Recorded("cui", "create").size(), 1u);
 }
 
+// A count after detection makes a new object; when that cannot be made the
+// old one is gone too, and the plug-in, still initialised, has no object to
+// send to until a detection makes one again.
+TEST_F(CuiRoad, WithoutItsObjectEveryTransferFailsUntilTheNextDetection) {
+  BYTE value = 1;
+  for (auto* plugin : {&dpcd_, &ddc_}) {
+    const DWORD writeFailed = plugin == &dpcd_ ? ERR_AUX_WRITE : ERR_GFX_WRITE;
+    const DWORD readFailed = plugin == &dpcd_ ? ERR_AUX_READ : ERR_GFX_READ;
+    for (const bool released : {false, true}) {
+      Detected(*plugin);
+      Inject({{{"at", "cui.create"}}});
+      EXPECT_EQ(plugin->GetDeviceCount(), 0);
+      Inject(json::array());
+      EXPECT_EQ(plugin->I2CWrite(0x94, 0x10, 1, &value), writeFailed);
+      EXPECT_EQ(plugin->I2CRead(0x94, 0x10, 1, &value), readFailed);
+      EXPECT_EQ(test::Recorded("cui"), Strings{}) << "nothing reaches an object, none is made";
+      if (released) {
+        ASSERT_EQ(plugin->ReleaseDev(), COMM_OK);
+      } else {
+        ASSERT_EQ(plugin->InitialDev(), COMM_OK);
+      }
+      EXPECT_EQ(plugin->I2CWrite(0x94, 0x10, 1, &value), COMM_OK) << (released ? "released" : "detected again");
+    }
+  }
+}
+
 // The module's detach runs under the loader lock, where a COM call can hang
 // the host: unloading leaves the object alone.
 TEST(CuiUnload, UnloadingAPluginMakesNoCallToTheObject) {

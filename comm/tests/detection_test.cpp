@@ -130,6 +130,26 @@ TEST_F(Detection, SeveralScalersGiveTheFirstUnlessTheStopOptionIsSet) {
   EXPECT_EQ(dpcd_.SelectDisplayByIndex(0), 0);
 }
 
+// Automatic detection ends with the first vendor that has a candidate, and
+// only that vendor's list counts for the stop.
+TEST_F(Detection, OneAmdAndOneNvidiaScalerGiveAmdWithOrWithoutTheStopOption) {
+  const std::string machine = test::Machine(
+      {test::AmdAdapter(0, {test::ScalerDisplay("KVN First")}), test::NvidiaAdapter({test::ScalerDisplay("KVN Nv")})});
+  for (const char* stop : {"0", "1"}) {
+    Use(machine, std::string("[DpcdLink]\nAUX_StopIsp=") + stop + "\n");
+    EXPECT_EQ(dpcd_.InitialDev(), COMM_OK) << "StopIsp " << stop;
+    EXPECT_EQ(Saved()["AUX_GraphicsType"], "2") << "StopIsp " << stop;
+    EXPECT_EQ(Saved()["AUX_DetectedDeviceCount"], "1") << "StopIsp " << stop;
+    EXPECT_EQ(AddressedDisplay(), "adapter 0 display 0") << "StopIsp " << stop;
+  }
+  // NVIDIA's list of an earlier manual detection does not count either.
+  Use(machine, "[DpcdLink]\nAUX_DetctType=2\nAUX_GraphicsType=3\n");
+  ASSERT_EQ(dpcd_.InitialDev(), COMM_OK);
+  Use(machine, "[DpcdLink]\nAUX_StopIsp=1\n");
+  EXPECT_EQ(dpcd_.InitialDev(), COMM_OK);
+  EXPECT_EQ(Saved()["AUX_GraphicsType"], "2");
+}
+
 TEST_F(Detection, DdcLinkStopsForSeveralScalersToo) {
   Use(TwoScalers(), "[DdcLink]\nGFX_StopIsp=1\n");
   test::Plugin ddc(L"DdcLink.dll");

@@ -58,19 +58,13 @@ TEST_P(Exports, ExportsItsNamesAndOnlyThose) {
   std::vector<std::string> expected(std::begin(kSharedExports), std::end(kSharedExports));
   expected.insert(expected.end(), std::begin(kUnsupportedStubs), std::end(kUnsupportedStubs));
   if (GetParam().dpcd) expected.insert(expected.end(), std::begin(kDpcdLinkOnly), std::end(kDpcdLinkOnly));
-  std::sort(expected.begin(), expected.end());
   ASSERT_EQ(expected.size(), GetParam().dpcd ? 62u : 59u);
 
   wchar_t path[MAX_PATH] = {};
   ASSERT_NE(GetModuleFileNameW(plugin_.Module(), path, MAX_PATH), 0u);
-  const std::vector<std::string> exported = platform::testing::ExportedNames(path);
-  std::vector<std::string> missing;
-  std::vector<std::string> unexpected;
-  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(), std::back_inserter(missing));
-  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
-                      std::back_inserter(unexpected));
-  EXPECT_EQ(missing, std::vector<std::string>{});
-  EXPECT_EQ(unexpected, std::vector<std::string>{});
+  const auto difference = platform::testing::CompareExportTable(path, expected);
+  EXPECT_EQ(difference.missing, std::vector<std::string>{});
+  EXPECT_EQ(difference.unexpected, std::vector<std::string>{});
   for (const std::string& name : expected) EXPECT_NE(plugin_.Export(name.c_str()), nullptr) << name;
 }
 

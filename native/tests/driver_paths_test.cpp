@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 using Waits = std::vector<sim::Clock::Duration>;
 
-constexpr char kCapabilities[] = "(prot(monitor)type(lcd)model(QLM27)vcp(10))";  // 40 bytes, its zero the 41st
+// 40 bytes: a first chunk of 32 and a second of 9, its last the zero.
+constexpr char kCapabilities[] = "(prot(monitor)type(lcd)model(Q7)vcp(10))";
+static_assert(sizeof kCapabilities == 41);
 
 // What the monitors hold.
 struct Content {

@@ -104,7 +104,7 @@ TEST_P(IccProfileUse, AppliesTheProfileOnlyWhenAskedTo) {
   ASSERT_TRUE(monitors_.Init());
   monitors_.SetError(L"earlier");
   std::wstring profile = c.profile;
-  if (profile.starts_with(L"<folder>")) profile.replace(0, 8, GetModuleDirectory());
+  if (const auto at = profile.find(L"<folder>"); at != std::wstring::npos) profile.replace(at, 8, GetModuleDirectory());
   sim::World::Get().TheRecorder().Clear();
   EXPECT_EQ(monitors_.UseICCProfile(kId, profile), c.applied);
   std::wstring error = c.error;
@@ -148,6 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                 ColourCalls("<folder>\\panel.icm")},
         UseCase{"FullPathMissing", kWanted, L"Z:\\nowhere\\panel.icm", false,
                 L"UseICCProfile icc file not found: Z:\\nowhere\\panel.icm", "", {}},
+        // Two backslashes begin a full path too: a share is not looked for beside the library.
+        UseCase{"ShareMissing", kWanted, L"\\\\server\\share\\panel.icm", false,
+                L"UseICCProfile icc file not found: \\\\server\\share\\panel.icm", "", {}},
+        UseCase{"TwoBackslashesBeforeTheDrive", kWanted, L"\\\\?\\<folder>\\panel.icm", true, L"", "panel.icm",
+                ColourCalls("\\\\?\\<folder>\\panel.icm")},
         UseCase{"ProfileNotInstalled", kWanted, L"<folder>\\DisplayKit.dll", false, L"", "",
                 ColourCalls("<folder>\\DisplayKit.dll")}));
 
@@ -177,6 +182,51 @@ TEST_F(IccProfile, ProfileThatIsAFifoIsNotFound) {
     EXPECT_FALSE(applied);
     EXPECT_EQ(monitors_.LastError(), error);
   }
+}
+
+// The profile is for the monitor's display device, which one off the
+// desktop does not have: nothing is done, and that is no failure.
+TEST_F(IccProfile, AMonitorOffTheDesktopIsLeftAlone) {
+  nlohmann::json machine = nlohmann::json::parse(kMachine);
+  machine["displays"]["adapters"][0]["outputs"][0]["attached"] = false;
+  ASSERT_EQ(sim::World::Get().LoadText(machine.dump()), "");
+  std::ofstream(config_) << kWanted;
+  ASSERT_TRUE(monitors_.Init());
+  monitors_.SetError(L"earlier");
+  sim::World::Get().TheRecorder().Clear();
+  EXPECT_TRUE(monitors_.UseICCProfile(kId, L"missing.icm"));
+  EXPECT_EQ(monitors_.LastError(), L"");
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("mscms").empty());
+}
+
+// Once the profile is in place Windows reloads its display settings: what
+// the registry holds and the desktop does not show yet comes into force.
+TEST_F(IccProfile, AnAppliedProfileReloadsTheDisplaySettings) {
+  nlohmann::json machine = nlohmann::json::parse(kMachine);
+  machine["displays"]["adapters"][0]["outputs"][0]["modes"] = {{{"width", 1920}, {"height", 1080}},
+                                                               {{"width", 1280}, {"height", 720}}};
+  ASSERT_EQ(sim::World::Get().LoadText(machine.dump()), "");
+  std::ofstream(config_) << kWanted;
+  ASSERT_TRUE(monitors_.Init());
+  DEVMODEW stored{};
+  stored.dmSize = sizeof stored;
+  stored.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  stored.dmPelsWidth = 1280;
+  stored.dmPelsHeight = 720;
+  ASSERT_EQ(ChangeDisplaySettingsExW(L"\\\\.\\DISPLAY1", &stored, nullptr, CDS_UPDATEREGISTRY | CDS_NORESET, nullptr),
+            DISP_CHANGE_SUCCESSFUL);
+  auto shownWidth = [] {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    EXPECT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY1", ENUM_CURRENT_SETTINGS, &mode));
+    return mode.dmPelsWidth;
+  };
+  ASSERT_EQ(shownWidth(), 1920u);
+  // A profile that could not be applied reloads nothing.
+  EXPECT_FALSE(monitors_.UseICCProfile(kId, GetModuleDirectory() + L"\\DisplayKit.dll"));
+  EXPECT_EQ(shownWidth(), 1920u);
+  EXPECT_TRUE(monitors_.UseICCProfile(kId, L"panel.icm"));
+  EXPECT_EQ(shownWidth(), 1280u);
 }
 
 TEST_F(IccProfile, AProfileAlreadyAssociatedBecomesTheDefaultDirectly) {

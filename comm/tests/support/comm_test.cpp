@@ -189,6 +189,12 @@ std::vector<std::string> LogMessages(const std::wstring& path) {
   return out;
 }
 
+std::string AsLogged(const std::string& message) {
+  std::string out;
+  for (char c : message + '\n') out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 std::vector<std::string> Recorded(const std::string& device, const std::string& call) {
   std::vector<std::string> out;
   for (const auto& c : sim::World::Get().TheRecorder().CallsOf(device))

@@ -112,6 +112,9 @@ class BothPlugins : public ::testing::Test {
 // (each must have one) and with its line ends as the file holds them; none
 // when there is no file.
 std::vector<std::string> LogMessages(const std::wstring& path);
+// A message as a plug-in log file holds it: in text mode each line feed
+// ends in a carriage return and line feed, and the writer adds one more.
+std::string AsLogged(const std::string& message);
 
 // The details of the recorded calls of one device and call name, in order.
 std::vector<std::string> Recorded(const std::string& device, const std::string& call = "");

@@ -24,4 +24,15 @@ std::vector<std::string> ExportedNames(const std::wstring& modulePath) {
   return names;
 }
 
+ExportTableDifference CompareExportTable(const std::wstring& modulePath, std::vector<std::string> expected) {
+  const std::vector<std::string> exported = ExportedNames(modulePath);
+  std::sort(expected.begin(), expected.end());
+  ExportTableDifference difference;
+  std::set_difference(expected.begin(), expected.end(), exported.begin(), exported.end(),
+                      std::back_inserter(difference.missing));
+  std::set_difference(exported.begin(), exported.end(), expected.begin(), expected.end(),
+                      std::back_inserter(difference.unexpected));
+  return difference;
+}
+
 }  // namespace platform::testing

@@ -14,4 +14,12 @@ namespace platform::testing {
 // build. Empty when the file cannot be read or is no such module.
 std::vector<std::string> ExportedNames(const std::wstring& modulePath);
 
+// How the export table of the module file at `modulePath` departs from the
+// names expected: those it lacks and those it has besides, each sorted.
+struct ExportTableDifference {
+  std::vector<std::string> missing;
+  std::vector<std::string> unexpected;
+};
+ExportTableDifference CompareExportTable(const std::wstring& modulePath, std::vector<std::string> expected);
+
 }  // namespace platform::testing
