@@ -24,6 +24,8 @@ for preset in win64 win32; do
   echo "== $preset: built in $((SECONDS - started)) s"
   if [ "$preset" = win32 ] && ! runs32bit; then
     echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs"
+    # Those that only read the built files run on this host.
+    ctest --test-dir build/win32/bridge/tests/imports --output-on-failure
     continue
   fi
   started=$SECONDS
