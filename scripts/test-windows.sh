@@ -23,8 +23,8 @@ for preset in win64 win32; do
   cmake --build --preset "$preset" -j "$(nproc)"
   echo "== $preset: built in $((SECONDS - started)) s"
   if [ "$preset" = win32 ] && ! runs32bit; then
-    echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs"
-    # Those that only read the built files run on this host.
+    echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs," \
+      "but for the import checks, which only read the built files"
     ctest --test-dir build/win32/bridge/tests/imports --output-on-failure
     continue
   fi
