@@ -80,8 +80,7 @@ class WaitableTimer : public winapi::Waitable {
 
 }  // namespace
 
-// Timers are unnamed here, as events are: nothing in the suite shares one
-// between processes.
+// A name is refused: nothing in the suite shares a timer between processes.
 extern "C" HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES, LPCWSTR name, DWORD flags, DWORD) {
   if (auto error = winapi::InjectedError("kernel32.CreateWaitableTimerExW")) return Fail(*error, HANDLE{nullptr});
   if (flags & ~kTimerFlags) return Fail(ERROR_INVALID_PARAMETER, HANDLE{nullptr});
