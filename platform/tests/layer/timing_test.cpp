@@ -146,12 +146,13 @@ TEST(VirtualTime, TimersOutsideWhatTheLayerModelsAreRefused) {
 // Windows before 10 1803 refuses the high-resolution flag; a test makes the
 // layer do so at the fault point.
 TEST(VirtualTime, TimerFaultPointsFailTheirCalls) {
-  sim::World::Get().TheFaults().Add({"kernel32.CreateWaitableTimerExW", 0, 1, "87"});
+  sim::Faults& faults = sim::World::Get().TheFaults();
+  faults.Add({"kernel32.CreateWaitableTimerExW", faults.CallsAt("kernel32.CreateWaitableTimerExW"), 1, "87"});
   EXPECT_EQ(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   const HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
   ASSERT_NE(timer, nullptr);
-  sim::World::Get().TheFaults().Add({"kernel32.SetWaitableTimer", 0, 1, "fail"});
+  faults.Add({"kernel32.SetWaitableTimer", faults.CallsAt("kernel32.SetWaitableTimer"), 1, "fail"});
   const LARGE_INTEGER due = RelativeDue(10'000);
   EXPECT_FALSE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
