@@ -23,7 +23,9 @@ for preset in win64 win32; do
   cmake --build --preset "$preset" -j "$(nproc)"
   echo "== $preset: built in $((SECONDS - started)) s"
   if [ "$preset" = win32 ] && ! runs32bit; then
-    echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs"
+    echo "win32: built; its tests are not run, because this machine cannot execute 32-bit programs," \
+      "but for the import checks, which only read the built files"
+    ctest --test-dir build/win32/bridge/tests/imports --output-on-failure
     continue
   fi
   started=$SECONDS

@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -7,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "writer/orchestration/fine_timer.h"
 #include "writer/orchestration/phases.h"
+#include "writer/orchestration/short_pause.h"
 
 namespace writer::orchestration {
 
@@ -19,7 +17,7 @@ namespace {
 constexpr int kPageAttempts = 3;
 constexpr std::uint32_t kDefaultChipEraseMs = 20;
 // The graphics drivers need a moment after a page before they answer again.
-constexpr DWORD kAfterPageOnGraphicsDriverMs = 2;
+constexpr std::uint32_t kAfterPageOnGraphicsDriverMs = 2;
 
 bool GoesThroughGraphicsDriver(const core::ITransport* transport) {
   if (!transport) return false;
@@ -31,8 +29,9 @@ std::uint16_t ByteSum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint16_t>(std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0}));
 }
 
-// Writes one page and reads back the scaler's sum of it, up to three times.
-ErrorCode ProgramPage(protocol::IIspProtocol& isp, bool pauseAfterWrite, std::uint32_t address,
+// Writes one page and reads back the scaler's sum of it, up to three times;
+// with a pause, it pauses after each write.
+ErrorCode ProgramPage(protocol::IIspProtocol& isp, ShortPause* pause, std::uint32_t address,
                       std::span<const std::uint8_t> page) {
   const std::uint16_t expected = ByteSum(page);
   ErrorCode failure = ErrorCode::Success;
@@ -41,7 +40,7 @@ ErrorCode ProgramPage(protocol::IIspProtocol& isp, bool pauseAfterWrite, std::ui
       failure = code;
       continue;
     }
-    if (pauseAfterWrite) Sleep(kAfterPageOnGraphicsDriverMs);
+    if (pause) pause->Wait(kAfterPageOnGraphicsDriverMs);
     const core::Result<std::uint16_t> checksum = isp.GetChecksum(address, static_cast<std::uint32_t>(page.size()));
     if (!checksum) {
       failure = checksum.error();
@@ -76,16 +75,15 @@ ErrorCode ExecuteFlashingPhase::Execute(FlashingContext& context) {
   const auto pages = static_cast<std::uint32_t>((std::uint64_t{image.size()} + pageSize - 1) / pageSize);
   context.ReportProgress(0, pages, "Programming flash...");
 
-  // The pause after each page must last about what it asks on Windows too.
-  const bool pauseAfterWrite = GoesThroughGraphicsDriver(context.transport.get());
-  std::optional<FineTimer> fineTimer;
-  if (pauseAfterWrite) fineTimer.emplace();
+  std::optional<ShortPause> pause;
+  if (GoesThroughGraphicsDriver(context.transport.get())) pause.emplace();
   std::vector<std::uint8_t> page(pageSize);
   for (std::uint32_t index = 0; index < pages; ++index) {
     const std::size_t offset = std::size_t{index} * pageSize;
     const std::span<const std::uint8_t> data = image.subspan(offset, std::min<std::size_t>(pageSize, image.size() - offset));
     std::fill(std::copy(data.begin(), data.end(), page.begin()), page.end(), std::uint8_t{0xFF});
-    if (const ErrorCode code = ProgramPage(isp, pauseAfterWrite, index * pageSize, page); code != ErrorCode::Success)
+    if (const ErrorCode code = ProgramPage(isp, pause ? &*pause : nullptr, index * pageSize, page);
+        code != ErrorCode::Success)
       return code;
     context.ReportProgress(index + 1, pages,
                            "Programmed page " + std::to_string(index + 1) + "/" + std::to_string(pages));

@@ -93,39 +93,60 @@ TEST_F(PageWaits, PagesWait2MsOnlyOnGraphicsDriverPlatforms) {
   }
 }
 
-// Windows would stretch each 2 ms pause to a tick of its 15.6 ms timer: the
-// pauses run on a 1 ms timer, asked for by the programming alone and given
-// back on every way out.
-TEST_F(PageWaits, PausesRunOnAOneMillisecondTimerGivenBackOnEveryWayOut) {
+// Windows would stretch a 2 ms Sleep to a tick of its 15.6 ms timer: each
+// pause waits on a high-resolution timer, made for the programming alone and
+// closed on every way out. Where Windows cannot make one (before Windows 10
+// 1803 it refuses the flag) or it cannot be set, the pause is a Sleep.
+TEST_F(PageWaits, PausesWaitOnAHighResolutionTimerClosedOnEveryWayOut) {
   struct Case {
+    const char* what;
     Platform platform;
-    ErrorCode write;
-    std::vector<unsigned> duringThePages;
+    std::vector<sim::FaultRule> faults;
+    ErrorCode write = ErrorCode::Success;
+    ErrorCode checksum = ErrorCode::Success;
+    std::size_t timersDuringThePages = 1;
+    bool timerSet = true;
   };
   const Case cases[] = {
-      {Platform::Intel, ErrorCode::Success, {1}},
-      {Platform::NVIDIA, ErrorCode::Success, {1}},
-      {Platform::AMD, ErrorCode::Success, {1}},
-      {Platform::AMD, ErrorCode::I2cTimeout, {1}},      // a page that fails ends the phase
-      {Platform::USB_Cypress, ErrorCode::Success, {}},  // no pause, so no finer timer
+      {"Intel", Platform::Intel, {}},
+      {"NVIDIA", Platform::NVIDIA, {}},
+      {"AMD", Platform::AMD, {}},
+      {"failed writes end the phase", Platform::AMD, {}, ErrorCode::I2cTimeout},
+      {"failed sums end it after their pauses", Platform::NVIDIA, {}, ErrorCode::Success, ErrorCode::I2cTimeout},
+      {"no high-resolution timer", Platform::Intel, {{"kernel32.CreateWaitableTimerExW", 0, 0, "87"}},
+       ErrorCode::Success, ErrorCode::Success, 0, false},
+      {"a timer that cannot be set", Platform::AMD, {{"kernel32.SetWaitableTimer", 0, 0, "fail"}}},
+      {"no pause", Platform::USB_Cypress, {}, ErrorCode::Success, ErrorCode::Success, 0, false},
   };
   for (const auto& c : cases) {
-    std::vector<std::vector<unsigned>> seen;
+    sim::Faults& faults = sim::World::Get().TheFaults();
+    faults.Clear();
+    for (const auto& fault : c.faults) faults.Add(fault);
+    sim::World::Get().TheClock().ClearSleeps();
+    std::vector<std::size_t> timersOpen;
     ON_CALL(*transport_, GetType()).WillByDefault(Return(c.platform));
     ON_CALL(*protocol_, WritePage(_, _)).WillByDefault([&](auto, auto) {
-      seen.push_back(winapi::RequestedTimerPeriods());
+      timersOpen.push_back(winapi::OpenWaitableTimers());
       return c.write;
     });
     ON_CALL(*protocol_, GetChecksum(_, _)).WillByDefault([&](auto, auto) {
-      seen.push_back(winapi::RequestedTimerPeriods());  // just after the pause
+      timersOpen.push_back(winapi::OpenWaitableTimers());
+      if (c.checksum != ErrorCode::Success) return core::Result<std::uint16_t>(std::unexpected(c.checksum));
       return core::Result<std::uint16_t>(0);
     });
-    EXPECT_EQ(phase_.Execute(context_) == ErrorCode::Success, c.write == ErrorCode::Success);
-    ASSERT_FALSE(seen.empty());
-    for (const auto& periods : seen) EXPECT_EQ(periods, c.duringThePages) << static_cast<int>(c.platform);
-    EXPECT_TRUE(winapi::RequestedTimerPeriods().empty()) << static_cast<int>(c.platform);
+    const bool succeeds = c.write == ErrorCode::Success && c.checksum == ErrorCode::Success;
+    EXPECT_EQ(phase_.Execute(context_) == ErrorCode::Success, succeeds) << c.what;
+
+    ASSERT_FALSE(timersOpen.empty()) << c.what;
+    EXPECT_EQ(timersOpen, std::vector<std::size_t>(timersOpen.size(), c.timersDuringThePages)) << c.what;
+    // Three pages, or one page's three attempts, each written and paused
+    // after; a write that fails is not.
+    const int pauses = c.platform != Platform::USB_Cypress && c.write == ErrorCode::Success ? 3 : 0;
+    EXPECT_EQ(RecordedWaits(), Times(pauses, 2)) << c.what;
+    EXPECT_EQ(faults.CallsAt("kernel32.SetWaitableTimer"), c.timerSet ? pauses : 0) << c.what;
+    EXPECT_EQ(winapi::OpenWaitableTimers(), 0u) << c.what;
   }
-  EXPECT_TRUE(winapi::RequestedTimerPeriods().empty());
+  sim::World::Get().TheFaults().Clear();
 }
 
 class FailingPhase final : public orchestration::PhaseHandlerBase {

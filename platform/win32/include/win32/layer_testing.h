@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <vector>
 
 namespace winapi {
 
@@ -25,9 +24,8 @@ __attribute__((visibility("default"))) std::size_t LiveWmiObjects();
 // Shell-link files the process has loaded (IPersistFile::Load) so far.
 __attribute__((visibility("default"))) std::size_t ShellLinkLoads();
 
-// The timer periods (ms) the process has asked for with timeBeginPeriod and
-// not yet given back, finest first.
-__attribute__((visibility("default"))) std::vector<unsigned> RequestedTimerPeriods();
+// Waitable timers made and not yet closed.
+__attribute__((visibility("default"))) std::size_t OpenWaitableTimers();
 
 // How often the layer has registered an exit handler of its own with the C
 // runtime (its mark that the process exits): once, however many modules
