@@ -1,7 +1,8 @@
-// The log lines of the Intel (Control Library and CUI) and NVIDIA backends of
-// both plug-ins, each with a scenario that writes it, read from the log
-// beside this host, which runs from a folder of its own, its tests one at a
-// time. The CUI object is registered in the simulated PC only (Linux).
+// The log lines of the AMD, Intel (Control Library and CUI) and NVIDIA
+// backends of both plug-ins, each with a scenario that writes it, read from
+// the log beside this host, which runs from a folder of its own, its tests
+// one at a time. The CUI object is registered in the simulated PC only
+// (Linux), as are the AMD libraries that lack an entry point.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -44,7 +45,26 @@ std::string WithoutIntelLibraries() {
   return description.dump();
 }
 
+std::string Amd() { return test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}); }
+
 void Detect(test::Plugin& plugin) { plugin.InitialDev(); }
+
+// Detection over the AMD library of the machine, or over one that lacks an
+// entry point (loaded first, it is the one a load by name gets, and given
+// back after); then whether the AMD library is in the process while the
+// plug-in still is.
+Action DetectThenAdlLoaded(bool loaded, const wchar_t* lacking = nullptr) {
+  return [loaded, lacking](test::Plugin& plugin) {
+    HMODULE incomplete = nullptr;
+    if (lacking) {
+      incomplete = LoadLibraryW((test::ProgramFolder() + L"\\..\\adl-variants\\" + lacking + L"\\atiadlxx.dll").c_str());
+      ASSERT_NE(incomplete, nullptr);
+    }
+    plugin.InitialDev();
+    if (incomplete) FreeLibrary(incomplete);
+    EXPECT_EQ(GetModuleHandleW(L"atiadlxx.dll") != nullptr, loaded);
+  };
+}
 
 // The display ids' list of a count of 0xFFFFFFFF asks for some 64 GiB. Whether
 // a machine grants that depends on its memory and its overcommit rule, so
@@ -133,6 +153,34 @@ const std::string kDpcdSecondCui =
     "Device Name:\\\\.\\Display2, Secondary Monitor Index:0 Monitor UID:257, Device Type:7, Device Status:0x200";
 
 const LogCase kCases[] = {
+    // AMD: the library and its entry points, its creation and the adapter
+    // count. DpcdLink frees a library that lacks an entry point at once,
+    // DdcLink keeps it until release; a failed creation or count keeps it in both.
+    {"AmdLibraryMissing", kDpcd, test::MachineWithoutAmd(), "", DetectThenAdlLoaded(false),
+     "AMD ADL library not found!!!"},
+    {"AmdApiMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-display-info"),
+     "AMD ADL's API is missing!!!"},
+    {"AmdNativeAuxMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-native-aux"),
+     "AMD ADL_Display_NativeAUXChannel_Access API is missing!!!"},
+    {"AmdDdcBlockAccessMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-ddc-block-access"),
+     "AMD ADL_Display_DDCBlockAccess_Get API is missing!!!"},
+    {"AmdNotCreated", kDpcd, WithFaults(Amd(), {{{"at", "amd.create"}}}), "", DetectThenAdlLoaded(true),
+     "AMD ADL Initialization Error!!!"},
+    {"AmdNoAdapterCount", kDpcd, WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), "", DetectThenAdlLoaded(true),
+     "Cannot get the number of adapters!!!"},
+    {"AmdDdcLinkLibraryMissing", kDdc, test::MachineWithoutAmd(), "", DetectThenAdlLoaded(false),
+     "AMD ADL library not found!"},
+    {"AmdDdcLinkApiMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-display-info"),
+     "AMD ADL's API is missing!"},
+    {"AmdDdcLinkNativeAuxMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-native-aux"),
+     "AMD ADL_Display_NativeAUXChannel_Access API is missing!"},
+    {"AmdDdcLinkDdcBlockAccessMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-ddc-block-access"),
+     "AMD ADL_Display_DDCBlockAccess_Get API is missing!"},
+    {"AmdDdcLinkNotCreated", kDdc, WithFaults(Amd(), {{{"at", "amd.create"}}}), "", DetectThenAdlLoaded(true),
+     "AMD ADL Initialization Error!"},
+    {"AmdDdcLinkNoAdapterCount", kDdc, WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), "",
+     DetectThenAdlLoaded(true), "Cannot get the number of adapters!"},
+
     // The Control Library: the output listing (both plug-ins), DpcdLink's search and transfers.
     {"IgclAdapterCount", kDpcd, Intel(), "", Detect, "Total number of adapter_count = 1\n"},
     {"IgclAdapterIndex", kDpcd, Intel(), "", Detect, "adapter_Index 0\n"},
@@ -274,7 +322,7 @@ TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
                                 << ::testing::PrintToString(messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(IntelAndNvidia, BackendLog, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Backends, BackendLog, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Memory for the display ids of one GPU not available: that GPU is skipped
