@@ -125,7 +125,7 @@ void NativeTransfers(test::Plugin& plugin) {
 }
 
 struct LogCase {
-  const char* name;
+  std::string name;
   const wchar_t* plugin;
   std::string machine;
   std::string settings;
@@ -153,34 +153,6 @@ const std::string kDpcdSecondCui =
     "Device Name:\\\\.\\Display2, Secondary Monitor Index:0 Monitor UID:257, Device Type:7, Device Status:0x200";
 
 const LogCase kCases[] = {
-    // AMD: the library and its entry points, its creation and the adapter
-    // count. DpcdLink frees a library that lacks an entry point at once,
-    // DdcLink keeps it until release; a failed creation or count keeps it in both.
-    {"AmdLibraryMissing", kDpcd, test::MachineWithoutAmd(), "", DetectThenAdlLoaded(false),
-     "AMD ADL library not found!!!"},
-    {"AmdApiMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-display-info"),
-     "AMD ADL's API is missing!!!"},
-    {"AmdNativeAuxMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-native-aux"),
-     "AMD ADL_Display_NativeAUXChannel_Access API is missing!!!"},
-    {"AmdDdcBlockAccessMissing", kDpcd, Amd(), "", DetectThenAdlLoaded(false, L"without-ddc-block-access"),
-     "AMD ADL_Display_DDCBlockAccess_Get API is missing!!!"},
-    {"AmdNotCreated", kDpcd, WithFaults(Amd(), {{{"at", "amd.create"}}}), "", DetectThenAdlLoaded(true),
-     "AMD ADL Initialization Error!!!"},
-    {"AmdNoAdapterCount", kDpcd, WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), "", DetectThenAdlLoaded(true),
-     "Cannot get the number of adapters!!!"},
-    {"AmdDdcLinkLibraryMissing", kDdc, test::MachineWithoutAmd(), "", DetectThenAdlLoaded(false),
-     "AMD ADL library not found!"},
-    {"AmdDdcLinkApiMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-display-info"),
-     "AMD ADL's API is missing!"},
-    {"AmdDdcLinkNativeAuxMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-native-aux"),
-     "AMD ADL_Display_NativeAUXChannel_Access API is missing!"},
-    {"AmdDdcLinkDdcBlockAccessMissing", kDdc, Amd(), "", DetectThenAdlLoaded(true, L"without-ddc-block-access"),
-     "AMD ADL_Display_DDCBlockAccess_Get API is missing!"},
-    {"AmdDdcLinkNotCreated", kDdc, WithFaults(Amd(), {{{"at", "amd.create"}}}), "", DetectThenAdlLoaded(true),
-     "AMD ADL Initialization Error!"},
-    {"AmdDdcLinkNoAdapterCount", kDdc, WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), "",
-     DetectThenAdlLoaded(true), "Cannot get the number of adapters!"},
-
     // The Control Library: the output listing (both plug-ins), DpcdLink's search and transfers.
     {"IgclAdapterCount", kDpcd, Intel(), "", Detect, "Total number of adapter_count = 1\n"},
     {"IgclAdapterIndex", kDpcd, Intel(), "", Detect, "adapter_Index 0\n"},
@@ -296,6 +268,37 @@ const LogCase kCases[] = {
     {"NvidiaNotHdmi", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect, "Not Target Connector!"},
 };
 
+// The AMD rows of one plug-in, whose texts end in `bang`: the library and
+// its entry points, its creation and the adapter count. DpcdLink frees a
+// library that lacks an entry point at once, DdcLink keeps it until release;
+// a failed creation or count keeps it in both.
+std::vector<LogCase> AmdCases(const std::string& prefix, const wchar_t* plugin, const std::string& bang,
+                              bool keepsIncomplete) {
+  const auto row = [&](const char* name, std::string machine, Action action, const std::string& line) {
+    return LogCase{prefix + name, plugin, std::move(machine), "", std::move(action), line + bang};
+  };
+  return {
+      row("LibraryMissing", test::MachineWithoutAmd(), DetectThenAdlLoaded(false), "AMD ADL library not found"),
+      row("ApiMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-display-info"),
+          "AMD ADL's API is missing"),
+      row("NativeAuxMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-native-aux"),
+          "AMD ADL_Display_NativeAUXChannel_Access API is missing"),
+      row("DdcBlockAccessMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-ddc-block-access"),
+          "AMD ADL_Display_DDCBlockAccess_Get API is missing"),
+      row("NotCreated", WithFaults(Amd(), {{{"at", "amd.create"}}}), DetectThenAdlLoaded(true),
+          "AMD ADL Initialization Error"),
+      row("NoAdapterCount", WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), DetectThenAdlLoaded(true),
+          "Cannot get the number of adapters"),
+  };
+}
+
+std::vector<LogCase> AllCases() {
+  std::vector<LogCase> all = AmdCases("Amd", kDpcd, "!!!", false);
+  for (auto& c : AmdCases("AmdDdcLink", kDdc, "!", true)) all.push_back(std::move(c));
+  all.insert(all.end(), std::begin(kCases), std::end(kCases));
+  return all;
+}
+
 class BackendLog : public ::testing::TestWithParam<LogCase> {
  protected:
   void SetUp() override { std::filesystem::remove(platform::HostPath(log_)); }
@@ -322,7 +325,7 @@ TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
                                 << ::testing::PrintToString(messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendLog, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Backends, BackendLog, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Memory for the display ids of one GPU not available: that GPU is skipped
