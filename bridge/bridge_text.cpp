@@ -32,8 +32,9 @@ std::optional<std::string> AnsiPathOf(std::wstring_view path) {
 
 std::string IntToString(std::int32_t value) { return std::to_string(value); }
 
-std::string JsonEscape(std::wstring_view text) {
-  const std::string utf8 = WideToNarrow(text, CP_UTF8);
+std::string JsonEscape(std::wstring_view text) { return JsonEscapeUtf8(WideToNarrow(text, CP_UTF8)); }
+
+std::string JsonEscapeUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 8);
   for (const char c : utf8) {

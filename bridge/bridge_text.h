@@ -25,6 +25,8 @@ std::string IntToString(std::int32_t value);
 
 // The text as UTF-8 bytes, escaped for a JSON string.
 std::string JsonEscape(std::wstring_view text);
+// UTF-8 bytes escaped the same way.
+std::string JsonEscapeUtf8(std::string_view utf8);
 
 // Line breaks become spaces, spaces and tabs go at both ends; "<empty>" when
 // nothing is left.

@@ -10,7 +10,7 @@ namespace {
 class JsonObject {
  public:
   void Text(const char* name, std::wstring_view value) { Member(name, "\"" + JsonEscape(value) + "\""); }
-  void Text(const char* name, const char* value) { Member(name, std::string("\"") + value + "\""); }
+  void Text(const char* name, const char* value) { Member(name, "\"" + JsonEscapeUtf8(value) + "\""); }
   void Number(const char* name, std::int32_t value) { Member(name, IntToString(value)); }
   void Unsigned(const char* name, std::uint32_t value) { Member(name, std::to_string(value)); }
   void Boolean(const char* name, bool value) { Member(name, value ? "true" : "false"); }

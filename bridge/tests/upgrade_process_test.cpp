@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyFailure{"NegativeIndex", L"fake-writer", kOneNvidiaDisplay,
                      {L"upgrade", L"--firmware", L"fw.bin", L"--requested-index", L"-1", L"--monitor-id", L"M1"},
                      7002, "WRITER_ERR_INVALID_PARAMETER", "显示器索引不能小于 0。"},
+        // The C library's conversion stops at the nearest 32-bit limit.
+        EarlyFailure{"IndexBelowThirtyTwoBits", L"fake-writer", kOneNvidiaDisplay,
+                     {L"upgrade", L"--firmware", L"fw.bin", L"--requested-index", L"-4294967296"}, 7002,
+                     "WRITER_ERR_INVALID_PARAMETER", "显示器索引不能小于 0。"},
         EarlyFailure{"WriterMissing", nullptr, kOneNvidiaDisplay, {L"upgrade", L"--firmware", L"fw.bin"}, 9999,
                      "WRITER_ERR_UNKNOWN", "Lumo Writer.dll 加载失败，错误码：126"},
         EarlyFailure{"WriterLacksAnEntryPoint", L"fake-writer-unbound", kOneNvidiaDisplay,
@@ -289,6 +293,25 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   R"~({"kind":"matched","success":true,"monitorId":"","sourceName":"","requestedIndex":0,)~"
                   R"~("requestedName":"","resolvedIndex":0,"deviceName":"Display 0 (NVIDIA)","matchStrategy":"index-exact",)~"
+                  R"~("deviceCount":2,"deviceList":"[0] Display 0 (NVIDIA) | [1] Display 1 (AMD)","message":"Lumo 目标匹配成功。"})~" "\n"},
+        MatchCase{"IndexBeyondThirtyTwoBitsStopsAtTheLimit",
+                  kOneNvidiaDisplay["monitors"],
+                  {L"--requested-index", L"4294967296"},
+                  0,
+                  R"~({"kind":"matched","success":true,"monitorId":"","sourceName":"","requestedIndex":2147483647,)~"
+                  R"~("requestedName":"","resolvedIndex":0,"deviceName":"Display 0 (NVIDIA)","matchStrategy":"single-device",)~"
+                  R"~("deviceCount":1,"deviceList":"[0] Display 0 (NVIDIA)","message":"Lumo 目标匹配成功。"})~" "\n"},
+        // Each option given twice keeps its last value (the first firmware
+        // path does not exist, the first source name names the other display).
+        MatchCase{"RepeatedOptionsKeepTheirLastValues",
+                  kTwoDisplays["monitors"],
+                  {L"--firmware", L"missing.bin", L"--source-name", L"\\\\.\\DISPLAY0", L"--requested-index", L"0",
+                   L"--monitor-name", L"Display 0 (NVIDIA)", L"--monitor-id", L"M0", L"--FIRMWARE", L"fw.bin",
+                   L"--source-name", L"\\\\.\\DISPLAY1", L"--requested-index", L"1", L"--monitor-name",
+                   L"Display 1 (AMD)", L"--Monitor-Id", L"M1"},
+                  1,
+                  R"~({"kind":"matched","success":true,"monitorId":"M1","sourceName":"\\\\.\\DISPLAY1","requestedIndex":1,)~"
+                  R"~("requestedName":"Display 1 (AMD)","resolvedIndex":1,"deviceName":"Display 1 (AMD)","matchStrategy":"sourceName",)~"
                   R"~("deviceCount":2,"deviceList":"[0] Display 0 (NVIDIA) | [1] Display 1 (AMD)","message":"Lumo 目标匹配成功。"})~" "\n"},
         MatchCase{"SingleDevice",
                   kOneNvidiaDisplay["monitors"],

@@ -60,7 +60,7 @@ bool CheckSpecifyDPCD(IGraphicsBackend& backend) {
   g_strLogMessage.Empty();
   for (int i = 0; i < count; ++i) {
     expected[i] = static_cast<BYTE>(std::wcstol(digits.Mid(2 * i, 2), nullptr, 16));
-    if (g_CommOption.EnableDebugLog) g_strLogMessage.AppendFormat(L"%d:S-%X,R-%X\uFF1B", i, expected[i], read[i]);
+    if (DebugLogEnabled()) g_strLogMessage.AppendFormat(L"%d:S-%X,R-%X\uFF1B", i, expected[i], read[i]);
   }
   LogIfEnabled(g_strLogFilePath, g_strLogMessage);
   if (expected != read) return Fail();

@@ -1,7 +1,8 @@
-// The log lines of the Intel (Control Library and CUI) and NVIDIA backends of
-// both plug-ins, each with a scenario that writes it, read from the log
-// beside this host, which runs from a folder of its own, its tests one at a
-// time. The CUI object is registered in the simulated PC only (Linux).
+// The log lines of the AMD, Intel (Control Library and CUI) and NVIDIA
+// backends of both plug-ins, each with a scenario that writes it, read from
+// the log beside this host, which runs from a folder of its own, its tests
+// one at a time. The CUI object is registered in the simulated PC only
+// (Linux), as are the AMD libraries that lack an entry point.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -44,7 +45,26 @@ std::string WithoutIntelLibraries() {
   return description.dump();
 }
 
+std::string Amd() { return test::Machine({test::AmdAdapter(0, {test::ScalerDisplay("KVN Q27")})}); }
+
 void Detect(test::Plugin& plugin) { plugin.InitialDev(); }
+
+// Detection over the AMD library of the machine, or over one that lacks an
+// entry point (loaded first, it is the one a load by name gets, and given
+// back after); then whether the AMD library is in the process while the
+// plug-in still is.
+Action DetectThenAdlLoaded(bool loaded, const wchar_t* lacking = nullptr) {
+  return [loaded, lacking](test::Plugin& plugin) {
+    HMODULE incomplete = nullptr;
+    if (lacking) {
+      incomplete = LoadLibraryW((test::ProgramFolder() + L"\\..\\adl-variants\\" + lacking + L"\\atiadlxx.dll").c_str());
+      ASSERT_NE(incomplete, nullptr);
+    }
+    plugin.InitialDev();
+    if (incomplete) FreeLibrary(incomplete);
+    EXPECT_EQ(GetModuleHandleW(L"atiadlxx.dll") != nullptr, loaded);
+  };
+}
 
 // The display ids' list of a count of 0xFFFFFFFF asks for some 64 GiB. Whether
 // a machine grants that depends on its memory and its overcommit rule, so
@@ -105,7 +125,7 @@ void NativeTransfers(test::Plugin& plugin) {
 }
 
 struct LogCase {
-  const char* name;
+  std::string name;
   const wchar_t* plugin;
   std::string machine;
   std::string settings;
@@ -248,6 +268,37 @@ const LogCase kCases[] = {
     {"NvidiaNotHdmi", kDdc, Nvidia(), "[DdcLink]\nGFX_OnlyDetectHDMI=1\n", Detect, "Not Target Connector!"},
 };
 
+// The AMD rows of one plug-in, whose texts end in `bang`: the library and
+// its entry points, its creation and the adapter count. DpcdLink frees a
+// library that lacks an entry point at once, DdcLink keeps it until release;
+// a failed creation or count keeps it in both.
+std::vector<LogCase> AmdCases(const std::string& prefix, const wchar_t* plugin, const std::string& bang,
+                              bool keepsIncomplete) {
+  const auto row = [&](const char* name, std::string machine, Action action, const std::string& line) {
+    return LogCase{prefix + name, plugin, std::move(machine), "", std::move(action), line + bang};
+  };
+  return {
+      row("LibraryMissing", test::MachineWithoutAmd(), DetectThenAdlLoaded(false), "AMD ADL library not found"),
+      row("ApiMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-display-info"),
+          "AMD ADL's API is missing"),
+      row("NativeAuxMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-native-aux"),
+          "AMD ADL_Display_NativeAUXChannel_Access API is missing"),
+      row("DdcBlockAccessMissing", Amd(), DetectThenAdlLoaded(keepsIncomplete, L"without-ddc-block-access"),
+          "AMD ADL_Display_DDCBlockAccess_Get API is missing"),
+      row("NotCreated", WithFaults(Amd(), {{{"at", "amd.create"}}}), DetectThenAdlLoaded(true),
+          "AMD ADL Initialization Error"),
+      row("NoAdapterCount", WithFaults(Amd(), {{{"at", "amd.adapter_count"}}}), DetectThenAdlLoaded(true),
+          "Cannot get the number of adapters"),
+  };
+}
+
+std::vector<LogCase> AllCases() {
+  std::vector<LogCase> all = AmdCases("Amd", kDpcd, "!!!", false);
+  for (auto& c : AmdCases("AmdDdcLink", kDdc, "!", true)) all.push_back(std::move(c));
+  all.insert(all.end(), std::begin(kCases), std::end(kCases));
+  return all;
+}
+
 class BackendLog : public ::testing::TestWithParam<LogCase> {
  protected:
   void SetUp() override { std::filesystem::remove(platform::HostPath(log_)); }
@@ -274,7 +325,7 @@ TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
                                 << ::testing::PrintToString(messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(IntelAndNvidia, BackendLog, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Backends, BackendLog, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Memory for the display ids of one GPU not available: that GPU is skipped

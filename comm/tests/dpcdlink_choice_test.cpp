@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "comm/comm_app.h"
-#include "comm/isp_log.h"
 #include "comm_test.h"
 #include "selection_answer.h"
 
@@ -165,10 +164,5 @@ TEST_P(DpcdLinkIntelChoice, ARememberedTextTakesTheOneOutputItNamesUnasked) {
 
 INSTANTIATE_TEST_SUITE_P(Intel, DpcdLinkIntelChoice, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "IdenticalCards" : "TwoModels"); });
-
-TEST(LogTime, IsTheLocalTimeInBracketsWithABlank) {
-  const SYSTEMTIME time{2024, 5, 3, 1, 9, 5, 3, 0};
-  EXPECT_EQ(std::wstring(FormatLogTime(time)), L"[2024-05-01, 09:05:03] ");
-}
 
 }  // namespace

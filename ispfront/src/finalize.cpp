@@ -18,9 +18,9 @@ constexpr std::int32_t kUserDefinedBit = 0x80;
 constexpr std::int32_t kFlashLocation = 3;
 // The count of user flags is kept in 8 bits: more bytes would be lost.
 constexpr int kMaxUserFlags = 255;
-// Without --ddccicmd the block's length byte is the byte count minus 2.
+// Without --ddccicmd the block's length byte is the byte count minus 2 (with
+// it, the third byte's seven length bits bound the bytes at 130).
 constexpr std::size_t kMaxI2CBytesPlain = 257;
-constexpr std::size_t kMaxI2CBytesDdcci = 258;
 
 bool IsByte(std::int32_t value) { return static_cast<std::uint32_t>(value) <= 255; }
 
@@ -65,11 +65,12 @@ bool IsProgrammingAction(std::int32_t action) {
   return action == 4 || action == 5 || action == 6 || action == 7 || action == 17;
 }
 
-bool FinalizeSignature(IspSettings& settings, RawOptionValues& raw, bool& done) {
+// `signOnly` is set for a sign or a verify: nothing further is finalised for it.
+bool FinalizeSignature(IspSettings& settings, const RawOptionValues& raw, bool& signOnly) {
   IspParamRecord& record = settings.param;
   SignParamRecord& sign = settings.sign;
   const std::int32_t action = record.action;
-  done = false;
+  signOnly = false;
   if (raw.signTypeMask == 0) {
     // A sign or verify without a type still goes to SignCheck, which judges it.
     record.signatureType = 0;
@@ -106,7 +107,7 @@ bool FinalizeSignature(IspSettings& settings, RawOptionValues& raw, bool& done) 
   }
   if (action == 1 || action == 2) {
     sign.signAction = action == 2 ? 1 : 2;
-    done = true;
+    signOnly = true;
     return CheckSignFiles(settings.folder, sign);
   }
   if (software) {
@@ -313,8 +314,7 @@ bool ParseByteList(const std::string& text, std::vector<std::uint8_t>& bytes) {
 bool ParseI2CWriteData(const RawOptionValues& raw, IspParamRecord& record) {
   std::vector<std::uint8_t> given;
   const bool ddcci = raw.ddcciCmd != 0;
-  if (!ParseByteList(raw.writedata, given) || given.size() > (ddcci ? kMaxI2CBytesDdcci : kMaxI2CBytesPlain))
-    return false;
+  if (!ParseByteList(raw.writedata, given) || (!ddcci && given.size() > kMaxI2CBytesPlain)) return false;
   record.ddcciCommand = raw.ddcciCmd;
   std::uint8_t* block = record.i2cWriteBlock;
   block[0] = given[0];
@@ -331,7 +331,7 @@ bool ParseI2CWriteData(const RawOptionValues& raw, IspParamRecord& record) {
   return true;
 }
 
-int FinalizeSettings(IspSettings& settings, RawOptionValues& raw) {
+int FinalizeSettings(IspSettings& settings, const RawOptionValues& raw) {
   IspParamRecord& record = settings.param;
   if (raw.commandMask == 0) {
     std::printf("Action type undefined or illegal!\n");

@@ -10,7 +10,7 @@
 namespace ispfront {
 
 // 1 when the command is complete and consistent, else 0 after printing why.
-int FinalizeSettings(IspSettings& settings, RawOptionValues& raw);
+int FinalizeSettings(IspSettings& settings, const RawOptionValues& raw);
 
 // The action of the one set bit (its position plus one).
 std::int32_t ActionFromMask(std::int32_t mask);

@@ -56,6 +56,8 @@ const std::string k255Flags = Repeat("7", 255, ",");
 const std::string k256Flags = Repeat("7", 256, ",");
 const std::string k257Bytes = "0x6E,0x51," + Repeat("1", 255, ",");
 const std::string k258Bytes = k257Bytes + ",1";
+// With --ddccicmd the third byte's low seven bits count the bytes after it.
+const std::string kLongestDdcciBytes = "0x6E,0x51,0xFF," + Repeat("1", 127, ",");
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLines,
@@ -251,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(p.Param().ddcciCommand, 1);
                  }},
         LineCase{"I2CWriteDdcciLengthMustMatch", "--i2cwrite --ddccicmd --writedata 0x6E,0x51,0x83,1,2", 0, ""},
+        LineCase{"I2CWriteOfTheLongestDdcciLength", "--i2cwrite --ddccicmd --writedata " + kLongestDdcciBytes, 1, "",
+                 [](const Parsed& p, const Scratch&) {
+                   EXPECT_EQ(p.Param().i2cWriteBlock[2], 127);
+                   EXPECT_EQ(p.Param().i2cWriteBlock[129], 1);
+                   EXPECT_EQ(p.Param().i2cWriteBlock[130], 0xFF);
+                 }},
+        LineCase{"I2CWriteDdcciBeyondItsLength", "--i2cwrite --ddccicmd --writedata " + kLongestDdcciBytes + ",1", 0,
+                 ""},
         LineCase{"I2CWriteNeedsThreeBytes", "--i2cwrite --writedata 1,2", 0, ""},
         LineCase{"I2CWriteOf257Bytes", "--i2cwrite --writedata " + k257Bytes, 1, "",
                  [](const Parsed& p, const Scratch&) {

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "edid.h"
@@ -42,7 +44,7 @@ struct Adl {
   ADLDisplayInfo* displays = nullptr;  // allocated by the library through Allocate
   std::array<std::uint32_t, kBitSets> mapped{};
   std::array<std::uint8_t, kReplyBuffer> reply{};
-  int setStatus = 0;  // of the last set command's write
+  std::string setFailure;  // the line of the last set command that failed
 };
 
 Adl& g_adl = NewLibraryGlobal<Adl>();
@@ -57,7 +59,8 @@ void FreeDisplays() {
   g_adl.displays = nullptr;
 }
 
-int Send(int adapter, int display, const DdcFrame& frame) {
+int Send(int adapter, int display, DdcFrame frame) {
+  SealFrame(frame);
   std::vector<char> bytes{static_cast<char>(kDdcAddress)};
   bytes.insert(bytes.end(), frame.begin(), frame.end());
   int none = 0;
@@ -88,21 +91,18 @@ bool AskVcp(std::uint8_t code, std::size_t size, int adapter, int display) {
   return true;
 }
 
-std::string SetWriteFailure(int status) {
-  return "vSetVcpCommand WriteI2c failed with error code: " + std::to_string(status);
+// Logs why a set command failed and keeps it for the request.
+bool SetFailed(std::string line) {
+  LOG(ERROR) << line;
+  g_adl.setFailure = std::move(line);
+  return false;
 }
 
-bool SetFrame(const std::optional<DdcFrame>& frame, int adapter, int display) {
-  // A text the length byte cannot tell is refused as the library refuses a
-  // bad argument, before anything reaches the monitor.
-  const int status = frame ? Send(adapter, display, *frame) : ADL_ERR_INVALID_PARAM;
-  g_adl.setStatus = status;
+// Writes a set command's frame and waits, also after a failed write.
+bool SetFrame(const DdcFrame& frame, int adapter, int display) {
+  const int status = Send(adapter, display, frame);
   Sleep(kWaitMs);
-  if (status) {
-    LOG(ERROR) << SetWriteFailure(status);
-    return false;
-  }
-  return true;
+  return status ? SetFailed("vSetVcpCommand WriteI2c failed with error code: " + std::to_string(status)) : true;
 }
 
 // Marks the mapped displays of every adapter; adapters and displays beyond
@@ -184,7 +184,7 @@ int Carry(MonitorApi& request, int k, int d) {
   LOG(ERROR) << failure << k << ", Display Index: " << d;
   // A failed set says why, as on NVIDIA; its caller's last-error text would
   // otherwise end with its prefix.
-  request.ExplainSet(Utf8ToWString(SetWriteFailure(g_adl.setStatus)));
+  request.ExplainSet(Utf8ToWString(g_adl.setFailure));
   return -1;
 }
 
@@ -281,7 +281,12 @@ bool vSetVcpCommand(std::uint8_t code, std::uint32_t value, int adapter, int dis
 }
 
 bool vSetVcpStringCommand(std::uint8_t code, std::string text, int adapter, int display) {
-  return SetFrame(SetVcpTextFrame(code, text), adapter, display);
+  const auto frame = SetVcpTextFrame(code, text);
+  if (frame) return SetFrame(*frame, adapter, display);
+  // A text the length byte cannot tell is refused before anything reaches
+  // the monitor; the wait is the command's all the same.
+  Sleep(kWaitMs);
+  return SetFailed("vSetVcpStringCommand " + VcpTextRefusal(text.size()));
 }
 
 bool vGetCapabilitiesCommand(int adapter, int display, std::string& text) {

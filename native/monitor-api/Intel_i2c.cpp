@@ -62,8 +62,9 @@ ctl_i2c_access_args_t I2cArgs(std::uint32_t opType) {
 
 // Writes the frame after its register byte; a frame longer than the record
 // holds is refused as the library refuses a bad size.
-ctl_result_t Write(ctl_display_output_handle_t output, const DdcFrame& frame) {
+ctl_result_t Write(ctl_display_output_handle_t output, DdcFrame frame) {
   if (frame.size() - 1 > CTL_I2C_MAX_DATA_SIZE) return CTL_RESULT_ERROR_INVALID_SIZE;
+  SealFrame(frame);
   ctl_i2c_access_args_t args = I2cArgs(CTL_OPERATION_TYPE_WRITE);
   args.DataSize = static_cast<std::uint32_t>(frame.size() - 1);
   std::copy(frame.begin() + 1, frame.end(), args.Data);

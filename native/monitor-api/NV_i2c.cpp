@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -258,11 +259,14 @@ int SetCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::uint32_t vcpCode
 }
 
 int SetStrCapability(NvPhysicalGpuHandle gpu, NvU32 outputId, std::uint32_t vcpCode, std::string text) {
-  // A text the length byte cannot tell is refused as the driver would
-  // refuse a bad argument, before anything reaches the monitor.
+  // A text the length byte cannot tell is refused before anything reaches
+  // the monitor.
   const auto frame = SetVcpTextFrame(static_cast<std::uint8_t>(vcpCode), text);
-  const NvAPI_Status status = frame ? WriteFrame(gpu, outputId, *frame) : NVAPI_INVALID_ARGUMENT;
-  if (status) {
+  if (!frame) {
+    LOG(ERROR) << "SetStrCapability " << VcpTextRefusal(text.size());
+    return 0;
+  }
+  if (NvAPI_Status status = WriteFrame(gpu, outputId, *frame)) {
     LOG(ERROR) << kSetWriteFailed << status;
     return 0;
   }

@@ -17,16 +17,16 @@ DdcFrame Frame(std::initializer_list<std::uint8_t> body, std::string_view more =
   DdcFrame frame{kDdcSource, static_cast<std::uint8_t>(0x80 + body.size() + more.size())};
   frame.insert(frame.end(), body.begin(), body.end());
   frame.insert(frame.end(), more.begin(), more.end());
-  frame.push_back(DdcChecksum(frame));
+  frame.push_back(0);  // the checksum, filled as the frame is written
   return frame;
 }
 
 }  // namespace
 
-std::uint8_t DdcChecksum(std::span<const std::uint8_t> bytes) {
+void SealFrame(DdcFrame& frame) {
   std::uint8_t sum = kDdcAddress;
-  for (std::uint8_t b : bytes) sum ^= b;
-  return sum;
+  for (std::size_t i = 0; i + 1 < frame.size(); ++i) sum ^= frame[i];
+  frame.back() = sum;
 }
 
 DdcFrame GetVcpFrame(std::uint8_t code) { return Frame({kVendorByte, kGetVcp, code, 0x00, 0x00}); }
@@ -42,6 +42,11 @@ DdcFrame CapabilitiesFrame(std::uint8_t page, std::uint8_t offset) {
 std::optional<DdcFrame> SetVcpTextFrame(std::uint8_t code, std::string_view text) {
   if (text.size() > kMaxVcpTextWrite) return std::nullopt;
   return Frame({kVendorByte, kSetVcp, code}, text);
+}
+
+std::string VcpTextRefusal(std::size_t length) {
+  return "refused a VCP text of " + std::to_string(length) + " bytes, longer than a frame carries (" +
+         std::to_string(kMaxVcpTextWrite) + ")";
 }
 
 int VcpValue(std::span<const std::uint8_t> reply) { return reply[8] * 256 + reply[9]; }

@@ -2,7 +2,10 @@
 // I2C address 0x6E: the source byte 0x51, a length byte 0x80 + n, n bytes
 // beginning with 0x55, and a checksum, the XOR of 0x6E and every byte before
 // it. A frame here starts with 0x51; drivers that take the register byte
-// apart get frame[0] as the register and the rest as data.
+// apart get frame[0] as the register and the rest as data. The builders
+// leave the checksum byte 0: each path fills it as it hands the frame to its
+// driver (SealFrame; on NVIDIA DdcChecksum on the I2C record), so it is
+// computed once.
 //
 // And the replies, read back from 0x6F: byte 0 the monitor's address (0x6E),
 // byte 1 its length byte.
@@ -30,14 +33,16 @@ inline constexpr std::size_t kMaxVcpTextWrite = 124;
 // Text of a VCP text reply starts at this byte.
 inline constexpr std::size_t kVcpTextStart = 7;
 
-// The XOR of 0x6E and the bytes.
-std::uint8_t DdcChecksum(std::span<const std::uint8_t> bytes);
+// Stores the XOR of 0x6E and every byte before the last in the last byte.
+void SealFrame(DdcFrame& frame);
 
 DdcFrame GetVcpFrame(std::uint8_t code);
 DdcFrame SetVcpFrame(std::uint8_t code, std::uint8_t high, std::uint8_t low);
 DdcFrame CapabilitiesFrame(std::uint8_t page, std::uint8_t offset);
 // None when the text is longer than the length byte can tell.
 std::optional<DdcFrame> SetVcpTextFrame(std::uint8_t code, std::string_view text);
+// Why such a text is refused, for the log line of the refusing function.
+std::string VcpTextRefusal(std::size_t length);
 
 // Byte 8 * 256 + byte 9 of a Get VCP reply of at least 10 bytes; no other
 // byte of the reply is looked at.

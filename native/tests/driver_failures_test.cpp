@@ -8,6 +8,7 @@
 #include "log_capture.h"
 #include "monitor_api.h"
 #include "sim/world.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -37,25 +38,41 @@ MonitorApi GetVcp(const wchar_t* gpu, const char* adapterName = nullptr, int mon
   return request;
 }
 
+// What a row asks for; a value read by default.
+struct Asked {
+  std::int32_t type = RequestGetVcp;
+  std::int32_t value = -1;
+  const char* text = "";
+};
+
 struct Failure {
   const char* name;
   const wchar_t* gpu;
   const char* more;  // members of the machine
   int result;
-  const char* error;  // errorText
-  const char* log;    // one of the lines logged
+  std::wstring error;  // errorText
+  const char* log;     // one of the lines logged
+  Asked asked = {};
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+// A text byte above 0x7F in a wide text, sign-extended as a signed char is:
+// 0xE9 is -0x17.
+constexpr wchar_t kE9Widened = static_cast<wchar_t>(-0x17);
 
 class DriverFailure : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(DriverFailure, IsReportedAsThePathReportsIt) {
   Load(GetParam().more);
   MonitorApi request = GetVcp(GetParam().gpu);
+  request.requestType = GetParam().asked.type;
+  request.vcpValue = GetParam().asked.value;
+  request.vcpText = GetParam().asked.text;
   EXPECT_EQ(request.SendRequest(), GetParam().result);
-  EXPECT_EQ(request.errorText, std::wstring(GetParam().error, GetParam().error + std::strlen(GetParam().error)));
-  EXPECT_EQ(request.vcpValue, -1);
+  EXPECT_EQ(request.errorText, GetParam().error);
+  EXPECT_EQ(request.vcpValue, GetParam().asked.value);
+  EXPECT_EQ(request.GetModel(), "");
   EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
   // Every failure branch releases the driver's library.
   for (const wchar_t* library : {L"nvapi64.dll", L"ControlLib.dll", L"atiadlxx.dll", L"atiadlxy.dll"})
@@ -66,29 +83,77 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DriverFailure,
     ::testing::Values(
         Failure{"NvidiaLibraryMissing", L"nvidia", R"(, "drivers": {"nvidia": {"libraries": []}})", -1,
-                "NvAPI_Initialize failed with status: -2",
+                L"NvAPI_Initialize failed with status: -2",
                 "ERROR i2c_main \xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC\xA3\xBA-2"},
         Failure{"NvidiaGpuListFails", L"nvidia", R"(, "faults": [{"at": "nvapi.EnumPhysicalGPUs", "effect": "-6"}])", -3,
-                "NvAPI_EnumPhysicalGPUs failed with status: -6", "ERROR i2c_main NvAPI_EnumPhysicalGPUs failed:-6"},
+                L"NvAPI_EnumPhysicalGPUs failed with status: -6", "ERROR i2c_main NvAPI_EnumPhysicalGPUs failed:-6"},
         Failure{"NvidiaDisplayListFails", L"nvidia", R"(, "faults": [{"at": "nvapi.EnumNvidiaDisplayHandle"}])", -2,
-                "NvAPI_EnumNvidiaDisplayHandle failed with status: -1",
+                L"NvAPI_EnumNvidiaDisplayHandle failed with status: -1",
                 "ERROR i2c_main NvAPI_EnumNvidiaDisplayHandle failed:-1"},
+        Failure{"NvidiaDisplayGpusFail", L"nvidia",
+                R"(, "faults": [{"at": "nvapi.GetPhysicalGPUsFromDisplay", "effect": "-5"}])", -4,
+                L"NvAPI_GetPhysicalGPUsFromDisplay failed with status: -5",
+                "ERROR i2c_main NvAPI_GetPhysicalGPUsFromDisplay failed:-5"},
+        Failure{"NvidiaOutputIdFails", L"nvidia", R"(, "faults": [{"at": "nvapi.GetAssociatedDisplayOutputId"}])", -5,
+                L"NvAPI_GetAssociatedDisplayOutputId failed with status: -1",
+                "ERROR i2c_main NvAPI_GetAssociatedDisplayOutputId failed:-1"},
         Failure{"NvidiaWriteFails", L"nvidia", R"(, "faults": [{"at": "nvapi.I2CWrite"}])", -7,
-                "NvAPI GetCapability failed for GPU handle: 256, Output ID: 1, VCP Code: 16",
+                L"NvAPI GetCapability failed for GPU handle: 256, Output ID: 1, VCP Code: 16",
                 "ERROR GetCapability NvAPI_I2CWrite (revise brightness) failed with status: -1"},
-        Failure{"IntelLibraryMissing", L"intel", R"(, "drivers": {"intel": {"libraries": []}})", 0x40000001, "",
+        Failure{"NvidiaSetFails", L"nvidia", R"(, "faults": [{"at": "nvapi.I2CWrite", "effect": "-3"}])", -8,
+                L"NvAPI SetCapability failed for GPU handle: 256, Output ID: 1, VCP Code: 16, Value: -300",
+                "ERROR SetCapability NvAPI_I2CWrite (revise brightness) failed with status: -3",
+                {RequestSetVcp, -300}},
+        Failure{"NvidiaUnknownRequestType", L"nvidia", "", -9, L"NvAPI Invalid request type: 7",
+                "INFO i2c_main \xB3\xF5\xCA\xBC\xBB\xAF\xB3\xC9\xB9\xA6", {7}},
+        Failure{"NvidiaEdidFails", L"nvidia", R"(, "faults": [{"at": "nvapi.GPU_GetEDID", "effect": "-6"}])", -11, L"",
+                "ERROR NvAPI_GPU_GetEDID failed for display: 1, status: -6", {RequestEdid}},
+        // The text's bytes each become one wide character.
+        Failure{"NvidiaTextSetFails", L"nvidia", R"(, "faults": [{"at": "nvapi.I2CWrite"}])", -13,
+                std::wstring(L"NvAPI SetStrCapability failed for GPU handle: 256, Output ID: 1, VCP Code: 16, Value: A") +
+                    kE9Widened + L"~",
+                "ERROR SetCapability NvAPI_I2CWrite (revise brightness) failed with status: -1",
+                {RequestSetVcpString, -1, "A\xE9~"}},
+        Failure{"IntelLibraryMissing", L"intel", R"(, "drivers": {"intel": {"libraries": []}})", 0x40000001, L"",
                 "ERROR intel_i2c_main ctlInit returned failure code: 0x40000001"},
         Failure{"IntelDeviceListFails", L"intel", R"(, "faults": [{"at": "igcl.ctlEnumerateDevices", "effect": "0x40000005"}])",
-                0x40000005, "", "ERROR intel_i2c_main ctlEnumerateDevices returned failure code: 0x40000005"},
-        Failure{"IntelReadFails", L"intel", R"(, "faults": [{"at": "igcl.ctlI2CAccess", "after": 1}])", 0x40000000, "",
+                0x40000005, L"", "ERROR intel_i2c_main ctlEnumerateDevices returned failure code: 0x40000005"},
+        Failure{"IntelReadFails", L"intel", R"(, "faults": [{"at": "igcl.ctlI2CAccess", "after": 1}])", 0x40000000, L"",
                 "ERROR ctlI2CAccess for I2C read returned failure code: 0x40000000"},
-        Failure{"AmdLibraryMissing", L"amd", R"(, "drivers": {"amd": {"libraries": []}})", -1, "",
+        Failure{"AmdLibraryMissing", L"amd", R"(, "drivers": {"amd": {"libraries": []}})", -1, L"",
                 "ERROR amd_i2c_main \xB3\xF5\xCA\xBC\xBB\xAF" "ADL\xCA\xA7\xB0\xDC"},
-        Failure{"AmdCreateFails", L"amd", R"(, "faults": [{"at": "amd.create", "effect": "-2"}])", -1, "",
+        Failure{"AmdCreateFails", L"amd", R"(, "faults": [{"at": "amd.create", "effect": "-2"}])", -1, L"",
                 "ERROR ADL_Main_Control_Create failed with error code: -2"},
-        Failure{"AmdWriteFails", L"amd", R"(, "faults": [{"at": "amd.ddc"}])", -1, "",
-                "ERROR GetVcpVauleApi vGetVcpCommand failed for Adapter Index: 0, Display Index: 0"}),
+        Failure{"AmdWriteFails", L"amd", R"(, "faults": [{"at": "amd.ddc"}])", -1, L"",
+                "ERROR GetVcpVauleApi vGetVcpCommand failed for Adapter Index: 0, Display Index: 0"},
+        Failure{"AmdEdidFails", L"amd", R"(, "faults": [{"at": "amd.edid", "effect": "-8"}])", -1, L"",
+                "ERROR Failed to retrieve EDID data, ADL_Err: -8", {RequestEdid}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A library that lacks an entry point DisplayKit needs: the path says so on
+// standard output, fails, and gives the library back.
+TEST(MonitorApi, AnAmdLibraryWithoutAnEntryPointIsRefused) {
+  Load("");
+  // Loaded first, it is the library a load by name gets.
+  HMODULE incomplete =
+      LoadLibraryW((test::ProgramFolder() + L"\\adl-variants\\without-ddc-block-access\\atiadlxx.dll").c_str());
+  ASSERT_NE(incomplete, nullptr);
+  MonitorApi request = GetVcp(L"amd");
+  ::testing::internal::CaptureStdout();
+  const int result = request.SendRequest();
+  // Without a line end: the log's console line follows at once.
+  const std::string line = "Error: ADL initialization failed! This app will NOT work!";
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(output.starts_with(line)) << output;
+  EXPECT_FALSE(output.substr(line.size()).starts_with("\n")) << output;
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(request.errorText, L"");
+  EXPECT_THAT(test::LogCapture::Lines(),
+              Contains("ERROR amd_i2c_main \xB3\xF5\xCA\xBC\xBB\xAF" "ADL\xCA\xA7\xB0\xDC"));
+  EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("adl").empty());
+  FreeLibrary(incomplete);
+  EXPECT_EQ(GetModuleHandleW(L"atiadlxx.dll"), nullptr);
+}
 
 // An initialisation that fails once leaves nothing behind: the next request
 // loads the driver afresh and goes through.

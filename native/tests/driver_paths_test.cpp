@@ -154,6 +154,17 @@ TEST_P(DriverPath, ATextTheFrameCannotCarryNeverReachesTheMonitor) {
   const int result = Send(request);
   EXPECT_TRUE(Bus().empty());
   EXPECT_EQ(result, Is(kNvidia) ? -13 : Is(kAmd) ? -1 : 0);
+  if (Is(kIntel)) return;
+  // The refusal is logged as one, not as a driver call that never ran.
+  const std::string refusal = std::string(Is(kNvidia) ? "SetStrCapability" : "vSetVcpStringCommand") +
+                              " refused a VCP text of 125 bytes, longer than a frame carries (124)";
+  EXPECT_THAT(test::LogCapture::Lines(), ::testing::Contains("ERROR " + refusal));
+  EXPECT_THAT(test::LogCapture::Lines(),
+              ::testing::Not(::testing::Contains(::testing::AnyOf(::testing::HasSubstr("NvAPI_I2CWrite"),
+                                                                  ::testing::HasSubstr("WriteI2c")))));
+  if (Is(kAmd)) {
+    EXPECT_EQ(request.errorText, std::wstring(refusal.begin(), refusal.end()));
+  }
 }
 
 TEST_P(DriverPath, CapabilitiesComeInThirtyTwoByteChunks) {

@@ -22,8 +22,12 @@ void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class Frames : public ::testing::TestWithParam<FrameCase> {};
 
+// Sealed, as a path writes it.
 TEST_P(Frames, AreTheExactBytesWithTheXorOfTheAddressAndAllBefore) {
-  EXPECT_EQ(GetParam().frame, GetParam().expected);
+  DdcFrame frame = GetParam().frame;
+  EXPECT_EQ(frame.back(), 0);  // left for the path to fill
+  SealFrame(frame);
+  EXPECT_EQ(frame, GetParam().expected);
 }
 
 constexpr std::uint8_t X(std::initializer_list<std::uint8_t> bytes) {

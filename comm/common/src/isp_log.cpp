@@ -34,12 +34,14 @@ void WriteIspLog(LPCWSTR logPath, LPCWSTR message) {
   file.Close();
 }
 
+bool DebugLogEnabled() { return g_CommOption.EnableDebugLog != 0; }
+
 void LogIfEnabled(LPCWSTR logPath, LPCWSTR message) {
-  if (g_CommOption.EnableDebugLog) WriteIspLog(logPath, message);
+  if (DebugLogEnabled()) WriteIspLog(logPath, message);
 }
 
 void DebugLog(LPCWSTR format, ...) {
-  if (!g_CommOption.EnableDebugLog) return;
+  if (!DebugLogEnabled()) return;
   va_list args;
   va_start(args, format);
   WriteFormatted(format, args);

@@ -7,6 +7,10 @@
 // points: "amd.create", "amd.adapter_count", "amd.adapter_info",
 // "amd.display_info", "amd.ddc", "amd.native", "amd.edid"; the effect "fail" answers
 // ADL_ERR, an effect that is a number answers that status.
+//
+// Built with SIM_ADL_WITHOUT_DISPLAY_INFO, SIM_ADL_WITHOUT_NATIVE_AUX or
+// SIM_ADL_WITHOUT_DDC_BLOCK_ACCESS, the library lacks that entry point, as an
+// older or a cut-down driver's may.
 #include <windows.h>
 
 #include <algorithm>
@@ -116,6 +120,7 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Adapter_AdapterInfo_Get(Adapt
   return room >= adapters.size() ? ADL_OK : ADL_ERR_INVALID_PARAM_SIZE;
 }
 
+#ifndef SIM_ADL_WITHOUT_DISPLAY_INFO
 extern "C" __declspec(dllexport) int __stdcall ADL_Display_DisplayInfo_Get(int iAdapterIndex, int* lpNumDisplays,
                                                                            ADLDisplayInfo** lppInfo,
                                                                            int iForceDetect) {
@@ -151,7 +156,9 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_DisplayInfo_Get(int i
   *lppInfo = table;
   return ADL_OK;
 }
+#endif
 
+#ifndef SIM_ADL_WITHOUT_DDC_BLOCK_ACCESS
 extern "C" __declspec(dllexport) int __stdcall ADL_Display_DDCBlockAccess_Get(int iAdapterIndex, int iDisplayIndex,
                                                                               int iOption, int iCommandIndex,
                                                                               int iSendMsgLen, char* lpucSendMsgBuf,
@@ -178,7 +185,9 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_DDCBlockAccess_Get(in
   if (lpulRecvMsgLen) *lpulRecvMsgLen = sent;
   return ADL_OK;
 }
+#endif
 
+#ifndef SIM_ADL_WITHOUT_NATIVE_AUX
 extern "C" __declspec(dllexport) int __stdcall ADL_Display_NativeAUXChannel_Access(
     int iAdapterIndex, int iDisplayIndex, ADLDisplayNativeAUXChannelData* lpData) {
   if (!lpData) {
@@ -205,6 +214,7 @@ extern "C" __declspec(dllexport) int __stdcall ADL_Display_NativeAUXChannel_Acce
                           : display.link->NativeRead(address, std::span(lpData->cData, count));
   return done ? ADL_OK : ADL_ERR;
 }
+#endif
 
 // Block n is the 128 bytes of the EDID from n * 128 on; the call hands out up
 // to the 256 bytes of the record from there.

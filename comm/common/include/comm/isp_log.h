@@ -10,7 +10,9 @@ extern CString g_strLogMessage;   // the shared message each line is formatted i
 CString FormatLogTime(const SYSTEMTIME& time);
 // Appends one line; a line that cannot be written is dropped.
 void WriteIspLog(LPCWSTR logPath, LPCWSTR message);
-// WriteIspLog while the option EnableDebugLog is on.
+// Whether the option EnableDebugLog is on, the switch of LogIfEnabled and DebugLog.
+bool DebugLogEnabled();
+// WriteIspLog while debug logging is on.
 void LogIfEnabled(LPCWSTR logPath, LPCWSTR message);
 
 // Formats a line into the shared message and writes it while debug logging
