@@ -2,10 +2,10 @@
 // thread's windows (the desktop's broadcasts, SendMessage from another
 // thread) and the WinEvent calls due to its hooks, then hands out posted
 // messages, then WM_QUIT, then WM_TIMER of a timer whose time on the
-// simulated clock has come. A thread waiting in
-// GetMessage (or MsgWaitForMultipleObjectsEx) looks at the clock again every
-// millisecond of host time, so a timer fires once the clock (virtual in
-// tests) has moved past it.
+// simulated clock has come. A thread waiting in GetMessage (or
+// MsgWaitForMultipleObjectsEx) looks at the clock again every millisecond of
+// host time, so a timer fires once the clock (virtual in tests) has moved
+// past it.
 #include <windows.h>
 
 #include <algorithm>
