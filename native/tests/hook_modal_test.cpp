@@ -74,13 +74,18 @@ bool PumpUntil(Done done) {
   return true;
 }
 
-TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
-  test::DisplayKit displayKit;
+// The hook of `displayKit` runs and reports to `callback`.
+void StartHookWith(const test::DisplayKit& displayKit, CWindowChangeCallback callback) {
   ASSERT_TRUE(displayKit.Loaded());
   g_displayKit = &displayKit;
-  displayKit.SetWindowChangeCallback(ShowMessageBoxOnce);
+  displayKit.SetWindowChangeCallback(callback);
   displayKit.SetWinHook();
   ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+}
+
+TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
+  test::DisplayKit displayKit;
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, ShowMessageBoxOnce));
 
   // A window of this program comes to the front, as the system reports it:
   // the hook reports its program.
@@ -125,11 +130,7 @@ void SetTheLabelOnce(char* appName, char* windowSetting) {
 
 TEST(HookBesideAWindowHost, AStopOnTheThreadOfAWindowTheCallbackSendsToReturns) {
   test::DisplayKit displayKit;
-  ASSERT_TRUE(displayKit.Loaded());
-  g_displayKit = &displayKit;
-  displayKit.SetWindowChangeCallback(SetTheLabelOnce);
-  displayKit.SetWinHook();
-  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, SetTheLabelOnce));
 
   // A stop that never returns would hold the test: it runs beside it, bounded.
   auto stopped = std::make_shared<std::promise<void>>();
@@ -163,11 +164,7 @@ void CountWindowChange(char* appName, char* windowSetting) {
 // ends, and a new start runs and reports.
 TEST(HookBesideAWindowHost, AfterTheHiddenWindowIsClosedANewStartReports) {
   test::DisplayKit displayKit;
-  ASSERT_TRUE(displayKit.Loaded());
-  g_displayKit = &displayKit;
-  displayKit.SetWindowChangeCallback(CountWindowChange);
-  displayKit.SetWinHook();
-  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, CountWindowChange));
   ASSERT_TRUE(PostMessageW(HiddenWindow(), WM_CLOSE, 0, 0));
   ASSERT_TRUE(PumpUntil([] { return HiddenWindow() == nullptr; }));
 

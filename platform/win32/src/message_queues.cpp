@@ -201,6 +201,15 @@ bool CallNextSent(State& state, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
+// What a message to a window of no thread here answers: `answer` for one of
+// another program, whose messages are not simulated, a failure for none.
+// The state's lock is given up first (the desktop has its own).
+template <typename Result>
+Result ToForeignWindow(HWND window, std::unique_lock<std::mutex>& lock, Result answer) {
+  lock.unlock();
+  return IsWindow(window) ? answer : Fail(ERROR_INVALID_WINDOW_HANDLE, Result{});
+}
+
 enum class Take { Message, Quit, Nothing };
 
 // One step of GetMessage and PeekMessage: calls what is to be called, then
@@ -392,16 +401,12 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* message) {
 // To a window of another thread the call waits until that thread takes its
 // messages (GetMessage, PeekMessage, a wait for sent input that then peeks),
 // calling meanwhile what is sent to the caller's own windows; a wait for an
-// object alone takes none. A window of another program answers 0 at once:
-// its messages are not simulated.
+// object alone takes none.
 extern "C" LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& state = TheState();
   std::unique_lock lock(state.mutex);
   const auto own = state.windows.find(window);
-  if (own == state.windows.end()) {
-    lock.unlock();
-    return IsWindow(window) ? 0 : Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
-  }
+  if (own == state.windows.end()) return ToForeignWindow<LRESULT>(window, lock, 0);
   if (own->second.threadId == GetCurrentThreadId()) {
     const WNDPROC proc = own->second.proc;
     lock.unlock();
@@ -415,15 +420,11 @@ extern "C" LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam,
   return reply->result;
 }
 
-// Only to a window of this process; one of another program takes nothing.
 extern "C" BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& state = TheState();
   std::unique_lock lock(state.mutex);
   const auto own = state.windows.find(window);
-  if (own == state.windows.end()) {
-    lock.unlock();
-    return IsWindow(window) ? TRUE : Fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-  }
+  if (own == state.windows.end()) return ToForeignWindow<BOOL>(window, lock, TRUE);
   state.queues[own->second.threadId].posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
   state.changed.notify_all();
   return TRUE;
