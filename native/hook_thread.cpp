@@ -20,10 +20,27 @@ struct StartArguments {
   HMODULE module;  // the starter's reference, which the thread gives back as it ends
 };
 
+// No thread is wanted, nor any object served. The state's lock is held.
+void ClearClaim() {
+  HookThread.run = false;
+  HookThread.currentInstance = nullptr;
+  HookThread.owner = nullptr;
+  HookThread.startedThreadId = 0;
+}
+
+// A loop that ended by itself (its window closed, a failed wait) leaves the
+// thread's claim on the state: it goes before DisplayKit is given back, so
+// that no start, stop or free takes the ended thread for a running one.
+void ClearOwnClaim() {
+  std::lock_guard lock(HookThread.mutex);
+  if (HookThread.startedThreadId == GetCurrentThreadId()) ClearClaim();  // else a stop or a start came first
+}
+
 DWORD WINAPI HookThreadRoutine(LPVOID parameter) {
   const StartArguments arguments = *static_cast<StartArguments*>(parameter);
   delete static_cast<StartArguments*>(parameter);
   arguments.body();
+  ClearOwnClaim();
   if (arguments.module) FreeLibraryAndExitThread(arguments.module, 0);
   return 0;
 }
@@ -32,12 +49,25 @@ DWORD WINAPI HookThreadRoutine(LPVOID parameter) {
 // before the thread exists until its code has run, an unload (a free right
 // after the start among them) never waits for the thread, nor pulls its code
 // from under it. Linked into a program, the code needs no such hold: null.
-HMODULE HoldDisplayKit() {
-  HMODULE module = nullptr;
+// False when the reference cannot be had.
+bool HoldDisplayKit(HMODULE& module) {
+  module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HookThreadRoutine),
                           &module))
-    return nullptr;
-  return module == GetModuleHandleW(nullptr) ? nullptr : module;
+    return false;
+  if (module == GetModuleHandleW(nullptr)) module = nullptr;
+  return true;
+}
+
+// Waits for a hook thread to end. Its callback may be sending to a window of
+// the waiting thread (a label's new text, a message box that the window
+// owns), and waits until that thread takes it: what is sent runs meanwhile,
+// and no posted message is taken, which the caller's own loop is to get.
+void AwaitEnd(HANDLE thread) {
+  while (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 bool HasEnded(const HookThreadState::Thread& thread) {
@@ -60,18 +90,15 @@ const HookThreadState::Thread* OwnHookThread() {
 // thread may be waiting for it.
 std::vector<HookThreadState::Thread> EndHookLoop() {
   std::lock_guard lock(HookThread.mutex);
-  HookThread.run = false;
+  ClearClaim();
   for (const HookThreadState::Thread& thread : HookThread.threads) SetEvent(thread.wake.get());
-  HookThread.currentInstance = nullptr;
-  HookThread.owner = nullptr;
-  HookThread.startedThreadId = 0;
   if (OwnHookThread()) return {};
   return HookThread.threads;
 }
 
-}  // namespace
-
-void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
+// The start with DisplayKit held for the thread; whether the thread took
+// the reference.
+bool StartHookThreadHolding(QLMMonitors& owner, HookThreadBody body, HMODULE module) {
   StopHookThread();
   std::unique_lock lock(HookThread.mutex);
   // Another start may have come in between. Started from a callback on a
@@ -82,26 +109,36 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
     StopHookThread();
     lock.lock();
   }
-  // Nothing to report to: the start has no result.
   const std::shared_ptr<void> wake(CreateEventW(nullptr, TRUE, FALSE, nullptr), CloseHandle);
-  if (!wake.get()) return;
-  auto* arguments = new StartArguments{body, HoldDisplayKit()};
+  if (!wake.get()) return false;
+  auto* arguments = new StartArguments{body, module};
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, HookThreadRoutine, arguments, 0, &id);
   if (!thread) {
-    if (arguments->module) FreeLibrary(arguments->module);
     delete arguments;
-    return;
+    return false;
   }
   HookThread.run = true;
   HookThread.threads.push_back({std::shared_ptr<void>(thread, CloseHandle), id, wake});
   HookThread.startedThreadId = id;
   HookThread.owner = &owner;
+  return true;
+}
+
+}  // namespace
+
+// Nothing to report to: the start has no result. The reference comes
+// before the state's lock, which a free takes under the loader lock that
+// the reference takes; a thread that cannot run without it is not started.
+void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
+  HMODULE module = nullptr;
+  if (!HoldDisplayKit(module)) return;
+  if (!StartHookThreadHolding(owner, body, module) && module) FreeLibrary(module);
 }
 
 void StopHookThread() {
   const std::vector<HookThreadState::Thread> ending = EndHookLoop();
-  for (const HookThreadState::Thread& thread : ending) WaitForSingleObject(thread.handle.get(), INFINITE);
+  for (const HookThreadState::Thread& thread : ending) AwaitEnd(thread.handle.get());
   std::lock_guard lock(HookThread.mutex);
   std::erase_if(HookThread.threads, [&](const HookThreadState::Thread& thread) {
     for (const HookThreadState::Thread& ended : ending)
@@ -111,6 +148,12 @@ void StopHookThread() {
 }
 
 void EndHookEventsForExit() { g_processExiting = true; }
+
+void ForgetHookThreadsForFree() {
+  std::lock_guard lock(HookThread.mutex);
+  ClearClaim();
+  HookThread.threads.clear();
+}
 
 void ForgetHookThreadOf(QLMMonitors& monitors) {
   bool serves = false;

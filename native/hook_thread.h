@@ -17,13 +17,18 @@ using HookThreadBody = void (*)();
 void StartHookThread(QLMMonitors& owner, HookThreadBody body);
 // Stops the thread, whichever side started it, and waits for it and for
 // every thread a start from a callback replaced to end (except on a hook
-// thread), so that no callback runs once this returns. Without a thread it only clears the run flag and the current
-// instance.
+// thread), so that no callback runs once this returns; messages sent to the
+// waiting thread's windows run meanwhile. Without a thread it only clears
+// the run flag and the current instance.
 void StopHookThread();
 // For the process's exit, under the loader lock: only sets a flag (no lock,
 // no allocation), after which no event starts and the loop, should its
 // thread still run, ends at its next message.
 void EndHookEventsForExit();
+// For a free of DisplayKit, under the loader lock: forgets every hook thread
+// and waits for none. Each thread that runs holds DisplayKit, so at a free
+// none is left to run its code.
+void ForgetHookThreadsForFree();
 // The destructor's part: stops a thread that serves `monitors` and clears
 // the current instance.
 void ForgetHookThreadOf(QLMMonitors& monitors);

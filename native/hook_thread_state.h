@@ -16,7 +16,8 @@ struct HookThreadState {
   QLMMonitors* currentInstance = nullptr;
   bool run = false;
   // The thread the last start made, from the start on (before its loop
-  // runs), while it is wanted; and the object it serves.
+  // runs), while it is wanted and until its loop ends; and the object it
+  // serves.
   DWORD startedThreadId = 0;
   QLMMonitors* owner = nullptr;
   // Every thread started that no stop has yet seen end, also one that a

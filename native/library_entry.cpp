@@ -18,11 +18,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     // wherever they were, perhaps holding a lock or the heap's, so under the
     // loader lock this takes no lock and allocates nothing; elsewhere they
     // may still be inside a request, which finds what it uses. The hook
-    // thread only starts no further event.
-    if (reserved)
+    // thread only starts no further event. A free waits for no hook thread
+    // either: none is left running, since each holds DisplayKit.
+    if (reserved) {
       EndHookEventsForExit();
-    else
+    } else {
+      ForgetHookThreadsForFree();
       DestroyLibraryGlobals();
+    }
   }
   return TRUE;
 }

@@ -18,13 +18,17 @@
 
 namespace test {
 
-// Waits (host time, bounded) for the hook thread's hidden window.
-inline bool HiddenWindowAppears() {
+// Waits (host time, bounded) until the hook thread's hidden window is there,
+// or gone; whether it came to that.
+inline bool HiddenWindowComesTo(bool there) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!FindWindowW(L"HiddenMsgWnd", nullptr) && std::chrono::steady_clock::now() < end)
+  const auto found = [] { return FindWindowW(L"HiddenMsgWnd", nullptr) != nullptr; };
+  while (found() != there && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::microseconds(50));
-  return FindWindowW(L"HiddenMsgWnd", nullptr) != nullptr;
+  return found() == there;
 }
+inline bool HiddenWindowAppears() { return HiddenWindowComesTo(true); }
+inline bool HiddenWindowGoes() { return HiddenWindowComesTo(false); }
 
 // Waits for the hidden window and then for the thread's loop to wait for
 // the next message.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@
 #include "hook_thread_state.h"
 #include "monitor_devices.h"
 #include "monitors.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 namespace {
 
@@ -178,6 +181,64 @@ TEST_F(HookLifetime, AStopSeenInACallbacksOwnLoopEndsTheThread) {
   EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
   g_monitors.reset();
 }
+
+// DllMain's detach, as the loader calls it (under its lock, on Windows):
+// at a free (no reserved argument) and at the process's exit. Neither may
+// wait for another thread. Each runs in a process of its own, since it
+// leaves DisplayKit's state behind it, and beside the test's thread, bounded.
+struct Detach {
+  const char* name;
+  void (*before)();
+  LPVOID reserved;
+};
+
+void PrintTo(const Detach& detach, std::ostream* os) { *os << detach.name; }
+
+// Never returns; holds its thread as long as the process lives.
+void BlockForGood() { std::promise<void>().get_future().wait(); }
+
+// A hook thread of the C side that gave DisplayKit back and has not ended
+// yet (on Windows its end waits for the loader lock that the free holds): it
+// stays in its body for good.
+void StartAHookThreadThatDoesNotEnd() { StartHookThread(CApiMonitors, BlockForGood); }
+
+// Another thread holds the hook state's lock, as a thread that Windows ended
+// at the exit may have left it.
+void HoldTheHookStateLockOnAnotherThread() {
+  auto held = std::make_shared<std::promise<void>>();
+  std::thread([held] {
+    HookThread.mutex.lock();
+    held->set_value();
+    BlockForGood();
+  }).detach();
+  held->get_future().wait();
+}
+
+class DetachOfDisplayKit : public ::testing::TestWithParam<Detach> {};
+
+TEST_P(DetachOfDisplayKit, ReturnsWithoutWaitingForAnotherThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GetParam().before();
+        auto returned = std::make_shared<std::promise<void>>();
+        std::thread([reserved = GetParam().reserved, returned] {
+          DllMain(nullptr, DLL_PROCESS_DETACH, reserved);
+          returned->set_value();
+        }).detach();
+        const bool bounded =
+            returned->get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        std::_Exit(bounded ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, DetachOfDisplayKit,
+    ::testing::Values(Detach{"AFreeBesideAHookThreadThatHasNotEnded", StartAHookThreadThatDoesNotEnd, nullptr},
+                      Detach{"TheExitWhileAnotherThreadHoldsTheHookStateLock", HoldTheHookStateLockOnAnotherThread,
+                             reinterpret_cast<LPVOID>(1)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,8 +1,10 @@
-// The hook under Windows' own modal loops (built for Windows only, run under
-// Wine): a window-change callback shows a message box, whose modal loop
-// hands a message posted to the thread to no window. A stop that comes
+// The hook beside Windows' own message handling (built for Windows only, run
+// under Wine). A window-change callback shows a message box, whose modal
+// loop hands a message posted to the thread to no window: a stop that comes
 // while the box is up must still end the hook thread once the callback has
-// returned; a stop that waits for it then returns.
+// returned; a stop that waits for it then returns. A callback that sends to
+// a window of the thread that stops the hook gets its answer, and the stop
+// returns. A hook whose hidden window was closed ends; a new start reports.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,8 @@ void ShowMessageBoxOnce(char* appName, char* windowSetting) {
   g_callbackReturned = true;
 }
 
+HWND HiddenWindow() { return FindWindowW(L"HiddenMsgWnd", nullptr); }
+
 // Handles this thread's messages while `done` does not hold, for 20 s at
 // most; whether it came to hold.
 template <typename Done>
@@ -70,13 +74,18 @@ bool PumpUntil(Done done) {
   return true;
 }
 
-TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
-  test::DisplayKit displayKit;
+// The hook of `displayKit` runs and reports to `callback`.
+void StartHookWith(const test::DisplayKit& displayKit, CWindowChangeCallback callback) {
   ASSERT_TRUE(displayKit.Loaded());
   g_displayKit = &displayKit;
-  displayKit.SetWindowChangeCallback(ShowMessageBoxOnce);
+  displayKit.SetWindowChangeCallback(callback);
   displayKit.SetWinHook();
-  ASSERT_TRUE(PumpUntil([] { return FindWindowW(L"HiddenMsgWnd", nullptr) != nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+}
+
+TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
+  test::DisplayKit displayKit;
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, ShowMessageBoxOnce));
 
   // A window of this program comes to the front, as the system reports it:
   // the hook reports its program.
@@ -94,7 +103,80 @@ TEST(HookUnderAModalLoop, AStopWhileACallbacksMessageBoxIsUpEndsTheThread) {
     stopped->set_value();
   }).detach();
   EXPECT_TRUE(PumpUntil([&] { return stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
+  EXPECT_EQ(HiddenWindow(), nullptr);
+  DestroyWindow(window);
+  displayKit.SetWindowChangeCallback(nullptr);
+}
+
+// Once the stop is under way, the callback sets the text of a label whose
+// thread stops the hook: SetWindowTextW sends WM_SETTEXT and waits for the
+// label's thread to take it.
+struct Label {
+  HWND window = nullptr;
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stopping = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> set = false;
+} g_label;
+std::atomic<bool> g_labelCallbackRan = false;
+
+void SetTheLabelOnce(char* appName, char* windowSetting) {
+  g_displayKit->FreeString(appName);
+  g_displayKit->FreeString(windowSetting);
+  if (g_labelCallbackRan.exchange(true)) return;
+  SetEvent(g_label.entered);
+  WaitForSingleObject(g_label.stopping, INFINITE);
+  g_label.set = SetWindowTextW(g_label.window, L"Set by the callback");
+}
+
+TEST(HookBesideAWindowHost, AStopOnTheThreadOfAWindowTheCallbackSendsToReturns) {
+  test::DisplayKit displayKit;
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, SetTheLabelOnce));
+
+  // A stop that never returns would hold the test: it runs beside it, bounded.
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::future<void> stop = stopped->get_future();
+  std::thread([unsetWinHook = displayKit.Export("QlmMonitorUnsetWinHook"), stopped] {
+    g_label.window = CreateWindowExW(0, L"STATIC", L"Label", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                     nullptr, nullptr);
+    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, g_label.window, OBJID_WINDOW, CHILDID_SELF);
+    WaitForSingleObject(g_label.entered, INFINITE);
+    SetEvent(g_label.stopping);
+    reinterpret_cast<decltype(&QlmMonitorUnsetWinHook)>(unsetWinHook)();
+    DestroyWindow(g_label.window);
+    stopped->set_value();
+  }).detach();
+  EXPECT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(g_label.set);
+  EXPECT_EQ(HiddenWindow(), nullptr);
+  displayKit.SetWindowChangeCallback(nullptr);
+}
+
+std::atomic<int> g_windowChanges = 0;
+
+void CountWindowChange(char* appName, char* windowSetting) {
+  g_displayKit->FreeString(appName);
+  g_displayKit->FreeString(windowSetting);
+  ++g_windowChanges;
+}
+
+// A tool that ends tasks posts WM_CLOSE to every top-level window, the
+// hidden one too, which the default procedure destroys: the hook thread
+// ends, and a new start runs and reports.
+TEST(HookBesideAWindowHost, AfterTheHiddenWindowIsClosedANewStartReports) {
+  test::DisplayKit displayKit;
+  ASSERT_NO_FATAL_FAILURE(StartHookWith(displayKit, CountWindowChange));
+  ASSERT_TRUE(PostMessageW(HiddenWindow(), WM_CLOSE, 0, 0));
+  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() == nullptr; }));
+
+  displayKit.SetWinHook();
+  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+  const HWND window = CreateWindowExW(0, L"STATIC", L"In front", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const int before = g_windowChanges;
+  NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+  EXPECT_TRUE(PumpUntil([before] { return g_windowChanges > before; }));
+  displayKit.UnsetWinHook();
   DestroyWindow(window);
   displayKit.SetWindowChangeCallback(nullptr);
 }

@@ -3,7 +3,10 @@
 // clock, and its start and stop.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -210,6 +213,78 @@ TEST_F(HookThread, AForegroundChangeAsTheHookStartsIsReported) {
     ASSERT_TRUE(winapi::WaitUntilMessageLoopsIdle());
     ASSERT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"}) << "round " << round;
   }
+}
+
+// A tool that ends tasks posts WM_CLOSE to every top-level window, the
+// hidden one too, which the default procedure destroys: the hook ends, and a
+// new start runs and reports.
+TEST_F(HookThread, AfterItsWindowIsClosedANewStartRunsAndReports) {
+  ASSERT_TRUE(PostMessageW(FindWindowW(L"HiddenMsgWnd", nullptr), WM_CLOSE, 0, 0));
+  ASSERT_TRUE(test::HiddenWindowGoes());
+  displayKit_.SetWinHook();
+  ASSERT_TRUE(test::HookThreadRuns());
+  test::Focus(L"Tool");
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"window 工具 [管理员] []"});
+}
+
+// A window host's callback that sends to the host's window (as setting a
+// label's text does), once the host's window thread is about to stop the
+// hook; it records the answer.
+struct HostWindow {
+  std::mutex mutex;
+  std::condition_variable changed;
+  HWND window = nullptr;
+  bool entered = false;
+  bool stopping = false;
+} g_host;
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return message == WM_USER ? 7 : DefWindowProcW(window, message, wParam, lParam);
+}
+
+void SendToTheHostWindow(char* appName, char* windowSetting) {
+  g_displayKit->FreeString(appName);
+  g_displayKit->FreeString(windowSetting);
+  HWND window = nullptr;
+  {
+    std::unique_lock lock(g_host.mutex);
+    if (std::exchange(g_host.entered, true)) return;
+    g_host.changed.notify_all();
+    g_host.changed.wait(lock, [] { return g_host.stopping; });
+    window = g_host.window;
+  }
+  Record("answer " + std::to_string(SendMessageW(window, WM_USER, 0, 0)));
+}
+
+// The stop lets what is sent to its thread's windows through while it waits
+// for the hook thread, whose callback waits for the answer.
+TEST_F(HookThread, AStopOnAWindowThreadThatTheCallbackSendsToReturns) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HostWindowProc;
+  windowClass.lpszClassName = L"HookHostWindow";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  g_host.entered = g_host.stopping = false;
+  displayKit_.SetWindowChangeCallback(SendToTheHostWindow);
+  // A stop that never returns would hold the test: it runs beside it, bounded.
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::thread([unsetWinHook = displayKit_.Export("QlmMonitorUnsetWinHook"), stopped] {
+    const HWND window = CreateWindowExW(0, L"HookHostWindow", L"Host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                        nullptr, nullptr, nullptr);
+    sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool")));
+    {
+      std::unique_lock lock(g_host.mutex);
+      g_host.window = window;
+      g_host.changed.wait(lock, [] { return g_host.entered; });
+      g_host.stopping = true;
+      g_host.changed.notify_all();
+    }
+    reinterpret_cast<decltype(&QlmMonitorUnsetWinHook)>(unsetWinHook)();
+    DestroyWindow(window);
+    stopped->set_value();
+  }).detach();
+  ASSERT_EQ(stopped->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"answer 7"});
+  EXPECT_TRUE(UnregisterClassW(L"HookHostWindow", nullptr));
 }
 
 // A second start replaces the running thread: one thread, one event each.

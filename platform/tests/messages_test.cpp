@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,70 @@ TEST(Windows, OwnWindowGetsCreateAndDestroyAndIsPlaced) {
   EXPECT_EQ(g_seen, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(GetClassNameW(window, text, 64), 0);
+}
+
+std::atomic<int> g_sentToAnswering = 0;
+
+LRESULT CALLBACK AnsweringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_USER + 2) return DefWindowProcW(window, message, wParam, lParam);
+  ++g_sentToAnswering;
+  return 42;
+}
+
+// A window of this process whose class answers WM_USER + 2 with 42.
+HWND NewAnsweringWindow() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = AnsweringProc;
+  windowClass.lpszClassName = L"SuiteAnsweringWindow";
+  RegisterClassW(&windowClass);  // registered already by an earlier test
+  return CreateWindowExW(0, L"SuiteAnsweringWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+// A message sent to a window of another thread waits until that thread takes
+// its messages: a wait for an object takes none, a wait for sent input that
+// then peeks for sent messages alone runs it and leaves a posted message.
+TEST(Windows, AMessageSentFromAnotherThreadWaitsUntilTheWindowsThreadTakesIt) {
+  g_sentToAnswering = 0;
+  const HWND window = NewAnsweringWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 0, 0));
+  const HANDLE answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(answered, nullptr);
+  std::atomic<LRESULT> answer = 0;
+  std::thread sender([&] {
+    answer = SendMessageW(window, WM_USER + 2, 0, 0);
+    SetEvent(answered);
+  });
+  EXPECT_EQ(WaitForSingleObject(answered, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(g_sentToAnswering, 0);
+  MSG message;
+  for (int wakes = 0; wakes < 1000; ++wakes) {
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &answered, 20000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    if (woken != WAIT_OBJECT_0 + 1) {
+      EXPECT_EQ(woken, static_cast<DWORD>(WAIT_OBJECT_0));
+      break;
+    }
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE));
+  }
+  sender.join();
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(g_sentToAnswering, 1);
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_TRUE(DestroyWindow(window));
+  CloseHandle(answered);
+}
+
+// A tool that ends tasks posts WM_CLOSE to a program's top-level windows;
+// the default procedure destroys the window.
+TEST(Windows, APostedCloseReachesTheWindowAndTheDefaultProcedureDestroysIt) {
+  const HWND window = NewAnsweringWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 TEST(Windows, ClassThatIsNotRegisteredMakesNoWindow) {

@@ -1,10 +1,11 @@
 // Each thread's message queue. GetMessage first calls what was sent to the
-// thread's windows (the desktop's broadcasts) and the WinEvent calls due to
-// its hooks, then hands out posted messages, then WM_QUIT, then WM_TIMER of a
-// timer whose time on the simulated clock has come. A thread waiting in
-// GetMessage (or MsgWaitForMultipleObjectsEx) looks at the clock again every
-// millisecond of host time, so a timer fires once the clock (virtual in
-// tests) has moved past it.
+// thread's windows (the desktop's broadcasts, SendMessage from another
+// thread) and the WinEvent calls due to its hooks, then hands out posted
+// messages, then WM_QUIT, then WM_TIMER of a timer whose time on the
+// simulated clock has come. A thread waiting in GetMessage (or
+// MsgWaitForMultipleObjectsEx) looks at the clock again every millisecond of
+// host time, so a timer fires once the clock (virtual in tests) has moved
+// past it.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -48,8 +50,21 @@ struct Hook {
   WINEVENTPROC proc;
 };
 
+// The answer to a SendMessage from another thread, which waits for it.
+struct Reply {
+  bool done = false;
+  LRESULT result = 0;
+};
+
+// To one of the thread's windows: the procedure is called. A broadcast waits
+// for no answer.
+struct Sent {
+  MSG message;
+  std::shared_ptr<Reply> reply;
+};
+
 struct Queue {
-  std::deque<MSG> sent;  // to one of the thread's windows: the procedure is called
+  std::deque<Sent> sent;
   std::deque<WinEventCall> events;
   std::deque<MSG> posted;
   bool quit = false;
@@ -94,7 +109,7 @@ void OnDesktopEvent(const sim::DesktopEvent& event) {
     for (const auto& [window, own] : state.windows) {
       const auto queue = state.queues.find(own.threadId);
       if (queue == state.queues.end()) continue;
-      queue->second.sent.push_back(MSG{window, message, event.wParam, event.lParam, 0, {0, 0}});
+      queue->second.sent.push_back({MSG{window, message, event.wParam, event.lParam, 0, {0, 0}}, nullptr});
     }
   }
   state.changed.notify_all();
@@ -158,25 +173,53 @@ void AwaitChange(State& state, std::unique_lock<std::mutex>& lock) {
   OwnQueue(state).waiting = false;
 }
 
+// Gives a waiting sender its answer. The state's lock is held.
+void Respond(State& state, const std::shared_ptr<Reply>& reply, LRESULT result) {
+  if (!reply) return;
+  reply->done = true;
+  reply->result = result;
+  state.changed.notify_all();
+}
+
+// Calls the procedure of the next message sent to the thread's windows;
+// false when none is there. A window gone meanwhile answers 0. The state's
+// lock is held and released for the call.
+bool CallNextSent(State& state, std::unique_lock<std::mutex>& lock) {
+  Queue& queue = OwnQueue(state);
+  if (queue.sent.empty()) return false;
+  const Sent sent = queue.sent.front();
+  queue.sent.pop_front();
+  const auto own = state.windows.find(sent.message.hwnd);
+  LRESULT result = 0;
+  if (own != state.windows.end()) {
+    const WNDPROC proc = own->second.proc;
+    lock.unlock();
+    result = proc(sent.message.hwnd, sent.message.message, sent.message.wParam, sent.message.lParam);
+    lock.lock();
+  }
+  Respond(state, sent.reply, result);
+  return true;
+}
+
+// What a message to a window of no thread here answers: `answer` for one of
+// another program, whose messages are not simulated, a failure for none.
+// The state's lock is given up first (the desktop has its own).
+template <typename Result>
+Result ToForeignWindow(HWND window, std::unique_lock<std::mutex>& lock, Result answer) {
+  lock.unlock();
+  return IsWindow(window) ? answer : Fail(ERROR_INVALID_WINDOW_HANDLE, Result{});
+}
+
 enum class Take { Message, Quit, Nothing };
 
 // One step of GetMessage and PeekMessage: calls what is to be called, then
-// takes the next message. The state's lock is held and released for calls.
+// takes the next message of the kinds asked for (QS_ bits; what was sent is
+// always called). The state's lock is held and released for calls.
 Take Step(State& state, std::unique_lock<std::mutex>& lock, MSG* out, HWND window, UINT filterMin, UINT filterMax,
-          bool remove) {
+          bool remove, DWORD kinds = QS_ALLINPUT) {
   for (;;) {
+    if (CallNextSent(state, lock)) continue;
     Queue& queue = OwnQueue(state);
-    if (!queue.sent.empty()) {
-      const MSG message = queue.sent.front();
-      queue.sent.pop_front();
-      const auto own = state.windows.find(message.hwnd);
-      if (own == state.windows.end()) continue;
-      const WNDPROC proc = own->second.proc;
-      lock.unlock();
-      proc(message.hwnd, message.message, message.wParam, message.lParam);
-      lock.lock();
-      continue;
-    }
     if (!queue.events.empty()) {
       const WinEventCall call = queue.events.front();
       queue.events.pop_front();
@@ -186,18 +229,18 @@ Take Step(State& state, std::unique_lock<std::mutex>& lock, MSG* out, HWND windo
       lock.lock();
       continue;
     }
-    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+    for (auto it = queue.posted.begin(); (kinds & QS_POSTMESSAGE) && it != queue.posted.end(); ++it) {
       if (!Matches(*it, window, filterMin, filterMax)) continue;
       *out = *it;
       if (remove) queue.posted.erase(it);
       return Take::Message;
     }
-    if (queue.quit) {
+    if ((kinds & QS_POSTMESSAGE) && queue.quit) {
       *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, 0, {0, 0}};
       if (remove) queue.quit = false;
       return Take::Quit;
     }
-    if (const auto timer = DueTimer(queue, window); timer != queue.timers.end()) {
+    if (const auto timer = DueTimer(queue, window); (kinds & QS_TIMER) && timer != queue.timers.end()) {
       if (Matches(MSG{timer->first.first, WM_TIMER, 0, 0, 0, {0, 0}}, window, filterMin, filterMax)) {
         *out = MSG{timer->first.first, WM_TIMER, timer->first.second, 0, 0, {0, 0}};
         if (remove) timer->second.due = Now() + timer->second.period;
@@ -219,6 +262,9 @@ void EndThreadQueue() {
   {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
+    // A sender still waiting for one of its windows gets 0, as from a
+    // window that is gone.
+    for (const Sent& sent : state.queues[threadId].sent) Respond(state, sent.reply, 0);
     state.queues.erase(threadId);
     std::erase_if(state.hooks, [&](const Hook& h) { return h.threadId == threadId; });
     for (auto it = state.windows.begin(); it != state.windows.end();) {
@@ -270,11 +316,12 @@ void RemoveOwnWindow(HWND window) {
 bool WaitUntilMessageLoopsIdle(std::chrono::milliseconds bound) {
   State& state = TheState();
   const auto end = std::chrono::steady_clock::now() + bound;
+  const DWORD self = GetCurrentThreadId();  // not in a loop while it asks
   for (;;) {
     {
       std::lock_guard lock(state.mutex);
       bool idle = true;
-      for (auto& [id, queue] : state.queues) idle = idle && Idle(queue);
+      for (auto& [id, queue] : state.queues) idle = idle && (id == self || Idle(queue));
       if (idle) return true;
     }
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -336,7 +383,9 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, 
   if (!message) return Fail(ERROR_NOACCESS, FALSE);
   State& state = TheState();
   std::unique_lock lock(state.mutex);
-  return Step(state, lock, message, window, filterMin, filterMax, removeMessage & PM_REMOVE) != Take::Nothing;
+  const DWORD kinds = removeMessage >> 16;  // PM_QS_ flags; none is every kind
+  return Step(state, lock, message, window, filterMin, filterMax, removeMessage & PM_REMOVE,
+              kinds ? kinds : QS_ALLINPUT) != Take::Nothing;
 }
 
 // No keyboard input is simulated: nothing to translate.
@@ -347,6 +396,38 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* message) {
   const WNDPROC proc = winapi::OwnWindowProc(message->hwnd);
   if (!proc) return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   return proc(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+// To a window of another thread the call waits until that thread takes its
+// messages (GetMessage, PeekMessage, a wait for sent input that then peeks),
+// calling meanwhile what is sent to the caller's own windows; a wait for an
+// object alone takes none.
+extern "C" LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  const auto own = state.windows.find(window);
+  if (own == state.windows.end()) return ToForeignWindow<LRESULT>(window, lock, 0);
+  if (own->second.threadId == GetCurrentThreadId()) {
+    const WNDPROC proc = own->second.proc;
+    lock.unlock();
+    return proc(window, message, wParam, lParam);
+  }
+  const auto reply = std::make_shared<Reply>();
+  state.queues[own->second.threadId].sent.push_back({MSG{window, message, wParam, lParam, 0, {0, 0}}, reply});
+  state.changed.notify_all();
+  while (!reply->done)
+    if (!CallNextSent(state, lock)) state.changed.wait_for(lock, std::chrono::milliseconds(1));
+  return reply->result;
+}
+
+extern "C" BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  const auto own = state.windows.find(window);
+  if (own == state.windows.end()) return ToForeignWindow<BOOL>(window, lock, TRUE);
+  state.queues[own->second.threadId].posted.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  state.changed.notify_all();
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -229,4 +229,8 @@ extern "C" BOOL WINAPI DestroyWindow(HWND window) {
   return TRUE;
 }
 
-extern "C" LRESULT WINAPI DefWindowProcW(HWND, UINT, WPARAM, LPARAM) { return 0; }
+// WM_CLOSE destroys the window, as Windows does; nothing else is done.
+extern "C" LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(window);
+  return 0;
+}

@@ -80,6 +80,7 @@ typedef MONITORINFOEXW MONITORINFOEX, *LPMONITORINFOEX;
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
+#define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_DISPLAYCHANGE 0x007E
 #define WM_TIMER 0x0113
@@ -88,6 +89,8 @@ typedef MONITORINFOEXW MONITORINFOEX, *LPMONITORINFOEX;
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
+// Only what was sent to the thread's windows: no posted message or timer.
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
 // What wakes MsgWaitForMultipleObjectsEx.
 #define QS_POSTMESSAGE 0x0008
 #define QS_TIMER 0x0010
@@ -154,6 +157,8 @@ BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterM
 BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 BOOL WINAPI TranslateMessage(const MSG* message);
 LRESULT WINAPI DispatchMessageW(const MSG* message);
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
@@ -182,6 +187,8 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW
 #define DispatchMessage DispatchMessageW
+#define SendMessage SendMessageW
+#define PostMessage PostMessageW
 #define PostThreadMessage PostThreadMessageW
 #define GetMonitorInfo GetMonitorInfoW
 #define WNDCLASS WNDCLASSW
