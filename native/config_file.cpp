@@ -104,9 +104,9 @@ std::optional<std::wstring> ExistingFile(const std::wstring& path) {
   return name;
 }
 
-// Makes the file through the link `path` and writes the whole text, or
-// removes what it made. It exists, empty and shared with no other open, for
-// its one write.
+// Makes the file through the name `path` (a link whose file is missing) and
+// writes the whole text, or removes what it made. It exists, empty and shared
+// with no other open, for its one write.
 bool WriteNewFile(const std::wstring& path, const std::string& text) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

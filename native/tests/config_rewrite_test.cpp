@@ -45,13 +45,16 @@ class ConfigRewrite : public test::DisplayKitFolder {
     fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
   }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(platform::HostPath(folder_.Path())))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
   // The names beside config.json that begin with its own: what saves left.
   std::set<std::string> LeftBesideConfig() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(platform::HostPath(folder_.Path()))) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("config.json") && name != "config.json") names.insert(name);
-    }
+    std::set<std::string> names = Names();
+    std::erase_if(names, [](const std::string& name) { return !name.starts_with("config.json."); });
     return names;
   }
   std::function<void()> ready_ = [] {};
@@ -150,11 +153,7 @@ TEST_P(PartialReplace, EndsWithTheFileWholeAndNothingBesideIt) {
   StoreSetting();
   EXPECT_EQ(ReadBytes(config_), kSaved);
   EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
-  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(platform::HostPath(folder_.Path())))
-    names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayKit, PartialReplace,

@@ -11,15 +11,13 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config_file.h"
-#include "test_paths.h"
+#include "config_folder_fixture.h"
 
 namespace {
 
@@ -27,13 +25,8 @@ namespace fs = std::filesystem;
 
 class ConfigWriters : public ::testing::Test {
  protected:
-  std::string Read() const {
-    std::ifstream in(platform::HostPath(path_), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  void Write(const std::string& bytes) const { std::ofstream(platform::HostPath(path_), std::ios::binary) << bytes; }
+  std::string Read() const { return test::ReadBytes(path_); }
+  void Write(const std::string& bytes) const { test::WriteBytes(path_, bytes); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(platform::HostPath(folder_.Path())))
