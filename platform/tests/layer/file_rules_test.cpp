@@ -162,8 +162,10 @@ TEST_P(ReplacePartWay, LeavesTheFilesAsWindowsDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Win32, ReplacePartWay,
-    ::testing::Values(PartialReplace{"NotMovedWithoutBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "", "new", "", false},
-                      PartialReplace{"NotMovedWithBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "old", "new", "", false},
+    ::testing::Values(PartialReplace{"NotMovedWithoutBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "", "new", "",
+                                     false},
+                      PartialReplace{"NotMovedWithBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "old", "new", "",
+                                     false},
                       PartialReplace{"NotMoved2WithoutBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "", "new", "",
                                      true},
                       PartialReplace{"NotMoved2WithBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "", "new", "old",

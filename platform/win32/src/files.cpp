@@ -276,7 +276,8 @@ extern "C" DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, 
   // marks it with a text that was never the file's name.
   constexpr std::string_view kRemoved = " (deleted)";
   struct stat st;
-  if (fstat(object->Fd(), &st) == 0 && st.st_nlink == 0 && name.ends_with(kRemoved)) name.remove_suffix(kRemoved.size());
+  if (fstat(object->Fd(), &st) == 0 && st.st_nlink == 0 && name.ends_with(kRemoved))
+    name.remove_suffix(kRemoved.size());
   const std::wstring path = winapi::WindowsPathOf(name);
   const std::wstring named = (flags & VOLUME_NAME_NONE) ? path.substr(2) : L"\\\\?\\" + path;
   return winapi::CopyOrSizeNeeded<wchar_t>(named, filePath, size);
