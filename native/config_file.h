@@ -27,13 +27,14 @@ struct ConfigFileContent {
 ConfigFileContent ReadConfigFile(const std::wstring& path);
 
 // Replaces the whole file with the compact text of `document`; false when it
-// cannot be written. The text goes whole into a temporary beside the file,
-// which then takes the file's place with the file's security and attributes
-// (ReplaceFileW), so the file is always the old text or the new one, never a
-// part. Where no temporary can be made beside it (a folder the user may not
-// create files in), or another process keeps the file from being replaced
-// for longer than a moment, the file is written in place, as long as it can
-// be written at all.
+// cannot be written, with the file as it was. The text goes whole into a
+// temporary of the save's own beside the file, which then takes the file's
+// place with the file's security and attributes (ReplaceFileW), so the file
+// is always the old text or the new one, never a part. Where no temporary
+// can be made beside it for want of rights (a folder the user may not create
+// files in), or the replace is refused or another process keeps the file
+// from being replaced for longer than a moment, the file is written in
+// place, its room made before the first byte changes.
 bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document);
 
 // Keeps a copy of a file that could not be read as a settings document beside

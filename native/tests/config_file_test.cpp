@@ -54,21 +54,19 @@ TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(path_)));
 }
 
-// Where no temporary can be made beside the file (here a folder holds its
-// name) the file is written in place; a temporary that a write which died
-// before its replace left behind is no obstacle to the next.
-TEST_F(ConfigFileText, IsReplacedWholeOrWrittenInPlace) {
+// Each save has a temporary of its own beside the file: one that a save
+// which died before its replace left under the name this process would give
+// its next one is passed over and kept, and what holds the old fixed name is
+// no obstacle.
+TEST_F(ConfigFileText, IsReplacedWholePastWhatEarlierSavesLeftBeside) {
   Write(R"({"old":1})");
   std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));
+  const std::wstring left = path_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-1.tmp";
+  std::ofstream(platform::HostPath(left), std::ios::binary) << R"({"ne)";
   EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 1}}));
   EXPECT_EQ(Read(), R"({"new":1})");
-
-  std::filesystem::remove(platform::HostPath(path_ + L".tmp"));
-  std::ofstream(platform::HostPath(path_ + L".tmp"), std::ios::binary) << R"({"ne)";
-  EXPECT_EQ(CompactJson(*ReadConfigFile(path_).document), R"({"new":1})");
-  EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 2}}));
-  EXPECT_EQ(Read(), R"({"new":2})");
-  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(path_ + L".tmp")));
+  std::ifstream in(platform::HostPath(left), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"ne)");
 }
 
 TEST_F(ConfigFileText, BackupIsACopyBeside) {

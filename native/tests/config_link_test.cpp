@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkedConfig{"DanglingGetsItsFile", {{"config.json", kSettingsFile}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A dangling link's file is made with the whole text, with no temporary
-// (nothing is made before the text is there, so no Init meets an empty file);
-// a link into a folder that is not there is replaced by the file, so the
-// settings are still kept.
+// A dangling link's file is made through the link, with no temporary, and
+// gets the whole text in its one write (it exists, empty and unshared, only
+// for that write); a link into a folder that is not there is replaced by the
+// file, so the settings are still kept.
 TEST_F(ConfigLink, DanglingLinkGetsItsFileWholeOrIsReplacedWhenItsFileCannotBeMade) {
   fs::create_directory(Host("settings"));
   Link("config.json", kSettingsFile);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "config_folder_fixture.h"
 #include "displaykit_module.h"
@@ -25,17 +27,35 @@ constexpr char kSaved[] = R"({"WinConfig":{"app":"text"}})";
 class ConfigRewrite : public test::DisplayKitFolder {
  protected:
   void TearDown() override {
+    sim::World::Get().TheFaults().Clear();
     sim::World::Get().TheClock().ObserveSleeps({});
     fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_all, fs::perm_options::add);
     test::DisplayKitFolder::TearDown();
   }
   // Init first, so that the file and the log are there.
-  void StoreSetting() {
+  void StoreSetting(const wchar_t* app = L"app", const wchar_t* text = L"text") {
     test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
     ASSERT_TRUE(displayKit.Loaded());
     ASSERT_TRUE(displayKit.Init());
     ready_();
-    displayKit.SetWinConfig(L"app", L"text");
+    displayKit.SetWinConfig(app, text);
+  }
+  void LockFolderButNotFile() const {
+    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(platform::HostPath(folder_.Path())))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  // The names beside config.json that begin with its own: what saves left.
+  std::set<std::string> LeftBesideConfig() const {
+    std::set<std::string> names = Names();
+    std::erase_if(names, [](const std::string& name) { return !name.starts_with("config.json."); });
+    return names;
   }
   std::function<void()> ready_ = [] {};
 };
@@ -43,14 +63,10 @@ class ConfigRewrite : public test::DisplayKitFolder {
 // An install whose file, not folder, users may write: no temporary can be
 // made beside the file, so it is written in place.
 TEST_F(ConfigRewrite, IsSavedByAUserWhoMayWriteTheFileButNotItsFolder) {
-  ready_ = [this] {
-    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
-    fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_read | fs::perms::owner_exec,
-                    fs::perm_options::replace);
-  };
+  ready_ = [this] { LockFolderButNotFile(); };
   StoreSetting();
   EXPECT_EQ(ReadBytes(config_), kSaved);
-  EXPECT_FALSE(fs::exists(platform::HostPath(config_ + L".tmp")));
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
 }
 
 // The replaced file keeps its own security: here a mode that lets everybody
@@ -94,7 +110,7 @@ TEST_P(HeldConfig, IsReplacedOnceTheReaderLetsGoOrWrittenInPlace) {
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
   EXPECT_EQ(ReadBytes(config_), r.content);
   EXPECT_EQ(clock.Sleeps().size(), r.waits);
-  EXPECT_FALSE(fs::exists(platform::HostPath(config_ + L".tmp")));
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,5 +119,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Reader{"ForGoodSharingWrites", FILE_SHARE_READ | FILE_SHARE_WRITE, false, kSaved, 9},
                       Reader{"ForGoodSharingReadsOnly", FILE_SHARE_READ, false, "{}", 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that is full (or a quota) a few bytes above the file's size: a
+// longer setting does not fit, and the file keeps its old bytes, through a
+// temporary or written in place.
+class FullDisk : public ConfigRewrite, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullDisk, LeavesTheFileAsItWas) {
+  constexpr char kBefore[] = R"({"WinConfig":{"app":"one"}})";
+  WriteBytes(config_, kBefore);
+  ready_ = [this] {
+    if (GetParam()) LockFolderButNotFile();
+    sim::World::Get().TheFaults().Add({"kernel32.disk_full", 0, 0, "4"});
+  };
+  StoreSetting(L"app2", L"xxxxxxxxx");
+  EXPECT_EQ(ReadBytes(config_), kBefore);
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, FullDisk, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WrittenInPlace" : "ThroughATemporary"; });
+
+// A replace that fails part way (the replacement not moved, the replaced
+// file perhaps already under the backup name): config.json ends whole with
+// the new text and its own security, and nothing is left beside it.
+class PartialReplace : public ConfigRewrite, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(PartialReplace, EndsWithTheFileWholeAndNothingBesideIt) {
+  ready_ = [this] {
+    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
+    sim::World::Get().TheFaults().Add({"kernel32.ReplaceFileW", 0, 1, std::to_string(GetParam())});
+  };
+  StoreSetting();
+  EXPECT_EQ(ReadBytes(config_), kSaved);
+  EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
+  EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, PartialReplace,
+                         ::testing::Values(ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2),
+                         [](const auto& info) { return "Error" + std::to_string(info.param); });
 
 }  // namespace

@@ -398,6 +398,18 @@ TEST_F(Files, RenameOrReplaceOverAFileHeldWithoutShareDeleteFails) {
   EXPECT_EQ(GetFileAttributesW(Path(L"new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// With a backup name the replaced file takes it, and the replacement its
+// place.
+TEST_F(Files, ReplaceWithABackupNameKeepsTheReplacedFileUnderIt) {
+  Put(L"kept.txt", "old");
+  Put(L"new.txt", "new");
+  ASSERT_TRUE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), Path(L"kept.old").c_str(), 0, nullptr,
+                           nullptr));
+  EXPECT_EQ(Content(L"kept.txt"), "new");
+  EXPECT_EQ(Content(L"kept.old"), "old");
+  EXPECT_EQ(GetFileAttributesW(Path(L"new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 struct ReplaceFailure {
   const char* name;
   bool replacedExists;

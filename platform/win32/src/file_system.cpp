@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <optional>
+#include <string>
+
 #include "file_info.h"
 #include "file_object.h"
 #include "host_io.h"
+#include "injected_fault.h"
 
 namespace {
 
@@ -170,28 +174,70 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, 
   return MoveFileExW(WideArg(existingFileName).get(), WideArg(newFileName).get(), flags);
 }
 
+namespace {
+
+// Where Windows leaves the replaced file when the replacement cannot take
+// its place and no backup name was given: beside it, under a name of its own.
+std::string HiddenNameBeside(const std::string& host, const struct stat& st) {
+  return host.substr(0, host.find_last_of('/') + 1) + "~RF" + std::to_string(st.st_ino) + ".TMP";
+}
+
+// A replace that fails part way, injected at "kernel32.ReplaceFileW" (a
+// number is the error; any other effect ERROR_UNABLE_TO_REMOVE_REPLACED),
+// leaves the files as Windows does for that error.
+BOOL FailPartWay(DWORD error, const std::string& replaced, const std::optional<std::string>& backup,
+                 const struct stat& kept) {
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !backup) unlink(replaced.c_str());
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    rename(replaced.c_str(), backup ? backup->c_str() : HiddenNameBeside(replaced, kept).c_str());
+  return Fail(error, FALSE);
+}
+
+}  // namespace
+
 extern "C" BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName,
                                      DWORD, LPVOID, LPVOID) {
   if (!replacedFileName || !replacementFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (backupFileName) return Fail(ERROR_NOT_SUPPORTED, FALSE);
   const auto replaced = winapi::HostFileName(replacedFileName);
   const auto replacement = winapi::HostFileName(replacementFileName);
   struct stat kept, incoming;
   if (!replaced || !replacement || !StatOrFail(*replaced, kept) || !StatOrFail(*replacement, incoming)) return FALSE;
   if (S_ISDIR(kept.st_mode) || S_ISDIR(incoming.st_mode) || winapi::IsReadOnly(kept))
     return Fail(ERROR_ACCESS_DENIED, FALSE);
+  std::optional<std::string> backup;
+  if (backupFileName) {
+    backup = winapi::HostFileName(backupFileName);
+    if (!backup || !winapi::FolderTakesNames(*backup)) return FALSE;
+    // An earlier backup of that name is replaced.
+    struct stat earlier;
+    if (stat(backup->c_str(), &earlier) == 0 &&
+        (S_ISDIR(earlier.st_mode) || winapi::IsReadOnly(earlier) || !SupersedingAllowed(*backup)))
+      return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  }
   // The replacement is opened alone, for reading, writing and deleting.
   if (!winapi::SharingAllows(*replacement, GENERIC_READ | GENERIC_WRITE | DELETE, 0)) return FALSE;
   if (!winapi::FolderTakesNames(*replaced) || !winapi::FolderTakesNames(*replacement)) return FALSE;
   // Both keep their names when the replaced file cannot go.
   if (!SupersedingAllowed(*replaced)) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
   // The replaced file's security stays: its mode and owner pass to the
-  // replacement before it takes the name, in one rename.
+  // replacement before it takes the name.
   const bool ownerDiffers = incoming.st_uid != kept.st_uid || incoming.st_gid != kept.st_gid;
   if (chmod(replacement->c_str(), kept.st_mode & 07777) != 0 ||
       (ownerDiffers && chown(replacement->c_str(), kept.st_uid, kept.st_gid) != 0))
     return Fail(winapi::ErrorFromErrno(errno, *replacement), FALSE);
-  if (rename(replacement->c_str(), replaced->c_str()) != 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.ReplaceFileW"))
+    return FailPartWay(winapi::CodeOfEffect<DWORD>(*effect, ERROR_UNABLE_TO_REMOVE_REPLACED), *replaced, backup, kept);
+  // Without a backup, one rename. With one, the replaced file takes the
+  // backup name first, as on Windows, and comes back when the replacement
+  // cannot take its place.
+  if (backup && rename(replaced->c_str(), backup->c_str()) != 0)
+    return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  if (rename(replacement->c_str(), replaced->c_str()) != 0) {
+    if (!backup) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+    return Fail(rename(backup->c_str(), replaced->c_str()) == 0 ? ERROR_UNABLE_TO_MOVE_REPLACEMENT
+                                                               : ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                FALSE);
+  }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

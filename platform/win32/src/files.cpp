@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "file_info.h"
 #include "file_object.h"
 #include "host_io.h"
+#include "injected_fault.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ LONGLONG OffsetOf(const OVERLAPPED& overlapped) {
   return static_cast<LONGLONG>((static_cast<ULONGLONG>(overlapped.OffsetHigh) << 32) | overlapped.Offset);
 }
 
+// A full disk, injected at "kernel32.disk_full" by every call that would
+// make a disk file longer than `size`: the effect is the number of bytes the
+// file may still grow by (none for a word). Answers that room, or nothing
+// while the disk has room for the growth.
+std::optional<off_t> RoomOnFullDisk(off_t size, off_t end) {
+  if (end <= size) return std::nullopt;
+  const auto effect = sim::World::Get().TheFaults().Hit("kernel32.disk_full");
+  if (!effect) return std::nullopt;
+  const off_t room = winapi::CodeOfEffect<off_t>(*effect, 0);
+  return end - size > room ? std::optional<off_t>(room) : std::nullopt;
+}
+
+// The size of a disk file, or nothing for a pipe, terminal or folder.
+std::optional<off_t> DiskFileSize(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_size;
+}
+
 }  // namespace
 
 extern "C" HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
@@ -143,8 +164,18 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite
   // An offset moves the file pointer first, as a synchronous handle does.
   if (overlapped && lseek(object->Fd(), OffsetOf(*overlapped), SEEK_SET) < 0)
     return Fail(winapi::ErrorFromErrno(errno), FALSE);
-  if (!winapi::WriteAll(object->Fd(), buffer, bytesToWrite))
-    return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  // A full disk takes what fits and fails the write, as Windows does.
+  DWORD fits = bytesToWrite;
+  if (const auto size = DiskFileSize(object->Fd())) {
+    const off_t here = (fcntl(object->Fd(), F_GETFL) & O_APPEND) ? *size : lseek(object->Fd(), 0, SEEK_CUR);
+    if (const auto room = RoomOnFullDisk(*size, here + bytesToWrite))
+      fits = static_cast<DWORD>(std::clamp<off_t>(*size + *room - here, 0, bytesToWrite));
+  }
+  std::size_t done = 0;
+  const bool whole = winapi::WriteAll(object->Fd(), buffer, fits, &done);
+  if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
+  if (!whole) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (fits < bytesToWrite) return Fail(ERROR_DISK_FULL, FALSE);
   if (overlapped) {
     overlapped->Internal = 0;
     overlapped->InternalHigh = bytesToWrite;
@@ -166,7 +197,16 @@ extern "C" BOOL WINAPI SetEndOfFile(HANDLE file) {
   if (!object) return FALSE;
   if (!object->CanWrite()) return Fail(ERROR_ACCESS_DENIED, FALSE);
   const off_t here = lseek(object->Fd(), 0, SEEK_CUR);
-  if (here < 0 || ftruncate(object->Fd(), here) != 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  if (here < 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  // A longer file gets its space now, as on Windows, or stays as it was: the
+  // host would make a sparse file that a later write finds no room in.
+  const auto size = DiskFileSize(object->Fd());
+  if (size && here > *size) {
+    if (RoomOnFullDisk(*size, here)) return Fail(ERROR_DISK_FULL, FALSE);
+    if (fallocate(object->Fd(), 0, *size, here - *size) == 0) return TRUE;
+    if (errno != EOPNOTSUPP) return Fail(winapi::ErrorFromErrno(errno), FALSE);
+  }
+  if (ftruncate(object->Fd(), here) != 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
   return TRUE;
 }
 
@@ -230,7 +270,15 @@ extern "C" DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, 
   const std::string link = "/proc/self/fd/" + std::to_string(object->Fd());
   const ssize_t length = readlink(link.c_str(), host, PATH_MAX);
   if (length <= 0) return Fail(winapi::ErrorFromErrno(errno), DWORD{0});
-  const std::wstring path = winapi::WindowsPathOf(std::string_view(host, static_cast<std::size_t>(length)));
+  std::string_view name(host, static_cast<std::size_t>(length));
+  // A file whose name another process has since given to a new file (a
+  // replace), or removed, keeps the name it had, as on Windows: the host
+  // marks it with a text that was never the file's name.
+  constexpr std::string_view kRemoved = " (deleted)";
+  struct stat st;
+  if (fstat(object->Fd(), &st) == 0 && st.st_nlink == 0 && name.ends_with(kRemoved))
+    name.remove_suffix(kRemoved.size());
+  const std::wstring path = winapi::WindowsPathOf(name);
   const std::wstring named = (flags & VOLUME_NAME_NONE) ? path.substr(2) : L"\\\\?\\" + path;
   return winapi::CopyOrSizeNeeded<wchar_t>(named, filePath, size);
 }

@@ -27,7 +27,8 @@ DWORD ErrorFromErrno(int error, const std::string& hostPath) {
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;  // a file-size limit answers as a quota does
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;

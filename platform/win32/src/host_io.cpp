@@ -6,15 +6,17 @@
 
 namespace winapi {
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
+bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* done) {
   const auto* bytes = static_cast<const char*>(data);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t put = write(fd, bytes + done, size - done);
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t put = write(fd, bytes + written, size - written);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return false;
-    done += static_cast<std::size_t>(put);
+    if (put < 0) break;
+    written += static_cast<std::size_t>(put);
   }
-  return true;
+  if (done) *done = written;
+  return written == size;
 }
 
 std::optional<std::string> ReadAll(int fd) {

@@ -8,7 +8,8 @@
 
 namespace winapi {
 
-bool WriteAll(int fd, const void* data, std::size_t size);
+// `done`, when given, gets the bytes written, also when it fails part way.
+bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* done = nullptr);
 std::optional<std::string> ReadAll(int fd);
 
 }  // namespace winapi
