@@ -136,15 +136,6 @@ struct LogCase {
 
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
 
-// The message as the log file holds it: in text mode, each line feed ends
-// in a carriage return and line feed, and the writer adds one more.
-std::string AsLogged(std::string line) {
-  line += '\n';
-  std::string out;
-  for (char c : line) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 const std::string kIntelInfo =
     "Dislay Index :0, ProtocolConverterType:0, Type:1,AttachedDisplayMuxType:0, ProtocolConverterOutput:0 "
     "DisplayConfigFlags:3";
@@ -320,7 +311,7 @@ TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
   const auto messages = test::LogMessages(log_);
   const bool written =
       c.absent ? std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.starts_with(c.line); })
-               : std::find(messages.begin(), messages.end(), AsLogged(c.line)) != messages.end();
+               : std::find(messages.begin(), messages.end(), test::AsLogged(c.line)) != messages.end();
   EXPECT_EQ(written, !c.absent) << (c.absent ? "a" : "no") << " line \"" << c.line << "\" among\n"
                                 << ::testing::PrintToString(messages);
 }
@@ -348,7 +339,7 @@ TEST_F(BackendLog, AGpuWhoseDisplayIdsFindNoMemoryIsSkipped) {
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_TRUE(writes[0].starts_with("gpu 512 ")) << writes[0];
   const auto messages = test::LogMessages(log_);
-  EXPECT_NE(std::find(messages.begin(), messages.end(), AsLogged("malloc NV_GPU_DISPLAYIDS DisplayID's fail\n")),
+  EXPECT_NE(std::find(messages.begin(), messages.end(), test::AsLogged("malloc NV_GPU_DISPLAYIDS DisplayID's fail\n")),
             messages.end());
 }
 
