@@ -290,14 +290,7 @@ std::vector<LogCase> AllCases() {
   return all;
 }
 
-class BackendLog : public ::testing::TestWithParam<LogCase> {
- protected:
-  void SetUp() override { std::filesystem::remove(platform::HostPath(log_)); }
-  void TearDown() override { std::filesystem::remove(platform::HostPath(log_)); }
-
-  const std::wstring log_ = test::ProgramFolder() + L"\\IspLog.txt";
-  test::Settings settings_;
-};
+class BackendLog : public test::LoggedCases<LogCase> {};
 
 TEST_P(BackendLog, TheScenarioWritesTheLineOrLeavesItOut) {
   const LogCase& c = GetParam();

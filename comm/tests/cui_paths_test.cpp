@@ -266,14 +266,7 @@ Strings Requests() {
   return out;
 }
 
-class CuiPath : public ::testing::TestWithParam<PathCase> {
- protected:
-  void SetUp() override { std::filesystem::remove(platform::HostPath(log_)); }
-  void TearDown() override { std::filesystem::remove(platform::HostPath(log_)); }
-
-  const std::wstring log_ = test::ProgramFolder() + L"\\IspLog.txt";
-  test::Settings settings_;
-};
+class CuiPath : public test::LoggedCases<PathCase> {};
 
 TEST_P(CuiPath, RequestsPausesAndLogLines) {
   const PathCase& c = GetParam();
@@ -283,7 +276,7 @@ TEST_P(CuiPath, RequestsPausesAndLogLines) {
   dpcd.SetSettingFilePath(settings_.Path().c_str());
   ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
   ASSERT_EQ(sim::World::Get().LoadText(test::WithFaults(Machine(), c.faults), "faults"), "");
-  std::filesystem::remove(platform::HostPath(log_));
+  ForgetLog();
   test::ForgetRecorded();
   sim::World::Get().TheClock().ClearSleeps();
 

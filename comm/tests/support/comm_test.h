@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "comm/plugin_exports.h"
+#include "platform/host_path.h"
 #include "sim/recorder.h"
 #include "test_paths.h"
 
@@ -92,6 +94,19 @@ class Settings {
 };
 
 std::wstring TestFolderName(const wchar_t* prefix);
+
+// A table of plug-in cases that read the plug-ins' log file beside the test
+// program: no log is there as a case starts or after it ends.
+template <typename Case>
+class LoggedCases : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { ForgetLog(); }
+  void TearDown() override { ForgetLog(); }
+  void ForgetLog() const { std::filesystem::remove(platform::HostPath(log_)); }
+
+  const std::wstring log_ = ProgramFolder() + L"\\IspLog.txt";
+  Settings settings_;
+};
 
 // Both plug-ins loaded by name, reading one settings file of the test's own.
 class BothPlugins : public ::testing::Test {
