@@ -156,6 +156,20 @@ TEST_P(PartialReplace, EndsWithTheFileWholeAndNothingBesideIt) {
   EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
 }
 
+// Where the text cannot take the free name either, the old file comes back
+// from its backup name and takes the text in place.
+TEST_F(ConfigRewrite, APartialReplaceWhoseTextCannotTakeTheFreeNameEndsWithTheFileWhole) {
+  ready_ = [this] {
+    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
+    sim::World::Get().TheFaults().Add({"kernel32.ReplaceFileW", 0, 1, std::to_string(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)});
+    sim::World::Get().TheFaults().Add({"kernel32.MoveFileExW", 0, 1, std::to_string(ERROR_ACCESS_DENIED)});
+  };
+  StoreSetting();
+  EXPECT_EQ(ReadBytes(config_), kSaved);
+  EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
+  EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayKit, PartialReplace,
                          ::testing::Values(ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2),
                          [](const auto& info) { return "Error" + std::to_string(info.param); });

@@ -154,6 +154,10 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName
   if (!to) return FALSE;
   if (!winapi::SharingAllows(*from, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
   if (!winapi::FolderTakesNames(*from) || !winapi::FolderTakesNames(*to)) return FALSE;
+  // A move refused for a reason the layer does not model (a number is the
+  // error, any other effect ERROR_ACCESS_DENIED): nothing moves.
+  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.MoveFileExW"))
+    return Fail(winapi::CodeOfEffect<DWORD>(*effect, ERROR_ACCESS_DENIED), FALSE);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   struct stat existing;
   if (replace && stat(to->c_str(), &existing) == 0) {
