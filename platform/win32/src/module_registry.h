@@ -23,5 +23,9 @@ HMODULE MainProgram();
 // Whether the module was loaded with the program, as one the program needs
 // or one of those needs, and so stays until the exit.
 bool CameWithTheProgram(HMODULE base);
+// From here on the process exits: FreeLibrary unloads nothing and
+// LoadLibrary maps no new module. The wait for a load or free under way
+// makes every later one see it.
+void MarkProcessExiting();
 
 }  // namespace winapi

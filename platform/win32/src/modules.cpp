@@ -50,10 +50,6 @@ void Unload(void* dl) {
 // dynamic loader run their initialisers a second time. The mark waits for a
 // load under way, so that every later one sees it.
 std::atomic<bool> g_processExiting{false};
-void MarkProcessExiting() {
-  std::lock_guard lock(g_loadMutex);
-  g_processExiting = true;
-}
 
 bool IsFile(const std::string& hostPath) {
   struct stat st;
@@ -135,7 +131,7 @@ std::atomic<std::size_t> g_exitHandlerRegistrations{0};
 // itself (WinapiModuleFreed): the mark comes before any module's globals go.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
   static const bool registered = [] {
-    std::atexit(MarkProcessExiting);
+    std::atexit(winapi::MarkProcessExiting);
     ++g_exitHandlerRegistrations;
     return true;
   }();
@@ -152,11 +148,16 @@ extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
 extern "C" BOOL WinapiModuleFreed(HMODULE base, BOOL finalised) {
   if (t_unloading) return TRUE;
   if (finalised && !g_processExiting && !winapi::CameWithTheProgram(base)) return TRUE;
-  MarkProcessExiting();
+  winapi::MarkProcessExiting();
   return FALSE;
 }
 
 std::size_t winapi::ExitHandlerRegistrations() { return g_exitHandlerRegistrations; }
+
+void winapi::MarkProcessExiting() {
+  std::lock_guard lock(g_loadMutex);
+  g_processExiting = true;
+}
 
 extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR rawName, HANDLE, DWORD) {
   if (!rawName || !*rawName) {
