@@ -67,7 +67,8 @@ TEST_P(FirmwareSearch, FindsTheOneFileOrSaysWhy) {
   Scratch folder;
   for (const auto& [name, content] : GetParam().files) folder.Write(name, content);
   const auto withFolder = [&folder](std::string text) {
-    if (const auto at = text.find("{dir}"); at != std::string::npos) text.replace(at, 5, Scratch::Narrow(folder.Path()));
+    if (const auto at = text.find("{dir}"); at != std::string::npos)
+      text.replace(at, 5, Scratch::Narrow(folder.Path()));
     return text;
   };
   const std::string locale = LocaleOtherThanTheUsers();
