@@ -80,11 +80,11 @@ class Exports : public ::testing::Test {
     ASSERT_NE(runEx_, nullptr);
   }
 
-  Outcome Call(const wchar_t* line, bool withCallback = false) {
+  Outcome Call(const wchar_t* line, bool withCallback = false, void* device = kDevice) {
     Outcome run;
     run.out = Capture([&] {
                 run.result =
-                    withCallback ? runEx_(line, kDevice, kUi1, kUi2, &Reacquire) : run_(line, kDevice, kUi1, kUi2);
+                    withCallback ? runEx_(line, device, kUi1, kUi2, &Reacquire) : run_(line, device, kUi1, kUi2);
               }).out;
     return run;
   }
@@ -313,6 +313,34 @@ TEST_F(Exports, VerifyLoadsSignCheckInIspFrontsFolderAndKeepsIt) {
   EXPECT_NE(GetModuleHandleW(L"SignCheck.dll"), nullptr);
 }
 
+// The caller's current folder is put back after SignCheck's load, also one
+// longer than 260 characters.
+TEST_F(Exports, ALongCurrentFolderIsPutBack) {
+  Install();
+  Files().Write(L"a.bin", "x");
+  Files().Write(L"a.sig", "x");
+  std::wstring deep;
+  while ((Folder() + deep).size() <= 300) deep += L"a-folder-of-the-caller\\";
+  Files().MakeFolder(deep);
+  const auto currentFolder = [] {
+    std::wstring path(GetCurrentDirectoryW(0, nullptr), L'\0');
+    path.resize(GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
+    return path;
+  };
+  const std::wstring before = currentFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW((Folder() + deep).c_str()));
+  const std::wstring caller = currentFolder();
+  const Outcome run = Call(L"tool --verify --sw --fw a.bin --signfile a.sig");
+  const std::wstring after = currentFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW(before.c_str()));
+  EXPECT_GT(caller.size(), 260u);
+  EXPECT_EQ(run.out, "Success!\n");
+  EXPECT_EQ(after, caller);
+  std::wstring loadedIn = IspLibraries::Get().Calls().at(0).currentDirectory;
+  if (!loadedIn.ends_with(L'\\')) loadedIn += L'\\';
+  EXPECT_EQ(loadedIn, Folder());
+}
+
 TEST_F(Exports, SignatureResultsBecomeCodes) {
   Install();
   Files().Write(L"a.bin", "x");
@@ -423,18 +451,27 @@ TEST_F(Reacquiring, FreshDeviceAfterTheSignatureCheck) {
 
 TEST_F(Reacquiring, NoDeviceEndsTheCommandBeforeTheAction) {
   g_reacquireAnswer = nullptr;
-  const Outcome run = Call(kSignedLine, true);
-  EXPECT_EQ(run.result, 0x2B0D);
-  EXPECT_EQ(run.out, "Fail, Error code:0x2B0D!!\n");
-  EXPECT_TRUE(CallsNamed("IspFlash").empty());
-  EXPECT_EQ(IspLibraries::Get().Sequence().back(), "IspEngine.unload");
+  // After the signature check, and after the boot code (its IspFlash the only one).
+  const std::pair<const wchar_t*, std::size_t> cases[] = {
+      {kSignedLine, 0}, {L"tool --isp --sw --factory --newboot --boot b.bin --fw a.bin --comm 6", 1}};
+  for (const auto& [line, flashes] : cases) {
+    IspLibraries::Get().Reset();
+    const Outcome run = Call(line, true);
+    EXPECT_EQ(run.result, 0x2B0D) << line;
+    EXPECT_EQ(run.out, "Fail, Error code:0x2B0D!!\n") << line;
+    EXPECT_EQ(CallsNamed("IspFlash").size(), flashes) << line;
+    EXPECT_EQ(IspLibraries::Get().Sequence().back(), "IspEngine.unload") << line;
+  }
+  EXPECT_EQ(g_reacquireCalls, 2);
 }
 
-TEST_F(Reacquiring, NotWithoutTheCallbackOrForOtherCommunication) {
+TEST_F(Reacquiring, NotWithoutTheCallbackADeviceOrCommunicationType6) {
   EXPECT_EQ(Call(kSignedLine, false).result, 0);
   EXPECT_EQ(Call(L"tool --isp --sw --comm 5 --fw a.bin --signfile a.sig", true).result, 0);
+  EXPECT_EQ(Call(kSignedLine, true, nullptr).result, 0);
   EXPECT_EQ(g_reacquireCalls, 0);
-  EXPECT_EQ(Devices(), (std::vector<const void*>{kDevice, kDevice}));
+  EXPECT_EQ(Devices(), (std::vector<const void*>{kDevice, kDevice, nullptr}));
+  EXPECT_EQ(CallsNamed("IspFlash").size(), 3u);
 }
 
 TEST_F(Reacquiring, BootCodeIsProgrammedFirstOnADefaultRecord) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 
 #include "ini_reader.h"
@@ -45,17 +46,37 @@ struct SearchCase {
 };
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
-class FirmwareSearch : public ::testing::TestWithParam<SearchCase> {};
+// A character-type locale other than the user's default, so that a
+// conversion that left the default in place would show.
+std::string LocaleOtherThanTheUsers() {
+  const std::string users = std::setlocale(LC_CTYPE, "");
+  for (const char* name : {"C", "C.UTF-8"})
+    if (users != name && std::setlocale(LC_CTYPE, name)) break;
+  return std::setlocale(LC_CTYPE, nullptr);
+}
+
+class FirmwareSearch : public ::testing::TestWithParam<SearchCase> {
+ protected:
+  void TearDown() override { std::setlocale(LC_CTYPE, locale_.c_str()); }
+
+ private:
+  const std::string locale_ = std::setlocale(LC_CTYPE, nullptr);
+};
 
 TEST_P(FirmwareSearch, FindsTheOneFileOrSaysWhy) {
   Scratch folder;
   for (const auto& [name, content] : GetParam().files) folder.Write(name, content);
-  std::string options = GetParam().options;
-  if (const auto at = options.find("{dir}"); at != std::string::npos)
-    options.replace(at, 5, Scratch::Narrow(folder.Path()));
-  const auto parsed = ParseLine("tool --isp " + options, folder);
+  const auto withFolder = [&folder](std::string text) {
+    if (const auto at = text.find("{dir}"); at != std::string::npos)
+      text.replace(at, 5, Scratch::Narrow(folder.Path()));
+    return text;
+  };
+  const std::string locale = LocaleOtherThanTheUsers();
+  const auto parsed = ParseLine("tool --isp " + withFolder(GetParam().options), folder);
   EXPECT_EQ(parsed.result, GetParam().result);
-  EXPECT_EQ(parsed.output.out, GetParam().out);
+  EXPECT_EQ(parsed.output.out, withFolder(GetParam().out));
+  // The conversions by the user's locale put the caller's back.
+  EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), locale);
   if (*GetParam().found) {
     ASSERT_EQ(parsed.Param().banks.count, 1);
     EXPECT_EQ(ispfront_test::Wide(parsed.Param().banks.entries[0].path),
@@ -66,6 +87,11 @@ TEST_P(FirmwareSearch, FindsTheOneFileOrSaysWhy) {
 
 const std::string kPrefixIni = "[ISP_Fw]\nstrFwPrefix=ABC_1\n";
 const std::string kUserInfo = "[UserDefinedInfo]\n";
+// A setting file whose path joined to the scratch folder needs more than the
+// record's 260 characters.
+const std::string kLongIni = std::string(250, 'n') + ".ini";
+const std::string kLongIniOptions = "--settingfile " + kLongIni + " --searchfw prefix";
+const std::string kLongIniRefusal = "Parameter too long! --settingfile {dir}\\" + kLongIni + " \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Search, FirmwareSearch,
@@ -135,6 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "Cannot fw prefix setting!\n",
                    ""},
+        SearchCase{"PrefixSettingFileTooLongForTheRecord",
+                   {{L"ABC_1.bin", "x"}},
+                   kLongIniOptions.c_str(),
+                   0,
+                   kLongIniRefusal.c_str(),
+                   ""},
         SearchCase{"UserDefinedSiCodesModelAndVersion",
                    {{L"AB_M1_V1.2.3.bin", "x"},
                     {L"AB_M2_V1.2.3.bin", "x"},
@@ -167,6 +199,59 @@ INSTANTIATE_TEST_SUITE_P(
                    "--searchfw userdefined",
                    0,
                    "cann't find fw use userdefined model name info!\n",
+                   ""},
+        SearchCase{"UserDefinedSiNotFound",
+                   {{L"A.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "SIName=Q\nModelName=A\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "cann't find fw use userdefined SI name info!\n",
+                   ""},
+        SearchCase{"UserDefinedPanelNotFound",
+                   {{L"AP.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "ModelName=A\nPanelName=Q\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "cann't find fw use userdefined panel name info!\n",
+                   ""},
+        SearchCase{"UserDefinedVersionNotFound",
+                   {{L"A1.2.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "ModelName=A\nVersion=1.3\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "cann't find fw use userdefined version name info!\n",
+                   ""},
+        SearchCase{"UserDefinedSnNotFound",
+                   {{L"A1.2.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "Version=1.2\nSnNumber=Q\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "cann't find fw use userdefined SN Number info!\n",
+                   ""},
+        SearchCase{"UserDefinedVersionNumbersByTheirMajor",
+                   {{L"V1.07.bin", "x"},
+                    {L"V1.bin", "x"},
+                    {L"V2.1.bin", "x"},
+                    {L"IspUserDefined.txt", kUserInfo + "RecordVersionMode=1\nFindBinUseVerMode=1\nVersion=1 2 3\n"}},
+                   "--searchfw userdefined",
+                   1,
+                   "",
+                   "V1.07.bin"},
+        SearchCase{"UserDefinedCapabilityIgnored",
+                   {{L"Y2.10.bin", "x"},
+                    {L"X2.07.bin", "x"},
+                    {L"IspUserDefined.txt", kUserInfo + "Version=2.10\nCapabilityInfo=X\nIgnoreCapabilityInfo=1\n"}},
+                   "--searchfw userdefined",
+                   1,
+                   "",
+                   "Y2.10.bin"},
+        SearchCase{"UserDefinedCodeZeroRefused",
+                   {{L"A.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "RecordSIMode=1\nSIName=0x41 0\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "get userdefined info fail!\n",
+                   ""},
+        SearchCase{"UserDefinedCodeAbove255Refused",
+                   {{L"A.bin", "x"}, {L"IspUserDefined.txt", kUserInfo + "RecordPanelMode=2\nPanelName=0x41 256\n"}},
+                   "--searchfw userdefined",
+                   0,
+                   "get userdefined info fail!\n",
                    ""},
         SearchCase{"UserDefinedAllIgnored",
                    {{L"A.bin", "x"},
