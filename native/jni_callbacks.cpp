@@ -36,7 +36,8 @@ StaticMethod FindStaticMethod(JNIEnv* env, const char* name, const char* signatu
 }
 
 // Calls the method with the arguments and drops the local references of the
-// Strings among them. A Java exception it raises is not looked at.
+// Strings among them. A Java exception it raises is cleared: no JNI call may
+// follow while one is pending, and it is no concern of the native's caller.
 template <typename... Args>
 void CallAndRelease(JNIEnv* env, const StaticMethod& target, const std::vector<jobject>& strings, Args... args) {
   env->CallStaticVoidMethod(target.javaClass, target.method, args...);

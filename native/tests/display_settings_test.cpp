@@ -235,6 +235,60 @@ TEST_F(DisplaySettings, OneAttachedAdapterIsNoChoice) {
   EXPECT_EQ(monitors_.LastError(), L"SetMainMonitor failed, only one monitor found");
 }
 
+struct Refusal {
+  const char* name;
+  std::string machine;
+  const char* faults;  // the members of "faults"
+  bool rotate;         // else make the display primary
+  const wchar_t* id;
+  std::wstring error;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+std::string Outputs(const std::string& outputs) {
+  return R"({"displays": {"adapters": [{"description": "NVIDIA RTX", "outputs": [)" + outputs + "]}]}}";
+}
+
+// What the first two displays show and store.
+std::vector<Mode> Layout() {
+  return {Read(L"\\\\.\\DISPLAY1"), Read(L"\\\\.\\DISPLAY2"), Read(L"\\\\.\\DISPLAY1", ENUM_REGISTRY_SETTINGS),
+          Read(L"\\\\.\\DISPLAY2", ENUM_REGISTRY_SETTINGS)};
+}
+
+class RefusedChange : public ::testing::TestWithParam<Refusal> {};
+
+// Refused before anything is handed to Windows: no display moves or turns.
+TEST_P(RefusedChange, LeavesEveryDisplayAsItWas) {
+  ASSERT_EQ(sim::World::Get().LoadText(GetParam().machine), "");
+  const std::vector<Mode> before = Layout();
+  ASSERT_EQ(sim::World::Get().LoadText(std::string(R"({"faults": [)") + GetParam().faults + "]," +
+                                       GetParam().machine.substr(1)),
+            "");
+  QLMMonitors monitors;
+  monitors.SetError(L"earlier");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(GetParam().rotate ? monitors.ScreenRotation(GetParam().id, 1) : monitors.SetMainMonitor(GetParam().id));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(monitors.LastError(), GetParam().error);
+  EXPECT_EQ(Layout(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplaySettings, RefusedChange,
+    ::testing::Values(
+        Refusal{"RotationWithoutTheCurrentMode", Machine(), R"({"at": "display.enum_settings", "times": 1})", true,
+                kSecond, L"ScreenRotation enum display settings failed for device: \\\\.\\DISPLAY2"},
+        // The second display's current mode cannot be read.
+        Refusal{"PrimaryWithoutEveryMode", Machine(), R"({"at": "display.enum_settings", "after": 1, "times": 1})",
+                false, kSecond, L"SetMainMonitor failed, devices and modes size not match"},
+        // The primary display has no monitor device, so its id is empty.
+        Refusal{"OldPrimaryWithoutAnId", Outputs(R"({"primary": true}, {"monitors": [{"device_id": "B"}]})"), "", false,
+                L"B", L"SetMainMonitor failed, new or old primary device ID not found"},
+        Refusal{"NewPrimaryWithoutAnId", Outputs(R"({"monitors": [{"device_id": "A"}]}, {})"), "", false, L"",
+                L"SetMainMonitor failed, new or old primary device ID not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PartWayCase {
   const char* effect;
   std::string line;
@@ -248,6 +302,10 @@ TEST_F(DisplaySettings, APrimaryChangeThatFailsPartWayLeavesNoHalfLayout) {
   for (const PartWayCase& c : {
            PartWayCase{"-2", "Bad mode\n", L"-2"},
            PartWayCase{"1", "Restart required\n", L"1"},
+           PartWayCase{"-1", "Failed\n", L"-1"},
+           PartWayCase{"-3", "Not updated\n", L"-3"},
+           PartWayCase{"-4", "Bad flags\n", L"-4"},
+           PartWayCase{"-5", "Bad param\n", L"-5"},
            PartWayCase{"-6", "Unknown error: -6\n", L"-6"},
        }) {
     ASSERT_EQ(sim::World::Get().LoadText(std::string(R"({"faults": [{"at": "display.change_settings", "after": 1, "times": 1, "effect": ")") +

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "edid_fixture.h"
 #include "log_capture.h"
 #include "monitor_api.h"
 #include "sim/world.h"
@@ -14,13 +15,16 @@ namespace {
 
 using ::testing::Contains;
 
-constexpr char kAdapters[] = R"({"adapters": [
-    {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [{"device_id": "I", "vcp": [{"code": 16, "value": 7}]}]}]},
+// The Intel monitor has an EDID, so that its second panel-descriptor call is
+// reached.
+const std::string kAdapters = R"({"adapters": [
+    {"description": "Intel(R) UHD Graphics 770", "outputs": [{"monitors": [{"device_id": "I", "vcp": [{"code": 16, "value": 7}],
+      "edid": ")" + test::HexText(test::EdidBlock("Intel 24", "SN-1")) + R"("}]}]},
     {"description": "NVIDIA GeForce RTX 3060", "outputs": [{"monitors": [{"device_id": "N", "vcp": [{"code": 16, "value": 7}]}]}]},
     {"description": "AMD Radeon RX 7600", "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]}]})";
 
 void Load(const std::string& more) {
-  ASSERT_EQ(sim::World::Get().LoadText(std::string(R"({"displays": )") + kAdapters + more + "}"), "");
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": )" + kAdapters + more + "}"), "");
   test::LogCapture::Install();
 }
 
@@ -118,6 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR intel_i2c_main ctlInit returned failure code: 0x40000001"},
         Failure{"IntelDeviceListFails", L"intel", R"(, "faults": [{"at": "igcl.ctlEnumerateDevices", "effect": "0x40000005"}])",
                 0x40000005, L"", "ERROR intel_i2c_main ctlEnumerateDevices returned failure code: 0x40000005"},
+        Failure{"IntelDeviceListFailsWhenRead", L"intel", R"(, "faults": [{"at": "igcl.ctlEnumerateDevices", "after": 1}])",
+                0x40000000, L"", "ERROR intel_i2c_main ctlEnumerateDevices1 returned failure code: 0x40000000"},
+        // The adapter's output count, then its outputs.
+        Failure{"IntelOutputCountFails", L"intel", R"(, "faults": [{"at": "igcl.ctlEnumerateDisplayOutputs"}])", 0x40000000,
+                L"", "ERROR ctlEnumerateDisplayOutputs returned failure code: 0x40000000"},
+        Failure{"IntelOutputListFails", L"intel",
+                R"(, "faults": [{"at": "igcl.ctlEnumerateDisplayOutputs", "after": 1, "effect": "0x40000005"}])", 0x40000005,
+                L"", "ERROR ctlEnumerateDisplayOutputs returned failure code: 0x40000005"},
+        // The descriptor's size, then its bytes.
+        Failure{"IntelEdidSizeFails", L"intel", R"(, "faults": [{"at": "igcl.ctlPanelDescriptorAccess"}])", 0x40000000, L"",
+                "ERROR ctlPanelDescriptorAccess for querying DescriptorDataSize for extension block returned failure code: "
+                "0x40000000",
+                {RequestEdid}},
+        Failure{"IntelEdidFails", L"intel", R"(, "faults": [{"at": "igcl.ctlPanelDescriptorAccess", "after": 1}])",
+                0x40000000, L"", "ERROR ctlPanelDescriptorAccess for extension block 0 returned failure code: 0x40000000",
+                {RequestEdid}},
         Failure{"IntelReadFails", L"intel", R"(, "faults": [{"at": "igcl.ctlI2CAccess", "after": 1}])", 0x40000000, L"",
                 "ERROR ctlI2CAccess for I2C read returned failure code: 0x40000000"},
         Failure{"AmdLibraryMissing", L"amd", R"(, "drivers": {"amd": {"libraries": []}})", -1, L"",
@@ -234,6 +254,7 @@ struct UnreachedIntelSet {
   const char* machine;
   int monitorIndex;
   const wchar_t* error;
+  const char* log = nullptr;  // one of the lines logged
 };
 
 void PrintTo(const UnreachedIntelSet& u, std::ostream* os) { *os << u.name; }
@@ -242,6 +263,7 @@ class IntelSet : public ::testing::TestWithParam<UnreachedIntelSet> {};
 
 TEST_P(IntelSet, ThatReachesNoMonitorSaysWhy) {
   ASSERT_EQ(sim::World::Get().LoadText(GetParam().machine), "");
+  test::LogCapture::Install();
   MonitorApi request = GetVcp(L"intel", nullptr, GetParam().monitorIndex);
   request.requestType = RequestSetVcp;
   request.vcpValue = 5;
@@ -249,6 +271,7 @@ TEST_P(IntelSet, ThatReachesNoMonitorSaysWhy) {
   EXPECT_EQ(request.errorText, GetParam().error);
   EXPECT_FALSE(request.frameWritten);
   EXPECT_TRUE(sim::World::Get().TheRecorder().CallsOf("ddcci").empty());
+  if (GetParam().log) EXPECT_THAT(test::LogCapture::Lines(), Contains(GetParam().log));
   // A read of the same goes nowhere either.
   MonitorApi read = GetVcp(L"intel", nullptr, GetParam().monitorIndex);
   EXPECT_EQ(read.SendRequest(), 0);
@@ -272,7 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
                           0, L"Intel adapter not found for display: \\\\.\\DISPLAY1"},
         UnreachedIntelSet{"WithoutAnOutputAtTheIndex", R"({"displays": {"adapters": [{"description": "Intel(R) UHD Graphics",
             "outputs": [{"monitors": [{"device_id": "A", "vcp": [{"code": 16, "value": 7}]}]}]}]}})",
-                          2, L"Display 2 not found, skipping the call for this display"}),
+                          2, L"Display 2 not found, skipping the call for this display"},
+        // The library's only adapter lists no output.
+        UnreachedIntelSet{"OnAnAdapterWithoutOutputs", R"({"displays": {"adapters": [{"description": "Intel(R) UHD Graphics",
+            "outputs": []}]}})",
+                          0, L"Display 0 not found, skipping the call for this display",
+                          "WARNING Invalid Display Count. skipping display enumration for adapter:0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Its failure is logged and the request goes on.

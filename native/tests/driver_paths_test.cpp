@@ -24,11 +24,12 @@ static_assert(sizeof kCapabilities == 41);
 struct Content {
   std::string capabilities = kCapabilities;
   std::vector<std::uint8_t> edid = test::EdidBlock("QLM 27 Pro", "SN-0042 A");
+  std::vector<std::uint8_t> text = {0x31, 0x32, 0x33};  // the text of VCP 0xF0
 };
 
 std::string Monitor(const std::string& id, const Content& content) {
   return R"({"device_id": "MONITOR\\QLM2701\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\)" + id + R"(", "name": "QLM 27 Pro",
-      "vcp": [{"code": "0x10", "value": 306, "max": 400}], "vcp_texts": [{"code": "0xF0", "bytes": "31 32 33"}],
+      "vcp": [{"code": "0x10", "value": 306, "max": 400}], "vcp_texts": [{"code": "0xF0", "bytes": ")" + test::HexText(content.text) + R"("}],
       "capabilities": ")" + content.capabilities + R"(", "edid": ")" + test::HexText(content.edid) + "\"}";
 }
 
@@ -164,6 +165,25 @@ TEST_P(DriverPath, ATextTheFrameCannotCarryNeverReachesTheMonitor) {
                                                                   ::testing::HasSubstr("WriteI2c")))));
   if (Is(kAmd)) {
     EXPECT_EQ(request.errorText, std::wstring(refusal.begin(), refusal.end()));
+  }
+}
+
+// The longest text a reply's length byte can give (0xFF - 0x85): more than
+// Intel's 128-byte read holds after the reply's first 7 bytes.
+TEST_P(DriverPath, AVcpTextOf122BytesIsRefusedByTheIntelReadAlone) {
+  Content longText;
+  longText.text.assign(122, 0x41);
+  Load("", longText);
+  MonitorApi request = Request(RequestGetVcpString, 0xF0);
+  request.vcpText = "before";
+  EXPECT_EQ(Send(request), 0);
+  const auto lengthRefused = ::testing::Contains("ERROR GetStrCapablitiy invalid response length: 122");
+  if (Is(kIntel)) {
+    EXPECT_EQ(request.vcpText, "before");
+    EXPECT_THAT(test::LogCapture::Lines(), lengthRefused);
+  } else {
+    EXPECT_EQ(request.vcpText, test::HexText(longText.text));
+    EXPECT_THAT(test::LogCapture::Lines(), ::testing::Not(lengthRefused));
   }
 }
 

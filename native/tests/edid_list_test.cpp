@@ -21,6 +21,9 @@ std::string EdidListMachine(const std::string& monitors, const std::string& faul
          monitors + "]}]}]}}";
 }
 
+// The wide characters the 512-byte property buffer holds.
+constexpr std::size_t kPropertyUnits = 512 / sizeof(wchar_t);
+
 std::string Edid(const std::string& name) {
   return R"(, "edid": ")" + test::HexText(test::EdidBlock(name, "S1")) + "\"";
 }
@@ -66,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnEdidLongerThanTheBufferIsLeftOut",
              EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", R"(, "edid": ")" + test::HexText(std::vector<std::uint8_t>(1025)) + "\"")),
              L"null", {}},
+        Case{"AnEdidOfAnotherTypeIsLeftOut",
+             EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk") + R"(, "edid_value_type": 1)")),
+             L"null", {}},
+        // A property whose text with its NUL (two for the hardware id, a list)
+        // fills the 512 bytes is read; one longer counts as not read.
+        Case{"PropertiesUpToTheBuffer",
+             EdidListMachine(Monitor(R"(MONITOR\\)" + std::string(kPropertyUnits - 10, 'A') + R"(\\{g}\\3)",
+                                     Edid("Desk") + R"(, "friendly_name": ")" + std::string(kPropertyUnits - 1, 'F') + "\"")),
+             LR"([{"driver":"{g}\\3","friendly_name":")" + std::wstring(kPropertyUnits - 1, L'F') +
+                 LR"(","hardware_id":"MONITOR\\)" + std::wstring(kPropertyUnits - 10, L'A') + LR"(",)"
+                 LR"("id":"MONITOR\\)" + std::wstring(kPropertyUnits - 10, L'A') + LR"(\\{g}\\3",)"
+                 LR"("manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
+             {}},
+        Case{"PropertiesBeyondTheBuffer",
+             EdidListMachine(Monitor(R"(MONITOR\\)" + std::string(kPropertyUnits - 9, 'A') + R"(\\{g}\\3)",
+                                     Edid("Desk") + R"(, "friendly_name": ")" + std::string(kPropertyUnits, 'F') + "\"")),
+             LR"([{"driver":"{g}\\3","id":"\\{g}\\3","manufacturer_id":"@@@","name":"Desk","product_code":0,"serial":"S1"}])",
+             {}},
         Case{"NotUtf8NamesAreReplaced",
              EdidListMachine(Monitor(R"(MONITOR\\CCC0003\\{g}\\3)", Edid("Desk\xFF"))),
              LR"([{"driver":"{g}\\3","hardware_id":"MONITOR\\CCC0003","id":"MONITOR\\CCC0003\\{g}\\3",)"

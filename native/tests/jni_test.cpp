@@ -12,6 +12,7 @@
 
 #include "desktop_fixture.h"
 #include "hook_events.h"
+#include "java_vm.h"
 #include "jni_callbacks.h"
 #include "jni_environment.h"
 #include "monitors.h"
@@ -51,15 +52,7 @@ extern "C" __declspec(dllexport) const char* __asan_default_options() { return "
 
 namespace {
 
-JNIEnv* CreateJavaVm(bool withHostClass) {
-  std::string classPath = std::string("-Djava.class.path=") + (withHostClass ? TEST_JAVA_CLASSES : "");
-  JavaVMOption options[] = {{classPath.data(), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
-  JavaVMInitArgs args{JNI_VERSION_1_8, 2, options, JNI_FALSE};
-  JavaVM* vm = nullptr;
-  void* env = nullptr;
-  if (JNI_CreateJavaVM(&vm, &env, &args) != JNI_OK) return nullptr;
-  return static_cast<JNIEnv*>(env);
-}
+using test::CreateJavaVm;
 
 class Jni : public ::testing::Test {
  protected:
@@ -73,26 +66,9 @@ class Jni : public ::testing::Test {
   }
 
   // The calls the Java class received since the last look.
-  std::string TakeCalls() {
-    jmethodID take = env_->GetStaticMethodID(qlm_, "takeCalls", "()Ljava/lang/String;");
-    auto calls = static_cast<jstring>(env_->CallStaticObjectMethod(qlm_, take));
-    const char* utf = env_->GetStringUTFChars(calls, nullptr);
-    std::string copy = utf;
-    env_->ReleaseStringUTFChars(calls, utf);
-    return copy;
-  }
-
-  bool BooleanValue(jobject boxed) {
-    jmethodID value = env_->GetMethodID(env_->FindClass("java/lang/Boolean"), "booleanValue", "()Z");
-    return env_->CallBooleanMethod(boxed, value);
-  }
-
-  std::string Utf8(jstring text) {
-    const char* utf = env_->GetStringUTFChars(text, nullptr);
-    std::string copy = utf;
-    env_->ReleaseStringUTFChars(text, utf);
-    return copy;
-  }
+  std::string TakeCalls() { return test::TakeCalls(env_, qlm_); }
+  bool BooleanValue(jobject boxed) { return test::BooleanValue(env_, boxed); }
+  std::string Utf8(jstring text) { return test::Utf8(env_, text); }
 
   JNIEnv* env_ = nullptr;
   jclass qlm_ = nullptr;
@@ -148,6 +124,10 @@ TEST_F(Jni, MonitorsAnswersTheListAsAString) {
   jstring list = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Utf8(list).substr(0, 9), "[{\"gpu\":\"");  // the default machine has a monitor
+  ASSERT_EQ(sim::World::Get().LoadText(R"({"displays": {"adapters": []}})"), "");
+  jstring none = Java_com_brevanto_monitor_QLM_Monitors(env_, qlm_);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(Utf8(none), "null");
 }
 
 TEST_F(Jni, DisplayNativesTakeTheirStringsAsUtf16AndRefuseNull) {

@@ -120,6 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                 R"(, "signal": {"width": 800, "height": 600, "vsync": {"numerator": 60, "denominator": 0}})")))),
                 R"([{"gpu":"NVIDIA","gputype":"NVIDIA GeForce RTX 4070","id":"MONITOR\\ABC0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",)"
                 R"("isqlm":0,"model":"ABC0001","refreshrate":0,"resolution":"800x600","sensitive":0,"sn":"00000001","specifications":"M"}])"},
+        // 4294967295 / 2 rounds to 2^31, one more than an int holds: held at
+        // INT_MAX.
+        Machine{"RefreshHeldAtTheLargestInt",
+                Displays(Adapter("NVIDIA GeForce RTX 4070",
+                                 Output(Monitor(MonitorId("ABC0001", "0001"), "M",
+                                                R"(, "signal": {"width": 800, "height": 600, "vsync": {"numerator": 4294967295, "denominator": 2}})")))),
+                R"([{"gpu":"NVIDIA","gputype":"NVIDIA GeForce RTX 4070","id":"MONITOR\\ABC0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001",)"
+                R"("isqlm":0,"model":"ABC0001","refreshrate":2147483647,"resolution":"800x600","sensitive":0,"sn":"00000001","specifications":"M"}])"},
         // Texts beyond ASCII are UTF-8 in the list, not escaped.
         Machine{"NonAsciiDescriptions",
                 Displays(Adapter("Graphics \u00e9\u00e8", Output(Monitor(MonitorId("ABC0001", "0001"), "\u663e\u793a\u5668 \U0001F5A5")))),

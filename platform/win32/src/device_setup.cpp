@@ -1,6 +1,7 @@
 // SetupAPI's device lists of the monitor class and the monitors' hardware
 // keys, from the simulated PC's display tree: a monitor is present while it
-// is connected, and its key holds its EDID under "EDID" (REG_BINARY).
+// is connected, and its key holds its EDID under "EDID" (REG_BINARY, unless
+// the machine gives the value another type).
 #include <windows.h>
 #include <devguid.h>
 #include <setupapi.h>
@@ -22,6 +23,7 @@ struct MonitorDevice {
   std::optional<std::string> friendlyName;
   std::optional<std::string> driverKey;
   std::optional<std::vector<std::uint8_t>> edid;
+  DWORD edidType = REG_BINARY;
 };
 
 class DeviceList : public winapi::KernelObject {
@@ -32,6 +34,7 @@ class DeviceList : public winapi::KernelObject {
 class MonitorKey : public winapi::KernelObject {
  public:
   std::optional<std::vector<std::uint8_t>> edid;
+  DWORD edidType = REG_BINARY;
 };
 
 // MONITOR\<model>: the device id up to its second backslash.
@@ -75,7 +78,8 @@ extern "C" HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR en
           std::optional<std::vector<std::uint8_t>> edid;
           if (const sim::DdcMonitor* side = monitor.link ? monitor.link->Monitor() : nullptr; side && !side->Edid().empty())
             edid = side->Edid();
-          list->devices.push_back({HardwareIdOf(monitor.deviceId), monitor.friendlyName, monitor.driverKey, edid});
+          list->devices.push_back(
+              {HardwareIdOf(monitor.deviceId), monitor.friendlyName, monitor.driverKey, edid, monitor.edidValueType});
         }
   return winapi::AddHandle(std::move(list));
 }
@@ -124,6 +128,7 @@ extern "C" HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO devices, PSP_DEVINFO_DATA d
   if (auto error = winapi::InjectedError("setupapi.open_key")) return winapi::Fail(*error, noKey);
   auto key = std::make_shared<MonitorKey>();
   key->edid = device->edid;
+  key->edidType = device->edidType;
   return reinterpret_cast<HKEY>(winapi::AddHandle(std::move(key)));
 }
 
@@ -140,7 +145,7 @@ extern "C" LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD res
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   if (!valueName || std::wstring_view(valueName) != L"EDID" || !opened->edid) return ERROR_FILE_NOT_FOUND;
   const auto& edid = *opened->edid;
-  if (type) *type = REG_BINARY;
+  if (type) *type = opened->edidType;
   if (!dataSize) return ERROR_SUCCESS;
   const DWORD room = *dataSize;
   *dataSize = static_cast<DWORD>(edid.size());

@@ -115,6 +115,7 @@ extern "C" BOOL WINAPI EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, D
   auto adapters = sim::Displays::Get().Adapters();
   const sim::Output* output = FindOutput(adapters, deviceName);
   if (!output) return winapi::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (auto error = winapi::InjectedError("display.enum_settings")) return winapi::Fail(*error, FALSE);
   if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
     if (!output->attachedToDesktop) return FALSE;
     const sim::DesktopMode& mode = modeNum == ENUM_CURRENT_SETTINGS ? output->desktop : output->stored;

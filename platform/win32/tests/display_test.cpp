@@ -162,7 +162,8 @@ TEST_F(Displays, FaultsTurnIntoTheErrorCodesOfTheirEffect) {
   auto machine = nlohmann::json::parse(kMachine);
   machine["faults"] = nlohmann::json::parse(R"([{"at": "display.buffer_sizes", "times": 1},
                                                  {"at": "display.query_config", "times": 1, "effect": "87"},
-                                                 {"at": "display.device_info", "times": 1, "effect": "5"}])");
+                                                 {"at": "display.device_info", "times": 1, "effect": "5"},
+                                                 {"at": "display.enum_settings", "times": 1, "effect": "5"}])");
   ASSERT_EQ(sim::World::Get().LoadText(machine.dump()), "");
   UINT32 pathCount = 0, modeCount = 0;
   EXPECT_EQ(GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount), ERROR_GEN_FAILURE);
@@ -176,9 +177,15 @@ TEST_F(Displays, FaultsTurnIntoTheErrorCodesOfTheirEffect) {
   source.header.size = sizeof(source);
   source.header.adapterId.LowPart = 4660;
   EXPECT_EQ(DisplayConfigGetDeviceInfo(&source.header), ERROR_ACCESS_DENIED);
+  DEVMODEW settings{};
+  settings.dmSize = sizeof(settings);
+  SetLastError(0);
+  EXPECT_FALSE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY3", ENUM_CURRENT_SETTINGS, &settings));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   // Each rule spoils one call only.
   EXPECT_EQ(GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount), ERROR_SUCCESS);
   EXPECT_EQ(DisplayConfigGetDeviceInfo(&source.header), ERROR_SUCCESS);
+  EXPECT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY3", ENUM_CURRENT_SETTINGS, &settings));
 }
 
 }  // namespace

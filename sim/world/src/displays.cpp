@@ -69,7 +69,7 @@ Monitor LoadMonitor(const Node& node) {
   node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
                   "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
                   "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid", "friendly_name",
-                  "driver_key", "hdr", "panel_brightness"});
+                  "driver_key", "edid_value_type", "hdr", "panel_brightness"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -80,6 +80,7 @@ Monitor LoadMonitor(const Node& node) {
   if (node.Has("friendly_name")) monitor.friendlyName = node.String("friendly_name");
   monitor.driverKey = node.Has("driver_key") ? node.String("driver_key") : DriverKeyOf(monitor.deviceId);
   if (monitor.driverKey->empty()) monitor.driverKey.reset();
+  monitor.edidValueType = UInt32(node, "edid_value_type", monitor.edidValueType);
   if (node.Has("panel_brightness")) monitor.panelBrightness = PanelBrightness(node);
   if (auto hdr = node.Child("hdr")) {
     hdr->AllowOnly({"supported", "enabled"});

@@ -76,6 +76,9 @@ struct Monitor {
   // device id after its second backslash; empty: none).
   std::optional<std::string> friendlyName;
   std::optional<std::string> driverKey;
+  // The registry type of the "EDID" value of its hardware key: REG_BINARY (3)
+  // unless a tool that rewrote the value left another.
+  std::uint32_t edidValueType = 3;
   // A panel whose brightness Windows controls (WMI's monitor brightness
   // classes): its level in percent; none for a monitor it does not.
   std::optional<std::uint8_t> panelBrightness;
