@@ -136,8 +136,8 @@ struct CuiMode {
   std::string settings;
   DWORD code;
   std::string detectedCount;
-  Strings probes;        // "uid slave" of each probe at sub-address 0x23, in order
-  std::string reached;   // the uid of the next transfer; empty: none is made
+  Strings probes;       // "uid slave" of each probe at sub-address 0x23, in order
+  std::string reached;  // the uid of the next transfer; empty: none is made
 };
 
 void PrintTo(const CuiMode& c, std::ostream* out) { *out << c.name; }
@@ -169,7 +169,8 @@ Strings Probes() {
   Strings probes;
   for (const sim::DeviceCall& call : sim::World::Get().TheRecorder().CallsOf("cui")) {
     const std::string& d = call.detail;
-    const bool aux = call.call == "SetDeviceData" && d.find(" op 0 size 1 ") != std::string::npos && d.ends_with(" data 23");
+    const bool aux =
+        call.call == "SetDeviceData" && d.find(" op 0 size 1 ") != std::string::npos && d.ends_with(" data 23");
     const bool i2c = call.call == "GetDeviceData" && d.find(" offset 0x23 ") != std::string::npos;
     if (!aux && !i2c) continue;
     const auto Word = [&d](const std::string& after) {
@@ -192,8 +193,8 @@ TEST_P(CuiModes, ProbeAndTakeTheirDevices) {
   test::Plugin& plugin = c.dpcd ? dpcd_ : ddc_;
   EXPECT_EQ(plugin.InitialDev(), c.code);
   EXPECT_EQ(Probes(), c.probes);
-  EXPECT_EQ(settings_.Section(c.dpcd ? "DpcdLink" : "DdcLink")[c.dpcd ? "AUX_DetectedDeviceCount" : "GFX_DetectedDeviceCount"],
-            c.detectedCount);
+  const char* countKey = c.dpcd ? "AUX_DetectedDeviceCount" : "GFX_DetectedDeviceCount";
+  EXPECT_EQ(settings_.Section(c.dpcd ? "DpcdLink" : "DdcLink")[countKey], c.detectedCount);
   if (c.reached.empty()) return;
   test::ForgetRecorded();
   plugin.I2CWriteByte(0x64, 0x00, 0);

@@ -54,7 +54,8 @@ TEST_F(Timing, NvidiaWritesPauseAfterSendingAndANegativeDelayNotAtAll) {
     DWORD code;
     std::vector<sim::Clock::Duration> sleeps;
   };
-  for (const Row& row : {Row{"5", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {5ms}}, Row{"-1", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {}},
+  for (const Row& row : {Row{"5", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {5ms}},
+                         Row{"-1", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {}},
                          Row{"5", "AUX_NeedRetry=1\nAUX_RetryLimit=2\n", 0x50, ERR_AUX_WRITE, {5ms, 5ms}}}) {
     settings_.Write(std::string("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=") + row.delay + "\n" +
                     row.retries);
