@@ -190,6 +190,12 @@ bool CIntelCuiGraphics::WriteBytePieces(BYTE slave, const BYTE* message, std::si
         DebugLog(L"WB - Aux Incomplete write in write byte addr, not need retry return fail!");
         return false;
       }
+      // No resends allowed: the piece goes once more after the pause, as
+      // a deferred one does, rather than counting as written unsent.
+      if (g_CommOption.RetryLimit < 1) {
+        if (!ResendAfterPause(slave, operation, message + at, size)) return false;
+        continue;
+      }
       bool resent = false;
       for (int attempt = 0; attempt < g_CommOption.RetryLimit && !resent; ++attempt) {
         Sleep(kResendPauseMs);

@@ -184,9 +184,11 @@ bool CNvidiaGraphics::AuxPieces(NvU32 operation, NvU32 address, NvU32 step, BYTE
 bool CNvidiaGraphics::I2CWrite(BYTE slave, BYTE sub, const BYTE* data, WORD length) {
   const BYTE header[] = {sub};
   if (!g_CommOption.NvidiaIICAuxAccess) {
-    if (!DdcWrite(slave, header, data, length)) return false;
+    // The pause follows the write whatever it answered, so a failed write
+    // that the frame retries goes again DelayTime later.
+    const bool written = DdcWrite(slave, header, data, length);
     PauseAfterSending();
-    return true;
+    return written;
   }
   // Each AUX call is one whole I2C transaction (the request has no
   // middle-of-transaction bit), so a message of more than one request would

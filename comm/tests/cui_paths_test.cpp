@@ -125,6 +125,13 @@ const PathCase kCases[] = {
      {500ms},
      {"WB - SetDeviceData ErrorCode: 0x48, WriteLength: 0x2 " + DataList(2), "WB:IGFX_AUX_INCOMPLETE_WRITE!\n",
       "WB - Retry IGFX_AUX_INCOMPLETE_WRITE success, nRetry:0!\n"}},
+    // No resends allowed: the piece is sent once more after DelayTime, as a
+    // deferred one is, and counts only when that gets through.
+    {"MiddlePieceWithARetryLimitOfZero", "AUX_NeedRetry=1\nAUX_RetryLimit=0\n", Sets("72", 0, 1), Write(20), COMM_OK,
+     {"set op 4 size 16", "set op 4 size 16", "set op 0 size 5"},
+     {7ms},
+     {"WB - SetDeviceData ErrorCode: 0x48, WriteLength: 0x14, Data: " + DataList(20),
+      "WB:IGFX_AUX_INCOMPLETE_WRITE!\n"}},
     {"WriteReturnsOnIncompleteWrite", kRetriesOnce + "AUX_ReturnOnIncompleteWrite=1\n", Sets("72"),
      Write(2), ERR_AUX_WRITE,
      {"set op 0 size 3"},

@@ -100,20 +100,111 @@ TEST_F(CuiRoad, DdcLinkSendsOneI2cRecordPerTransferAndHasNoCurrentRead) {
 TEST_F(CuiRoad, DetectionKeepsUsableDevicesWhoseScalerAnswers) {
   json detached = test::ScalerDisplay("KVN Off");
   detached["attached"] = false;
+  // Devices of types 4 and 6 are never candidates, whatever answers behind them.
+  json type4 = test::ScalerDisplay("KVN Type 4");
+  type4["cui_type"] = 4;
+  json type6 = test::ScalerDisplay("KVN Type 6");
+  type6["cui_type"] = 6;
   Use(Machine({test::ScalerDisplay("KVN First"), detached, test::ScalerDisplay("KVN Silent", {}),
-               test::ScalerDisplay("KVN Second", {0x64})}));
-  EXPECT_EQ(dpcd_.GetDeviceCount(), 2);
+               test::ScalerDisplay("KVN Second", {0x64}), type4, type6,
+               test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi"))}));
+  EXPECT_EQ(dpcd_.GetDeviceCount(), 2);  // the HDMI device has no DPCD
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_0"],
             "Device Name:\\\\.\\Display1, Primary Monitor Index:0 Monitor UID:256, Device Type:7, Device Status:0x100");
   EXPECT_EQ(settings_.Section("DpcdLink")["AUX_DetectedDeviceInfo_1"],
             "Device Name:\\\\.\\Display4, Secondary Monitor Index:0 Monitor UID:259, Device Type:7, Device "
             "Status:0x200");
-  EXPECT_EQ(ddc_.GetDeviceCount(), 2);
+  EXPECT_EQ(ddc_.GetDeviceCount(), 3);
   EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_1"],
             "Device Name:\\\\.\\Display4, Index:0, MonitorUid:259, Type:7, Status:0x200");
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_2"],
+            "Device Name:\\\\.\\Display7, Index:0, MonitorUid:262, Type:5, Status:0x200");
   settings_.Write(CuiOnly("", "GFX_OnlyDetectHDMI=1\n"));
-  EXPECT_EQ(ddc_.GetDeviceCount(), 0);
+  EXPECT_EQ(ddc_.GetDeviceCount(), 1);
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_0"],
+            "Device Name:\\\\.\\Display7, Index:0, MonitorUid:262, Type:5, Status:0x200");
 }
+
+// The multi-monitor modes over a detached scaler (uid 0x100), a display
+// without one (0x101) and a scaler at 0x64 and 0x54 (0x102): mode 0 takes the
+// first usable device unprobed and lists none; DpcdLink's mode 1 stops
+// probing a device at the first table address that answers; DdcLink's mode 2
+// probes as mode 1 does and takes no device.
+struct CuiMode {
+  const char* name;
+  bool dpcd;
+  std::string settings;
+  DWORD code;
+  std::string detectedCount;
+  Strings probes;       // "uid slave" of each probe at sub-address 0x23, in order
+  std::string reached;  // the uid of the next transfer; empty: none is made
+};
+
+void PrintTo(const CuiMode& c, std::ostream* out) { *out << c.name; }
+
+Strings EveryAddressOf(const char* uid) {
+  Strings probes;
+  for (const char* slave : {"0x94", "0x64", "0x54", "0xFC", "0x98", "0x9C", "0x90"})
+    probes.push_back(std::string(uid) + " " + slave);
+  return probes;
+}
+Strings Then(Strings first, const Strings& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+const CuiMode kCuiModes[] = {
+    {"DpcdLinkModeZero", true, CuiOnly("AUX_NeedRetry=0\nAUX_MutiMonitorSelect=0\n"), COMM_OK, "0", {}, "0x101"},
+    {"DdcLinkModeZero", false, CuiOnly("", "GFX_MultiMonitorSel=0\n"), COMM_OK, "0", {}, "0x101"},
+    {"DpcdLinkModeOne", true, CuiOnly(), COMM_OK, "1", Then(EveryAddressOf("0x101"), {"0x102 0x94", "0x102 0x64"}),
+     "0x102"},
+    {"DdcLinkModeTwo", false, CuiOnly("", "GFX_MultiMonitorSel=2\n"), ERR_GFX_NO_GRAPHICS, "1",
+     Then(EveryAddressOf("0x101"), {"0x102 0x94", "0x102 0x64"}), ""},
+};
+
+// "0x101 0x94" of DpcdLink's sub-address write "aux uid 0x101 op 0 size 1
+// address 0x94 data 23" and of DdcLink's read "i2c uid 0x101 op 1 size 1 slave
+// 0x94 offset 0x23 flag 1".
+Strings Probes() {
+  Strings probes;
+  for (const sim::DeviceCall& call : sim::World::Get().TheRecorder().CallsOf("cui")) {
+    const std::string& d = call.detail;
+    const bool aux =
+        call.call == "SetDeviceData" && d.find(" op 0 size 1 ") != std::string::npos && d.ends_with(" data 23");
+    const bool i2c = call.call == "GetDeviceData" && d.find(" offset 0x23 ") != std::string::npos;
+    if (!aux && !i2c) continue;
+    const auto Word = [&d](const std::string& after) {
+      const auto at = d.find(after) + after.size();
+      return d.substr(at, d.find(' ', at) - at);
+    };
+    probes.push_back(Word("uid ") + " " + Word(aux ? "address " : "slave "));
+  }
+  return probes;
+}
+
+class CuiModes : public CuiRoad, public ::testing::WithParamInterface<CuiMode> {};
+
+TEST_P(CuiModes, ProbeAndTakeTheirDevices) {
+  const CuiMode& c = GetParam();
+  json detached = test::ScalerDisplay("KVN Off");
+  detached["attached"] = false;
+  Use(Machine({detached, test::ScalerDisplay("KVN Silent", {}), test::ScalerDisplay("KVN Q27", {0x64, 0x54})}),
+      c.settings);
+  test::Plugin& plugin = c.dpcd ? dpcd_ : ddc_;
+  EXPECT_EQ(plugin.InitialDev(), c.code);
+  EXPECT_EQ(Probes(), c.probes);
+  const char* countKey = c.dpcd ? "AUX_DetectedDeviceCount" : "GFX_DetectedDeviceCount";
+  EXPECT_EQ(settings_.Section(c.dpcd ? "DpcdLink" : "DdcLink")[countKey], c.detectedCount);
+  if (c.reached.empty()) return;
+  test::ForgetRecorded();
+  plugin.I2CWriteByte(0x64, 0x00, 0);
+  const auto writes = test::Recorded("cui", "SetDeviceData");
+  ASSERT_FALSE(writes.empty());
+  EXPECT_NE(writes.front().find("uid " + c.reached + " "), std::string::npos) << writes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cui, CuiModes, ::testing::ValuesIn(kCuiModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CuiRoad, WithoutTheObjectOrWhenItCannotBeCreatedNothingIsFound) {
   const json displays = Displays({test::ScalerDisplay("KVN Q27")});

@@ -64,6 +64,22 @@ TEST_F(Detection, WithoutAnAmdDriverNoGraphicsIsFound) {
   EXPECT_EQ(dpcd_.GetDeviceCount(), 0);
 }
 
+// Without the fixture's plug-in, which would keep its module (and so its
+// AMD library) loaded.
+TEST(AmdUnload, TheAmdLibraryIsFreedWhenThePluginIsUnloaded) {
+  test::LoadMachine(OneDisplay(test::ScalerDisplay("KVN First")));
+  test::Settings settings;
+  for (const wchar_t* file : {L"DpcdLink.dll", L"DdcLink.dll"}) {
+    {
+      test::Plugin plugin(file);
+      plugin.SetSettingFilePath(settings.Path().c_str());
+      ASSERT_EQ(plugin.InitialDev(), COMM_OK);
+      ASSERT_NE(GetModuleHandleW(L"atiadlxx.dll"), nullptr);
+    }
+    EXPECT_EQ(GetModuleHandleW(L"atiadlxx.dll"), nullptr) << file;
+  }
+}
+
 TEST_F(Detection, TheSecondLibraryNameServesWhenTheFirstIsMissing) {
   json machine = json::parse(OneDisplay(test::ScalerDisplay("KVN First")));
   machine["drivers"]["amd"]["libraries"] = {"atiadlxy.dll"};
@@ -197,6 +213,10 @@ TEST_F(Detection, FirstAttachableDisplayIsTakenWithoutProbeOrCandidates) {
 
 TEST_F(Detection, SelectByIndexTakesAndRecordsTheCandidate) {
   Use(TwoScalers());
+  // A negative index is refused before any detection.
+  EXPECT_EQ(dpcd_.SelectDisplayByIndex(-1), 0);
+  EXPECT_TRUE(test::Recorded("adl").empty());
+  EXPECT_FALSE(settings_.Exists());
   EXPECT_EQ(dpcd_.GetDisplayCount(), 2);
   EXPECT_EQ(dpcd_.SelectDisplayByIndex(-1), 0);
   EXPECT_EQ(dpcd_.SelectDisplayByIndex(2), 0);
@@ -240,6 +260,7 @@ struct CandidateCheck {
   const char* settings;
   json display;
   bool accepted;
+  bool nvidia = false;  // behind NVIDIA graphics, else AMD
 };
 
 void PrintTo(const CandidateCheck& c, std::ostream* os) { *os << c.name; }
@@ -247,7 +268,9 @@ void PrintTo(const CandidateCheck& c, std::ostream* os) { *os << c.name; }
 class CandidateChecks : public Detection, public ::testing::WithParamInterface<CandidateCheck> {};
 
 TEST_P(CandidateChecks, AcceptOrRefuseTheDisplay) {
-  Use(OneDisplay(GetParam().display), std::string("[DpcdLink]\n") + GetParam().settings);
+  const json& display = GetParam().display;
+  Use(GetParam().nvidia ? test::Machine({test::NvidiaAdapter({display})}) : OneDisplay(display),
+      std::string("[DpcdLink]\n") + GetParam().settings);
   EXPECT_EQ(dpcd_.InitialDev(), GetParam().accepted ? COMM_OK : ERR_AUX_NO_GRAPHICS);
 }
 
@@ -280,6 +303,10 @@ const CandidateCheck kCandidateChecks[] = {
      WithOuis(test::kMakerOui, "00 00 00", {0x94}), false},
     {"OnlyExtraButNotChecked", "AUX_OnlyUseExtarSlaveAddress=1\nAUX_ExtarSlaveAddress=148\n",
      WithOuis(test::kMakerOui, "00 00 00", {0x94}), false},
+    {"NvidiaNoProbeWithoutTheSlaveCheck", "AUX_CheckSlaveAddress=0\n", WithOuis(test::kMakerOui, "00 00 00", {}), true,
+     true},
+    {"NvidiaOnlyExtraButNotChecked", "AUX_OnlyUseExtarSlaveAddress=1\nAUX_ExtarSlaveAddress=148\n",
+     WithOuis(test::kMakerOui, "00 00 00", {0x94}), false, true},
     {"SpecificDpcdBytesHeld", "AUX_CheckSpecificDPCD=1\nAUX_SPDPCDStartAddr=768\nAUX_SPDPCDData= 12 34,56 \n",
      WithDpcd("0x300", "12 34 56"), true},
     {"SpecificDpcdBytesDiffer", "AUX_CheckSpecificDPCD=1\nAUX_SPDPCDStartAddr=768\nAUX_SPDPCDData=12 34,56\n",

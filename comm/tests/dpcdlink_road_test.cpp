@@ -164,12 +164,18 @@ TEST_F(DpcdLinkRoad, RetryLimitBelowOneStillMakesOneAttemptAndNoRetryMakesOne) {
   }
 }
 
-TEST_F(DpcdLinkRoad, AfterReleaseDevTheNextTransferDetectsAgain) {
+TEST_F(DpcdLinkRoad, AfterReleaseDevTheNextTransferDetectsAgainAndSavesTheSettings) {
   EXPECT_EQ(plugin_.ReleaseDev(), COMM_OK);
   EXPECT_EQ(test::Recorded("adl", "ADL_Main_Control_Destroy").size(), 1u);
+  // Automatic detection over another graphics type, no keys of the detection.
+  settings_.Write("[DpcdLink]\nAUX_GraphicsType=3\n");
   BYTE value = 0;
   EXPECT_EQ(plugin_.I2CRead(0x94, 0x23, 1, &value), COMM_OK);
   EXPECT_EQ(test::Recorded("adl", "ADL_Main_Control_Create").size(), 1u);
+  auto saved = settings_.Section("DpcdLink");
+  EXPECT_EQ(saved["AUX_GraphicsType"], "2");
+  EXPECT_EQ(saved["AUX_DetectedDeviceCount"], "1");
+  EXPECT_EQ(saved.count("AUX_RetryLimit"), 1u);  // every key written back
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ struct BadArguments {
   DWORD ddc;
   std::size_t dpcdFills = 0;
   std::size_t ddcFills = 0;
+  int pageLength = 0;  // of both plug-ins; 0: each one's default
 };
 
 void PrintTo(const BadArguments& b, std::ostream* os) { *os << b.name; }
@@ -131,6 +132,9 @@ class ArgumentChecks : public ::testing::TestWithParam<std::tuple<PluginCase, Ba
     test::LoadMachine(test::Machine({test::AmdAdapter(0, {display})}));
     ASSERT_NE(plugin_.Module(), nullptr);
     plugin_.SetSettingFilePath(settings_.Path().c_str());
+    if (const int page = std::get<1>(GetParam()).pageLength)
+      settings_.Write("[DpcdLink]\nAUX_I2CPageLen=" + std::to_string(page) + "\n[DdcLink]\nGFX_I2CPageLen=" +
+                      std::to_string(page) + "\n");
     ASSERT_EQ(plugin_.InitialDev(), COMM_OK);
   }
   test::Settings settings_;
@@ -145,7 +149,7 @@ TEST_P(ArgumentChecks, AnswerThePluginsCodeAndStayInsideTheBuffer) {
   EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(fills), buffer.end(), [](BYTE b) { return b == 0xCC; }));
 }
 
-// Page lengths: 32 in DpcdLink, 128 in DdcLink.
+// Page lengths: 32 in DpcdLink, 128 in DdcLink, unless the row sets one.
 const BadArguments kBadArguments[] = {
     {"ReadOfNothing", [](test::Plugin& p, BYTE* b) { return p.I2CRead(0x94, 0, 0, b); }, ERR_AUX_BAD_ARG, ERR_GFX_BAD_BUFFER},
     {"ReadIntoNoBuffer", [](test::Plugin& p, BYTE*) { return p.I2CRead(0x94, 0, 4, nullptr); }, ERR_AUX_BAD_ARG,
@@ -162,6 +166,8 @@ const BadArguments kBadArguments[] = {
     {"WriteAbovePageLength", [](test::Plugin& p, BYTE* b) { return p.I2CWrite(0x94, 0, 129, b); }, ERR_AUX_TOO_LONG,
      ERR_GFX_TOO_LONG},
     {"WriteOfAPage", [](test::Plugin& p, BYTE* b) { return p.I2CWrite(0x94, 0, 32, b); }, COMM_OK, COMM_OK},
+    {"WriteOfAPageOf32PlusOne", [](test::Plugin& p, BYTE* b) { return p.I2CWrite(0x94, 0, 33, b); }, ERR_AUX_TOO_LONG,
+     ERR_GFX_TOO_LONG, 0, 0, 32},
     {"CurrentReadOfNothing", [](test::Plugin& p, BYTE* b) { return p.I2CCurrentRead(0x94, 0, b); }, ERR_AUX_BAD_ARG,
      ERR_GFX_BAD_BUFFER},
     {"CurrentReadIntoNoBuffer", [](test::Plugin& p, BYTE*) { return p.I2CCurrentRead(0x94, 1, nullptr); },

@@ -137,13 +137,60 @@ TEST_F(NvidiaRoad, DpcdLinkKeepsOnlyDisplayPortDisplaysWhoseScalerAnswers) {
 }
 
 TEST_F(NvidiaRoad, DdcLinkKeepsEveryDisplayAndWithOnlyDetectHdmiOnlyHdmiOnes) {
-  const std::string machine = test::Machine(
-      {test::NvidiaAdapter({test::ScalerDisplay("KVN Dp"), test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi"))})});
+  json fourDp = test::ScalerDisplay("KVN Four Dp");
+  fourDp["connector_entries"] = {"displayport", "displayport", "displayport", "displayport"};
+  json thirdHdmi = test::ScalerDisplay("KVN Third Hdmi");
+  thirdHdmi["connector_entries"] = {"displayport", "dvi-d", "hdmi-a", "displayport"};
+  const std::string machine = test::Machine({test::NvidiaAdapter(
+      {test::ScalerDisplay("KVN Dp"), test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi")), fourDp, thirdHdmi})});
   Use(machine);
-  EXPECT_EQ(ddc_.GetDeviceCount(), 2);
+  EXPECT_EQ(ddc_.GetDeviceCount(), 4);
   Use(machine, "[DdcLink]\nGFX_OnlyDetectHDMI=1\nGFX_MultiMonitorSel=1\n");
-  ASSERT_EQ(ddc_.GetDeviceCount(), 1);
+  ASSERT_EQ(ddc_.GetDeviceCount(), 2);
   EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_0"], "Device Name:\\\\.\\DISPLAY2, Output ID:2");
+  EXPECT_EQ(settings_.Section("DdcLink")["GFX_DetectedDeviceInfo_1"], "Device Name:\\\\.\\DISPLAY4, Output ID:8");
+}
+
+// The multi-monitor mode 0 takes the first display the plug-in looks at
+// (DpcdLink: the first on DisplayPort) without a probe, keeps no candidate
+// and writes no detected-device keys.
+TEST_F(NvidiaRoad, ModeZeroTakesTheFirstDisplayUnprobed) {
+  const std::string machine =
+      test::Machine({test::NvidiaAdapter({test::On("hdmi-a", test::ScalerDisplay("KVN Hdmi")),
+                                          test::ScalerDisplay("KVN Silent", {}), test::ScalerDisplay("KVN Q27")})});
+  struct Row {
+    test::Plugin& plugin;
+    std::string section;
+    std::string settings;
+    std::string reached;  // the display of the next transfer
+  };
+  for (const Row& row : {Row{dpcd_, "DpcdLink", "AUX_MutiMonitorSelect=0\n", "gpu 256 mask 4098 "},
+                         Row{ddc_, "DdcLink", "GFX_MultiMonitorSel=0\n", "gpu 256 mask 1 "}}) {
+    Use(machine, "[" + row.section + "]\n" + row.settings);
+    test::ForgetRecorded();
+    ASSERT_EQ(row.plugin.InitialDev(), COMM_OK) << row.section;
+    EXPECT_TRUE(test::Recorded("nvapi", "NvAPI_I2CRead").empty()) << row.section;
+    EXPECT_TRUE(test::Recorded("nvapi", "NvAPI_DP_AuxChannelControl").empty()) << row.section;
+    const auto saved = settings_.Section(row.section);
+    EXPECT_EQ(saved.at(row.section == "DpcdLink" ? "AUX_DetectedDeviceCount" : "GFX_DetectedDeviceCount"), "0");
+    EXPECT_EQ(saved.count(row.section == "DpcdLink" ? "AUX_DetectedDeviceInfo_0" : "GFX_DetectedDeviceInfo_0"), 0u);
+    test::ForgetRecorded();
+    row.plugin.I2CWriteByte(0x94, 0x00, 0);
+    const auto writes = test::Recorded("nvapi", "NvAPI_I2CWrite");
+    ASSERT_FALSE(writes.empty()) << row.section;
+    EXPECT_TRUE(writes.front().starts_with(row.reached)) << writes.front();
+  }
+}
+
+// NVIDIA has nothing to release; the next transfer detects again.
+TEST_F(NvidiaRoad, ReleaseDevCallsNothingAndTheNextTransferDetectsAgain) {
+  for (test::Plugin* plugin : {&dpcd_, &ddc_}) {
+    Detected(*plugin);
+    EXPECT_EQ(plugin->ReleaseDev(), COMM_OK);
+    EXPECT_TRUE(test::Recorded("nvapi").empty());
+    EXPECT_EQ(plugin->I2CWriteByte(0x94, 0x00, 0), COMM_OK);
+    EXPECT_FALSE(test::Recorded("nvapi", "NvAPI_GetAssociatedNvidiaDisplayName").empty());  // the walk again
+  }
 }
 
 TEST_F(NvidiaRoad, DdcLinkCarriesPlainI2cAndTheFramesCurrentRead) {

@@ -43,17 +43,29 @@ TEST_F(Timing, ANegativeDelayDoesNotWaitForEver) {
   EXPECT_TRUE(Sleeps().empty());
 }
 
+// Unlike the AMD backend's, the NVIDIA write pauses whatever the write's
+// result, so a failed write is resent DelayTime later, not back to back.
 TEST_F(Timing, NvidiaWritesPauseAfterSendingAndANegativeDelayNotAtAll) {
   test::LoadMachine(test::Machine({test::NvidiaAdapter({test::ScalerDisplay("KVN Q27")})}));
-  for (const auto& [delay, sleeps] : {std::pair{"5", std::vector<sim::Clock::Duration>{5ms}}, {"-1", {}}}) {
-    settings_.Write(std::string("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=") + delay + "\n");
+  struct Row {
+    const char* delay;
+    const char* retries;
+    BYTE slave;  // 0x50: no slave answers
+    DWORD code;
+    std::vector<sim::Clock::Duration> sleeps;
+  };
+  for (const Row& row : {Row{"5", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {5ms}},
+                         Row{"-1", "AUX_NeedRetry=0\n", 0x94, COMM_OK, {}},
+                         Row{"5", "AUX_NeedRetry=1\nAUX_RetryLimit=2\n", 0x50, ERR_AUX_WRITE, {5ms, 5ms}}}) {
+    settings_.Write(std::string("[DpcdLink]\nAUX_WaitDelayTimeAfterSendData=1\nAUX_DelayTime=") + row.delay + "\n" +
+                    row.retries);
     test::Plugin dpcd(L"DpcdLink.dll");
     dpcd.SetSettingFilePath(settings_.Path().c_str());
     ASSERT_EQ(dpcd.InitialDev(), COMM_OK);
     sim::World::Get().TheClock().ClearSleeps();
     BYTE data[1] = {};
-    ASSERT_EQ(dpcd.I2CWrite(0x94, 0x10, 1, data), COMM_OK);
-    EXPECT_EQ(Sleeps(), sleeps) << "DelayTime " << delay;
+    ASSERT_EQ(dpcd.I2CWrite(row.slave, 0x10, 1, data), row.code);
+    EXPECT_EQ(Sleeps(), row.sleeps) << "DelayTime " << row.delay << ", slave " << int{row.slave};
   }
 }
 

@@ -3,7 +3,7 @@
 // the Intel adapters of the display tree, one device (index 0) per output
 // with a monitor. A device's uid is 0x100 + the output's position among the
 // Intel outputs; its type follows the monitor's connector (1 CRT, 2 eDP,
-// 3 DVI, 5 HDMI, 7 DisplayPort); its status has bit 0 while the monitor is
+// 3 DVI, 5 HDMI, 7 DisplayPort) unless the monitor names one; its status has bit 0 while the monitor is
 // not attached, else bit 8 on the primary output and bit 9 on another one on
 // the desktop.
 //
@@ -75,8 +75,9 @@ std::shared_ptr<sim::DisplayLink> LinkOf(DWORD uid) {
   return nullptr;
 }
 
-DWORD TypeOf(int connector) {
-  switch (connector) {
+DWORD TypeOf(const sim::Monitor& monitor) {
+  if (monitor.cuiType) return *monitor.cuiType;
+  switch (monitor.connector) {
     case 1: return 1;
     case 16: return 2;
     case 2:
@@ -155,7 +156,7 @@ class CuiExternal final : public ICUIExternal {
       if (!SameName(d.output.gdiName, name)) continue;
       const sim::Monitor* monitor = d.output.Reached();
       *uid = d.uid;
-      *type = monitor && index == 0 ? TypeOf(monitor->connector) : 0;
+      *type = monitor && index == 0 ? TypeOf(*monitor) : 0;
       *status = !monitor || index != 0  ? 0
                 : !monitor->attached    ? CUI_STATUS_DISABLED
                 : d.output.primary      ? CUI_STATUS_PRIMARY

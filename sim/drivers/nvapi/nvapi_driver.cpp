@@ -45,6 +45,7 @@ struct Display {
   std::uint32_t sourceId;
   std::shared_ptr<sim::DisplayLink> link;  // of the monitor it drives
   int connector;    // the monitor's connector (the AMD library's numbers)
+  std::vector<int> connectorEntries;  // as GPU_GetConnectorInfo lists them, in those numbers
   NvU32 displayId;
 };
 
@@ -61,8 +62,10 @@ Gpus Machine() {
     for (const auto& output : adapter.outputs) {
       const sim::Monitor* monitor = output.Reached();
       if (output.attachedToDesktop && monitor)
-        gpus.displays.push_back({gpus.count, output.gdiName, output.sourceId, monitor->link, monitor->connector,
-                                 kDisplayIdBase + static_cast<NvU32>(gpus.displays.size()) + 1});
+        gpus.displays.push_back(
+            {gpus.count, output.gdiName, output.sourceId, monitor->link, monitor->connector,
+             monitor->connectorEntries.empty() ? std::vector<int>{monitor->connector} : monitor->connectorEntries,
+             kDisplayIdBase + static_cast<NvU32>(gpus.displays.size()) + 1});
     }
     ++gpus.count;
   }
@@ -103,8 +106,8 @@ constexpr int kEdpConnector = 16;
 
 bool IsDisplayPort(const Display& d) { return d.link->GetWire() == sim::DisplayLink::Wire::DisplayPort; }
 
-NvU32 ConnectorOf(const Display& d) {
-  switch (d.connector) {
+NvU32 ConnectorType(int connector) {
+  switch (connector) {
     case 1: return NVAPI_GPU_CONNECTOR_VGA_15_PIN;
     case 2:
     case 3: return NVAPI_GPU_CONNECTOR_DVI_D;
@@ -302,8 +305,9 @@ NvAPI_Status GPU_GetConnectorInfo(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_GP
   const auto d = DisplayOf(gpu, outputId);
   if (!d) return NVAPI_INVALID_ARGUMENT;
   *info = NvApiVersioned<NV_GPU_CONNECTOR_INFO>(NV_GPU_CONNECTOR_INFO_VER1);
-  info->connectorCount = 1;
-  info->connector[0].type = ConnectorOf(*d);
+  info->connectorCount = static_cast<NvU32>(d->connectorEntries.size());
+  for (std::size_t i = 0; i < d->connectorEntries.size(); ++i)
+    info->connector[i].type = ConnectorType(d->connectorEntries[i]);
   return NVAPI_OK;
 }
 

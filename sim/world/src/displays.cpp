@@ -40,14 +40,25 @@ constexpr std::pair<std::string_view, int> kConnectors[] = {
     {"hdmi-b", 11}, {"displayport", 15}, {"edp", 16},  {"usb-c", 18}, {"mipi-dsi", 19},
 };
 
-int Connector(const Node& node) {
-  if (!node.Has("connector")) return 15;
-  if (node.Json()["connector"].is_number_integer()) return static_cast<int>(node.Int("connector"));
-  const std::string name = node.String("connector");
-  for (const auto& [known, value] : kConnectors)
-    if (known == name) return value;
-  node.Fail("connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a "
-            "number");
+// A connector named or numbered by `value`, a member of `where`.
+int ConnectorOf(const Node& where, const nlohmann::json& value) {
+  if (value.is_number_integer()) return value.get<int>();
+  if (value.is_string())
+    for (const auto& [known, number] : kConnectors)
+      if (known == value.get<std::string>()) return number;
+  where.Fail("connector: one of unknown, vga, dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a "
+             "number");
+}
+
+int Connector(const Node& node) { return node.Has("connector") ? ConnectorOf(node, node.Json()["connector"]) : 15; }
+
+constexpr std::size_t kMostConnectorEntries = 4;
+
+std::vector<int> ConnectorEntries(const Node& node) {
+  std::vector<int> entries;
+  node.Each("connector_entries", [&](const Node& entry) { entries.push_back(ConnectorOf(entry, entry.Json())); });
+  if (entries.size() > kMostConnectorEntries) node.Fail("connector_entries: at most 4");
+  return entries;
 }
 
 bool CarriesAux(int connector) { return connector == 15 || connector == 16 || connector == 18; }
@@ -69,7 +80,7 @@ Monitor LoadMonitor(const Node& node) {
   node.AllowOnly({"device_id", "name", "active", "attached", "signal", "target_mode", "manufacturer", "index",
                   "logical_adapter", "type", "output_type", "connector", "info_mask", "sink_oui", "branch_oui", "dpcd",
                   "i2c", "ddcci", "vcp", "vcp_texts", "capabilities", "edid", "friendly_name",
-                  "driver_key", "edid_value_type", "hdr", "panel_brightness"});
+                   "driver_key", "edid_value_type", "hdr", "panel_brightness", "connector_entries", "cui_type"});
   Monitor monitor;
   monitor.deviceId = node.String("device_id");
   monitor.name = node.String("name", monitor.name);
@@ -94,6 +105,8 @@ Monitor LoadMonitor(const Node& node) {
   monitor.type = static_cast<int>(node.Int("type", 0));
   monitor.outputType = static_cast<int>(node.Int("output_type", 0));
   monitor.connector = Connector(node);
+  monitor.connectorEntries = ConnectorEntries(node);
+  if (node.Has("cui_type")) monitor.cuiType = UInt32(node, "cui_type", 0);
   monitor.infoMask = static_cast<int>(node.Int("info_mask", 3));
   monitor.link = std::make_shared<DisplayLink>(
       "", CarriesAux(monitor.connector) ? DisplayLink::Wire::DisplayPort : DisplayLink::Wire::Ddc);

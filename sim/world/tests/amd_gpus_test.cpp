@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"UnknownConnector", R"({"device_id": "A", "connector": "scart"})",
             "m.json: displays.adapters[0].outputs[0].monitors[0]: connector: one of unknown, vga, dvi-d, dvi-i, "
             "hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a number"},
+        Bad{"UnknownConnectorEntry", R"({"device_id": "A", "connector_entries": ["displayport", "scart"]})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0].connector_entries[1]: connector: one of unknown, vga, "
+            "dvi-d, dvi-i, hdmi-a, hdmi-b, displayport, edp, usb-c, mipi-dsi, or a number"},
+        Bad{"FiveConnectorEntries", R"({"device_id": "A", "connector_entries": [15, 15, 15, 15, 10]})",
+            "m.json: displays.adapters[0].outputs[0].monitors[0]: connector_entries: at most 4"},
         Bad{"ShortOui", R"({"device_id": "A", "sink_oui": "4B 56"})",
             "m.json: displays.adapters[0].outputs[0].monitors[0]: sink_oui: an OUI is three bytes"},
         Bad{"OddSlaveAddress", R"({"device_id": "A", "i2c": [{"address": "0x95"}]})",

@@ -93,6 +93,11 @@ struct Monitor {
   int type = 0;
   int outputType = 0;
   int connector = 15;            // the library's connector number; DisplayPort by default
+  // The connector entries NVAPI lists for its output, in the same numbers
+  // (at most 4); empty: `connector` alone.
+  std::vector<int> connectorEntries;
+  // The device type the Intel CUI object reports; none: the one its connector gives.
+  std::optional<std::uint32_t> cuiType;
   int infoMask = 3;
   std::shared_ptr<DisplayLink> link;  // assigned when null
 };
