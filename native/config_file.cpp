@@ -15,8 +15,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kHeldForMs = 500;
 constexpr DWORD kHeldRetryMs = 10;
 
-// One save at a time in the process, for both objects: each has the
-// process's one temporary name beside the file it saves.
+// One save at a time in the process (both objects): each has its one name.
 std::mutex g_saves;
 
 std::wstring TemporaryBeside(const std::wstring& file) {
@@ -30,7 +29,7 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
          written == bytes.size();
 }
 
-// Whether `path` is a symbolic link (or another name that leads elsewhere).
+// A symbolic link, or another name that leads elsewhere.
 bool IsLink(const std::wstring& path) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(path.c_str(), &found);
@@ -75,8 +74,8 @@ std::optional<FileToReplace> OpenToReplace(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  FileToReplace found;
-  found.name = IsLink(path) ? FinalName(file).value_or(path) : path;
+  FileToReplace found{IsLink(path) ? FinalName(file).value_or(path) : path, 0, nullptr, nullptr,
+                      DACL_SECURITY_INFORMATION};
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD read =
       GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &found.dacl, nullptr, &descriptor);
@@ -87,8 +86,7 @@ std::optional<FileToReplace> OpenToReplace(const std::wstring& path) {
   }
   found.descriptor.reset(descriptor);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  // A list that inherits nothing from the folder stays so.
+  DWORD revision = 0;  // a list that inherits nothing from the folder stays so
   if (GetSecurityDescriptorControl(descriptor, &control, &revision))
     found.daclKind |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
                                                      : UNPROTECTED_DACL_SECURITY_INFORMATION;
@@ -164,8 +162,7 @@ InPlace WriteInPlace(const std::wstring& file, const std::string& text) {
 
 enum class Created { Done, Taken, Failed };
 
-// A dangling link's file is made through the link, and written only when
-// this open made it.
+// A dangling link's file, made through it; written only if this open made it.
 Created CreateThroughLink(const std::wstring& link, const std::string& text) {
   HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Created::Failed;
@@ -230,9 +227,8 @@ bool Save(const std::wstring& path, const std::string& text) {
   return written == InPlace::Written;
 }
 
-// A file read through an open that shares reading, writing and deleting, so
-// that it holds back no save. Only a file opens: not a folder, nor a FIFO,
-// which would wait for a writer for ever.
+// Read sharing reading, writing and deleting, so it holds back no save. Only
+// a file opens: not a folder, nor a FIFO, which would wait for ever.
 struct FileBytes {
   bool opened = false;
   std::optional<std::string> whole;  // nothing where a read failed
