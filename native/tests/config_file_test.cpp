@@ -71,16 +71,6 @@ TEST_F(ConfigFileText, IsReplacedWholePastWhatEarlierSavesLeftBeside) {
   EXPECT_EQ(names, (std::set<std::string>{"config.json", "config.json.tmp"}));
 }
 
-// Where the temporary's name is too long (a name in a folder has 255
-// characters at most), the file is written in place.
-TEST_F(ConfigFileText, IsWrittenInPlaceWhereItsTemporarysNameIsTooLong) {
-  const std::wstring name = folder_ / (std::wstring(250, L'c') + L".json");
-  std::ofstream(platform::HostPath(name), std::ios::binary) << R"({"old":1})";
-  EXPECT_TRUE(WriteConfigFile(L"\\\\?\\" + name, nlohmann::json{{"new", 1}}));
-  std::ifstream in(platform::HostPath(name), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"new":1})");
-}
-
 // DisplayKit's reads share deleting (and reading and writing): another open
 // that may delete the file does not keep them from it.
 TEST_F(ConfigFileText, IsReadBesideAnOpenThatMayDeleteIt) {

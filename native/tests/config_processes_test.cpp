@@ -38,6 +38,11 @@ class ConfigProcesses : public test::DisplayKitFolder {
     return names;
   }
   nlohmann::json Settings() const { return nlohmann::json::parse(test::ReadBytes(config_), nullptr, false); }
+  bool HoldsSettingOf(const std::string& app) const {
+    const nlohmann::json settings = Settings();
+    return settings.is_object() && settings.contains("WinConfig") && settings["WinConfig"].is_object() &&
+           settings["WinConfig"].contains(app);
+  }
 };
 
 // Two store window settings while a third calls Init and a fourth reads:
@@ -57,6 +62,7 @@ TEST_F(ConfigProcesses, WritersBesideInitAndAReaderLeaveTheFileAlwaysWhole) {
   test::WriteBytes(stop, "");
   EXPECT_EQ(reader.Wait(), 0u) << "reads that found no whole file";
 
+  ASSERT_TRUE(Settings().is_object());
   const nlohmann::json settings = Settings()["WinConfig"];
   const std::string last = "v" + std::to_string(kSaves - 1);
   EXPECT_TRUE(settings.value("w1", "") == last || settings.value("w2", "") == last) << settings.dump();
@@ -75,13 +81,13 @@ TEST_F(ConfigProcesses, AWriterKilledInItsSavesLeavesTheFileWhole) {
     RunningProgram writer = Start({L"write", std::to_wstring(kill), L"0"});
     // Once its saves have begun, at a moment that differs from kill to kill.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Settings()["WinConfig"].contains("w" + std::to_string(kill)) && std::chrono::steady_clock::now() < deadline)
+    while (!HoldsSettingOf("w" + std::to_string(kill)) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::microseconds(700 * kill));
     writer.Kill();
     const nlohmann::json settings = Settings();
     ASSERT_TRUE(settings.is_object()) << "after kill " << kill << ": " << test::ReadBytes(config_);
-    EXPECT_TRUE(settings["WinConfig"].contains("w" + std::to_string(kill))) << kill;
+    EXPECT_TRUE(HoldsSettingOf("w" + std::to_string(kill))) << kill;
     EXPECT_TRUE(displayKit.Init()) << kill;
   }
   const std::set<std::string> left = Beside();

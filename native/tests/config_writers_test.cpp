@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -153,6 +154,17 @@ TEST_F(ConfigWriters, WritersThroughALinkLeaveNothingBesideItsTarget) {
   std::set<std::string> inSettings;
   for (const auto& entry : fs::directory_iterator(host / "settings")) inSettings.insert(entry.path().filename().string());
   EXPECT_EQ(inSettings, std::set<std::string>{"kept.json"});
+}
+
+// Where the temporary's name is too long (a name in a folder has 255
+// characters at most; ERROR_FILENAME_EXCED_RANGE, where Wine answers
+// ERROR_FILE_NOT_FOUND), the file is written in place.
+TEST_F(ConfigWriters, IsWrittenInPlaceWhereItsTemporarysNameIsTooLong) {
+  const std::wstring name = folder_ / (std::wstring(250, L'c') + L".json");
+  std::ofstream(platform::HostPath(name), std::ios::binary) << R"({"old":1})";
+  EXPECT_TRUE(WriteConfigFile(L"\\\\?\\" + name, nlohmann::json{{"new", 1}}));
+  std::ifstream in(platform::HostPath(name), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"new":1})");
 }
 
 // A path so long that the temporary's name would pass MAX_PATH (Windows
