@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
-// Creates the file with the content "{}" when nothing is at `path`, or a
-// folder is; a failure shows only when the file is opened later.
+// Makes the file with the content "{}" when nothing is at `path` (or a
+// folder is, which then stays): a temporary with the text takes the free
+// name, replacing nothing, so a file that another process or object made
+// meanwhile is left as it is. A failure shows only when the file is read.
 void CreateConfigFileIfMissing(const std::wstring& path);
 
 // Levels of nested objects and arrays a settings document may have, the root
@@ -23,22 +25,23 @@ struct ConfigFileContent {
 };
 
 // The file is opened by its wide name, which reaches it whatever the ANSI
-// code page can spell.
+// code page can spell, sharing reading, writing and deleting, so that no
+// read holds a save back.
 ConfigFileContent ReadConfigFile(const std::wstring& path);
 
-// Replaces the whole file with the compact text of `document`; false when it
-// cannot be written, with the file as it was. The text goes whole into a
-// temporary of the save's own beside the file, which then takes the file's
-// place with the file's security and attributes (ReplaceFileW), so the file
-// is always the old text or the new one, never a part. Where no temporary
-// can be made beside it for want of rights (a folder the user may not create
-// files in), or the replace is refused or another process keeps the file
-// from being replaced for longer than a moment, the file is written in
-// place, its room made before the first byte changes.
+// Replaces the whole file with the compact text of `document`, through a
+// temporary of the process's own beside it that takes the file's security
+// and attributes and then its name in one rename: the name always holds the
+// old text or the new. Where the rename is held back past half a second, or
+// no temporary can be made beside the file (for want of rights, or its name
+// too long), the file is written in place, its room made first. False when
+// the text is not saved; the file is then as it was, but for an in-place
+// write that failed part way, whose text stays in the temporary.
 bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document);
 
 // Keeps a copy of a file that could not be read as a settings document beside
-// it, under the name this gives, before a later write replaces it.
+// it, under the name this gives, before a later write replaces it; saved as
+// the file is.
 std::wstring ConfigBackupPath(const std::wstring& path);
 bool BackUpConfigFile(const std::wstring& path);
 

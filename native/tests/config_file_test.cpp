@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "test_paths.h"
@@ -54,19 +55,34 @@ TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(path_)));
 }
 
-// Each save has a temporary of its own beside the file: one that a save
-// which died before its replace left under the name this process would give
-// its next one is passed over and kept, and what holds the old fixed name is
-// no obstacle.
+// A save's temporary is the process's one name beside the file: one that an
+// earlier save of this process id could not remove is used again and goes
+// with the rename, and what holds another name is no obstacle.
 TEST_F(ConfigFileText, IsReplacedWholePastWhatEarlierSavesLeftBeside) {
   Write(R"({"old":1})");
   std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));
-  const std::wstring left = path_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-1.tmp";
+  const std::wstring left = path_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   std::ofstream(platform::HostPath(left), std::ios::binary) << R"({"ne)";
   EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 1}}));
   EXPECT_EQ(Read(), R"({"new":1})");
-  std::ifstream in(platform::HostPath(left), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"ne)");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::HostPath(folder_.Path())))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"config.json", "config.json.tmp"}));
+}
+
+// DisplayKit's reads share deleting (and reading and writing): another open
+// that may delete the file does not keep them from it.
+TEST_F(ConfigFileText, IsReadBesideAnOpenThatMayDeleteIt) {
+  Write(R"({"a":1})");
+  HANDLE other = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  const ConfigFileContent content = ReadConfigFile(path_);
+  CloseHandle(other);
+  EXPECT_TRUE(content.opened);
+  EXPECT_TRUE(content.document);
 }
 
 TEST_F(ConfigFileText, BackupIsACopyBeside) {

@@ -91,8 +91,9 @@ void PrintTo(const Reader& r, std::ostream* out) { *out << r.name; }
 class HeldConfig : public ConfigRewrite, public ::testing::WithParamInterface<Reader> {};
 
 // Another open that does not share deleting keeps the file from being
-// replaced: the rewrite waits for it a moment, then writes in place where the
-// open shares writing, and otherwise gives up with the file as it was.
+// replaced: the rewrite tries again for half a second (every 10 ms), then
+// writes in place where the open shares writing, and otherwise gives up with
+// the file as it was.
 TEST_P(HeldConfig, IsReplacedOnceTheReaderLetsGoOrWrittenInPlace) {
   const Reader& r = GetParam();
   HANDLE reader = INVALID_HANDLE_VALUE;
@@ -116,8 +117,8 @@ TEST_P(HeldConfig, IsReplacedOnceTheReaderLetsGoOrWrittenInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     DisplayKit, HeldConfig,
     ::testing::Values(Reader{"ForAMoment", FILE_SHARE_READ, true, kSaved, 1},
-                      Reader{"ForGoodSharingWrites", FILE_SHARE_READ | FILE_SHARE_WRITE, false, kSaved, 9},
-                      Reader{"ForGoodSharingReadsOnly", FILE_SHARE_READ, false, "{}", 9}),
+                      Reader{"ForGoodSharingWrites", FILE_SHARE_READ | FILE_SHARE_WRITE, false, kSaved, 50},
+                      Reader{"ForGoodSharingReadsOnly", FILE_SHARE_READ, false, "{}", 50}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A disk that is full (or a quota) a few bytes above the file's size: a
@@ -140,38 +141,92 @@ TEST_P(FullDisk, LeavesTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(DisplayKit, FullDisk, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WrittenInPlace" : "ThroughATemporary"; });
 
-// A replace that fails part way (the replacement not moved, the replaced
-// file perhaps already under the backup name): config.json ends whole with
-// the new text and its own security, and nothing is left beside it.
-class PartialReplace : public ConfigRewrite, public ::testing::WithParamInterface<DWORD> {};
+struct Refusal {
+  const char* name;
+  DWORD error;          // the rename's answer, every time
+  const char* content;  // what the file holds afterwards
+  std::size_t waits;
+};
 
-TEST_P(PartialReplace, EndsWithTheFileWholeAndNothingBesideIt) {
-  ready_ = [this] {
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+
+class RefusedRename : public ConfigRewrite, public ::testing::WithParamInterface<Refusal> {};
+
+// A rename refused as for rights is tried again as a held one, then the file
+// is written in place, keeping its security; any other refusal fails the
+// save with the file as it was. Nothing is left beside it either way.
+TEST_P(RefusedRename, IsWrittenInPlaceOnlyWhenRefusedAsForRights) {
+  const Refusal& r = GetParam();
+  sim::Clock& clock = sim::World::Get().TheClock();
+  ready_ = [&] {
     fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
-    sim::World::Get().TheFaults().Add({"kernel32.ReplaceFileW", 0, 1, std::to_string(GetParam())});
+    sim::World::Get().TheFaults().Add({"kernel32.MoveFileExW", 0, 0, std::to_string(r.error)});
+    clock.ClearSleeps();
   };
   StoreSetting();
-  EXPECT_EQ(ReadBytes(config_), kSaved);
+  EXPECT_EQ(ReadBytes(config_), r.content);
+  EXPECT_EQ(clock.Sleeps().size(), r.waits);
   EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
-  EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
 }
 
-// Where the text cannot take the free name either, the old file comes back
-// from its backup name and takes the text in place.
-TEST_F(ConfigRewrite, APartialReplaceWhoseTextCannotTakeTheFreeNameEndsWithTheFileWhole) {
-  ready_ = [this] {
-    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
-    sim::World::Get().TheFaults().Add({"kernel32.ReplaceFileW", 0, 1, std::to_string(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)});
-    sim::World::Get().TheFaults().Add({"kernel32.MoveFileExW", 0, 1, std::to_string(ERROR_ACCESS_DENIED)});
+INSTANTIATE_TEST_SUITE_P(DisplayKit, RefusedRename,
+                         ::testing::Values(Refusal{"AccessDenied", ERROR_ACCESS_DENIED, kSaved, 50},
+                                           Refusal{"NotSameDevice", ERROR_NOT_SAME_DEVICE, "{}", 0},
+                                           Refusal{"WriteProtected", ERROR_WRITE_PROTECT, "{}", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While another open holds the file the text stays whole in the save's
+// temporary, the file whole with its old text.
+TEST_F(ConfigRewrite, KeepsTheTextWholeBesideTheFileWhileTheFileIsHeld) {
+  const std::wstring temporary = config_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  std::string besideAtFirstWait, fileAtFirstWait;
+  ready_ = [&] {
+    reader = CreateFileW(config_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    sim::World::Get().TheClock().ObserveSleeps([&](sim::Clock::Duration) {
+      if (reader == INVALID_HANDLE_VALUE) return;
+      besideAtFirstWait = ReadBytes(temporary);
+      fileAtFirstWait = ReadBytes(config_);
+      CloseHandle(reader);
+      reader = INVALID_HANDLE_VALUE;
+    });
   };
   StoreSetting();
+  EXPECT_EQ(besideAtFirstWait, kSaved);
+  EXPECT_EQ(fileAtFirstWait, "{}");
   EXPECT_EQ(ReadBytes(config_), kSaved);
-  EXPECT_EQ(fs::status(platform::HostPath(config_)).permissions(), fs::perms::all);
-  EXPECT_EQ(Names(), (std::set<std::string>{"DisplayKit.dll", "config.json", "myeasylog.log"}));
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(DisplayKit, PartialReplace,
-                         ::testing::Values(ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2),
-                         [](const auto& info) { return "Error" + std::to_string(info.param); });
+// The in-place write shares no writing: where another open writes the file,
+// the save fails and leaves it as it was.
+TEST_F(ConfigRewrite, IsNotWrittenInPlaceBesideAnotherWriter) {
+  HANDLE writer = INVALID_HANDLE_VALUE;
+  ready_ = [&] {
+    LockFolderButNotFile();
+    writer = CreateFileW(config_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  };
+  StoreSetting();
+  CloseHandle(writer);
+  EXPECT_EQ(ReadBytes(config_), "{}");
+}
+
+// A folder where saves may make files but neither replace nor remove them:
+// every save is written in place, and the process leaves one temporary
+// beside the file, not one per save.
+TEST_F(ConfigRewrite, LeavesOneTemporaryWhereFilesCanBeMadeButNotRemoved) {
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());
+  sim::World::Get().TheFaults().Add({"kernel32.MoveFileExW", 0, 0, std::to_string(ERROR_ACCESS_DENIED)});
+  sim::World::Get().TheFaults().Add({"kernel32.DeleteFileW", 0, 0, std::to_string(ERROR_ACCESS_DENIED)});
+  for (const wchar_t* text : {L"one", L"two", L"three"}) displayKit.SetWinConfig(L"app", text);
+  EXPECT_EQ(ReadBytes(config_), R"({"WinConfig":{"app":"three"}})");
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{"config.json." + std::to_string(GetCurrentProcessId()) + ".tmp"});
+}
 
 }  // namespace

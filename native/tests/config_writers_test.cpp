@@ -6,11 +6,13 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -82,13 +84,11 @@ bool SavesInALoop(const std::wstring& path, int writer) {
 }
 
 // Reads the file again and again until `done`; answers the reads that found
-// it but no whole document (a reader may meet the name free for a moment
-// while a replace moves the old file aside, as on Windows).
+// no file or no whole document.
 int PartReadsUntil(const std::wstring& path, const std::atomic<bool>& done) {
   int partial = 0;
   while (!done) {
-    const ConfigFileContent content = ReadConfigFile(path);
-    if (content.opened && !content.document) ++partial;
+    if (!ReadConfigFile(path).document) ++partial;
   }
   return partial;
 }
@@ -135,6 +135,53 @@ TEST_F(ConfigWriters, WritersInSeveralProcessesLeaveAWholeFileAndNothingBeside) 
   EXPECT_EQ(partial, 0);
   ExpectOneWritersDocument(ReadConfigFile(path_));
   EXPECT_EQ(Names(), std::set<std::string>{"config.json"});
+}
+
+// Writers in several processes through a linked config.json replace its
+// target, and leave nothing beside it or the link.
+TEST_F(ConfigWriters, WritersThroughALinkLeaveNothingBesideItsTarget) {
+  const fs::path host = platform::HostPath(folder_.Path());
+  fs::create_directory(host / "settings");
+  test::WriteBytes(folder_ / L"settings\\kept.json", "{}");
+  fs::create_symlink("settings/kept.json", host / "config.json");
+  std::vector<pid_t> children;
+  for (int writer = 1; writer <= 3; ++writer)
+    children.push_back(Fork([&] { return SavesInALoop(path_, writer) ? 0 : 1; }));
+  for (pid_t child : children) EXPECT_EQ(ExitCodeOf(child), 0);
+  EXPECT_TRUE(fs::is_symlink(host / "config.json"));
+  ExpectOneWritersDocument(ReadConfigFile(path_));
+  EXPECT_EQ(Names(), (std::set<std::string>{"config.json", "settings"}));
+  std::set<std::string> inSettings;
+  for (const auto& entry : fs::directory_iterator(host / "settings")) inSettings.insert(entry.path().filename().string());
+  EXPECT_EQ(inSettings, std::set<std::string>{"kept.json"});
+}
+
+// Where the temporary's name is too long (a name in a folder has 255
+// characters at most; ERROR_FILENAME_EXCED_RANGE, where Wine answers
+// ERROR_FILE_NOT_FOUND), the file is written in place.
+TEST_F(ConfigWriters, IsWrittenInPlaceWhereItsTemporarysNameIsTooLong) {
+  const std::wstring name = folder_ / (std::wstring(250, L'c') + L".json");
+  std::ofstream(platform::HostPath(name), std::ios::binary) << R"({"old":1})";
+  EXPECT_TRUE(WriteConfigFile(L"\\\\?\\" + name, nlohmann::json{{"new", 1}}));
+  std::ifstream in(platform::HostPath(name), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"new":1})");
+}
+
+// A path so long that the temporary's name would pass MAX_PATH (Windows
+// answers ERROR_PATH_NOT_FOUND for it, as the layer does) while the file's
+// own folder is there: the file is written in place, the same file.
+TEST_F(ConfigWriters, IsWrittenInPlaceWhereTheTemporarysPathIsTooLong) {
+  std::wstring folder = folder_.Path();
+  while (folder.size() + std::wstring(L"\\config.json").size() < MAX_PATH - 4) folder += L"\\d";
+  fs::create_directories(platform::HostPath(folder));
+  const std::wstring path = folder + L"\\config.json";
+  test::WriteBytes(path, R"({"old":1})");
+  struct stat before{}, after{};
+  stat(platform::HostPath(path).c_str(), &before);
+  EXPECT_TRUE(WriteConfigFile(path, nlohmann::json{{"new", 1}}));
+  stat(platform::HostPath(path).c_str(), &after);
+  EXPECT_EQ(test::ReadBytes(path), R"({"new":1})");
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace

@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "config_file.h"
 #include "desktop_fixture.h"
 #include "hook_events.h"
 #include "java_vm.h"
 #include "jni_callbacks.h"
 #include "jni_environment.h"
+#include "module_directory.h"
 #include "monitors.h"
 #include "sim/displays.h"
 
@@ -45,6 +50,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetVCPStringV
 extern "C" JNIEXPORT jint JNICALL Java_com_brevanto_monitor_QLM_GetWmiBrightness(JNIEnv*, jobject, jstring);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetWmiBrightness(JNIEnv*, jobject, jstring, jint);
 extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_EnableHDR(JNIEnv*, jobject, jstring, jobject);
+extern "C" JNIEXPORT jobject JNICALL Java_com_brevanto_monitor_QLM_SetUseICCProfile(JNIEnv*, jobject, jstring, jint);
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 
 // The VM takes SIGSEGV for its own purposes.
@@ -391,5 +397,61 @@ TEST_P(JniHdrWithoutBoolean, AnswersNullAndLeavesTheStateAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Jni, JniHdrWithoutBoolean, ::testing::Values("class", "method"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Both objects of one process save config.json at once: the C side calls
+// Init and stores window settings on its thread, the Java side calls Init
+// and stores ICC choices on two of the VM's, while another thread reads the
+// file. Every Init and every choice answers true, no read finds the file
+// missing or cut, and nothing is left beside it.
+TEST_F(Jni, BothObjectsSaveBesideEachOtherAndTheFileStaysWhole) {
+  constexpr int kSaves = 150;
+  const std::wstring config = GetModuleDirectory() + L"\\config.json";
+  ASSERT_TRUE(WriteConfigFile(config, nlohmann::json::object()));
+  JavaVM* vm = nullptr;
+  env_->GetJavaVM(&vm);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> sides;
+  sides.emplace_back([&] {
+    for (int save = 0; save < kSaves; ++save) {
+      if (!CApiMonitors.Init()) ++failures;
+      CApiMonitors.SetWinConfig(L"app", L"v" + std::to_wstring(save));
+    }
+  });
+  for (const char* monitor : {"MONITOR\\A", "MONITOR\\B"}) {
+    sides.emplace_back([&, monitor] {
+      JNIEnv* env = nullptr;
+      if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return void(++failures);
+      jmethodID value = env->GetMethodID(env->FindClass("java/lang/Boolean"), "booleanValue", "()Z");
+      const auto isTrue = [&](jobject boxed) {
+        const bool yes = boxed && env->CallBooleanMethod(boxed, value);
+        env->DeleteLocalRef(boxed);
+        return yes;
+      };
+      jstring id = env->NewStringUTF(monitor);
+      for (int save = 0; save < kSaves; ++save) {
+        if (!isTrue(Java_com_brevanto_monitor_QLM_Init(env, qlm_))) ++failures;
+        if (!isTrue(Java_com_brevanto_monitor_QLM_SetUseICCProfile(env, qlm_, id, save % 2))) ++failures;
+      }
+      vm->DetachCurrentThread();
+    });
+  }
+  std::atomic<bool> done{false};
+  int notWhole = 0;
+  std::thread reader([&] {
+    while (!done)
+      if (!ReadConfigFile(config).document) ++notWhole;
+  });
+  for (std::thread& side : sides) side.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(notWhole, 0);
+  EXPECT_TRUE(ReadConfigFile(config).document);
+  for (const auto& entry : std::filesystem::directory_iterator(platform::HostPath(GetModuleDirectory())))
+    EXPECT_TRUE(!entry.path().filename().string().starts_with("config.json.") ||
+                entry.path().filename() == "config.json.bak")
+        << entry.path();
+  TakeCalls();
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Files and paths: the same expectations hold for our layer and for Windows.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -373,86 +374,110 @@ TEST_F(Files, MoveRefusesAnExistingTargetUnlessToldToReplace) {
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-// A rename or a replace deletes the file it lands on: an open of that file
-// that does not share deleting keeps it there, and both files stay as they
-// were until it is closed.
-TEST_F(Files, RenameOrReplaceOverAFileHeldWithoutShareDeleteFails) {
+// A rename deletes the file it lands on: an open of that file that does not
+// share deleting keeps it there, and both files stay as they were until it
+// is closed. A rename made to last (MOVEFILE_WRITE_THROUGH) is one as well.
+TEST_F(Files, RenameOverAFileHeldWithoutShareDeleteFails) {
   Put(L"kept.txt", "old");
   Put(L"new.txt", "new");
   HANDLE reader = Open(L"kept.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   SetLastError(0);
-  EXPECT_FALSE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  SetLastError(0);
-  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
-  // Windows documents the first; Wine answers the second.
-  EXPECT_THAT(LastError(), AnyOf(static_cast<DWORD>(ERROR_UNABLE_TO_REMOVE_REPLACED),
-                                 static_cast<DWORD>(ERROR_SHARING_VIOLATION)));
   CloseHandle(reader);
   EXPECT_EQ(Content(L"kept.txt"), "old");
   EXPECT_EQ(Content(L"new.txt"), "new");
 
-  EXPECT_TRUE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
+  EXPECT_TRUE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(Content(L"kept.txt"), "new");
   EXPECT_EQ(GetFileAttributesW(Path(L"new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// With a backup name the replaced file takes it, and the replacement its
-// place.
-TEST_F(Files, ReplaceWithABackupNameKeepsTheReplacedFileUnderIt) {
-  Put(L"kept.txt", "old");
-  Put(L"new.txt", "new");
-  ASSERT_TRUE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), Path(L"kept.old").c_str(), 0, nullptr,
-                           nullptr));
-  EXPECT_EQ(Content(L"kept.txt"), "new");
-  EXPECT_EQ(Content(L"kept.old"), "old");
-  EXPECT_EQ(GetFileAttributesW(Path(L"new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-}
-
-struct ReplaceFailure {
+struct RenameFailure {
   const char* name;
-  bool replacedExists;
-  bool replacementExists;
-  bool replacedReadOnly;
-  bool replacementHeld;
+  bool fromExists;
+  bool toReadOnly;
+  bool toFolder;
   DWORD lastError;
 };
 
-void PrintTo(const ReplaceFailure& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RenameFailure& c, std::ostream* out) { *out << c.name; }
 
-class ReplaceFails : public Files, public ::testing::WithParamInterface<ReplaceFailure> {};
+class RenameFails : public Files, public ::testing::WithParamInterface<RenameFailure> {};
 
-TEST_P(ReplaceFails, WithWindowsErrorAndBothFilesAsTheyWere) {
+TEST_P(RenameFails, WithWindowsErrorAndBothAsTheyWere) {
   const auto& c = GetParam();
-  if (c.replacedExists) Put(L"kept.txt", "old");
-  if (c.replacementExists) Put(L"new.txt", "new");
-  if (c.replacedReadOnly) {
-    std::filesystem::remove(platform::HostPath(Path(L"kept.txt")));
+  if (c.fromExists) Put(L"new.txt", "new");
+  if (c.toFolder) CreateDirectoryW(Path(L"kept.txt").c_str(), nullptr);
+  if (c.toReadOnly) {
     HANDLE locked = Open(L"kept.txt", GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
     DWORD written = 0;
     WriteFile(locked, "old", 3, &written, nullptr);
     CloseHandle(locked);
   }
-  HANDLE held = c.replacementHeld ? Open(L"new.txt", GENERIC_READ, FILE_SHARE_READ) : INVALID_HANDLE_VALUE;
   SetLastError(0);
-  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
+  EXPECT_FALSE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(LastError(), c.lastError);
-  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  if (c.replacedExists) EXPECT_EQ(Content(L"kept.txt"), "old");
-  if (c.replacementExists) EXPECT_EQ(Content(L"new.txt"), "new");
-  if (c.replacedReadOnly)
-    std::filesystem::permissions(platform::HostPath(Path(L"kept.txt")), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+  if (c.fromExists) {
+    EXPECT_EQ(Content(L"new.txt"), "new");
+  }
+  if (c.toReadOnly) {
+    EXPECT_EQ(Content(L"kept.txt"), "old");
+    EXPECT_TRUE(SetFileAttributesW(Path(L"kept.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Win32, ReplaceFails,
-    ::testing::Values(ReplaceFailure{"ReplacedMissing", false, true, false, false, ERROR_FILE_NOT_FOUND},
-                      ReplaceFailure{"ReplacementMissing", true, false, false, false, ERROR_FILE_NOT_FOUND},
-                      ReplaceFailure{"ReplacedReadOnly", true, true, true, false, ERROR_ACCESS_DENIED},
-                      ReplaceFailure{"ReplacementHeld", true, true, false, true, ERROR_SHARING_VIOLATION}),
+    Win32, RenameFails,
+    ::testing::Values(RenameFailure{"FromMissing", false, false, false, ERROR_FILE_NOT_FOUND},
+                      RenameFailure{"OntoReadOnly", true, true, false, ERROR_ACCESS_DENIED},
+                      RenameFailure{"OntoFolder", true, false, true, ERROR_ACCESS_DENIED}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The read-only attribute comes and goes; a read-only file refuses writing.
+TEST_F(Files, ReadOnlyAttributeIsSetAndCleared) {
+  Put(L"file.txt", "text");
+  ASSERT_TRUE(SetFileAttributesW(Path(L"file.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(GetFileAttributesW(Path(L"file.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Open(L"file.txt", GENERIC_WRITE, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetFileAttributesW(Path(L"file.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_FALSE(GetFileAttributesW(Path(L"file.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  HANDLE writer = Open(L"file.txt", GENERIC_WRITE, 0);
+  EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+  CloseHandle(writer);
+}
+
+// A file's access list passes to another file through open handles: read
+// with READ_CONTROL, given with WRITE_DAC, refused without it.
+TEST_F(Files, SecurityPassesFromOneOpenFileToAnother) {
+  Put(L"from.txt", "a");
+  Put(L"to.txt", "b");
+  HANDLE from = Open(L"from.txt", READ_CONTROL, FILE_SHARE_READ);
+  HANDLE to = Open(L"to.txt", GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  HANDLE plain = Open(L"to.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(from, INVALID_HANDLE_VALUE);
+  ASSERT_NE(to, INVALID_HANDLE_VALUE);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  EXPECT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_EQ(SetSecurityInfo(to, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(SetSecurityInfo(plain, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr),
+            static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  LocalFree(descriptor);
+  CloseHandle(plain);
+  CloseHandle(to);
+  CloseHandle(from);
+}
 
 TEST(Handles, UnknownOrClosedHandlesAreInvalid) {
   SetLastError(0);

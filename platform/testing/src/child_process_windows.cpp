@@ -76,13 +76,15 @@ class ClosedPipe {
   HANDLE writer_ = nullptr;
 };
 
-DWORD Run(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder,
-          HANDLE output, HANDLE error) {
+// Starts `program` in `folder`, with the given output handles, or with the
+// caller's where none are given.
+PROCESS_INFORMATION Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          const std::wstring& folder, HANDLE output, HANDLE error) {
   std::wstring commandLine = QuoteArgument(program);
   for (const auto& argument : arguments) commandLine += L" " + QuoteArgument(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.dwFlags = output ? STARTF_USESTDHANDLES : 0;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
   startup.hStdError = error;
@@ -90,17 +92,28 @@ DWORD Run(const std::wstring& program, const std::vector<std::wstring>& argument
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                       &startup, &process))
     throw std::runtime_error("cannot start the program");
-  const bool ended = WaitForSingleObject(process.hProcess, kChildTimeLimitMs) == WAIT_OBJECT_0;
+  CloseHandle(process.hThread);
+  return process;
+}
+
+// Waits for the end within the time limit (else ends it and throws), and
+// closes the handle.
+DWORD WaitFor(HANDLE process) {
+  const bool ended = WaitForSingleObject(process, kChildTimeLimitMs) == WAIT_OBJECT_0;
   if (!ended) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
   }
   DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(process, &exitCode);
+  CloseHandle(process);
   if (!ended) throw std::runtime_error(TimeLimitMessage());
   return exitCode;
+}
+
+DWORD Run(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder,
+          HANDLE output, HANDLE error) {
+  return WaitFor(Start(program, arguments, folder, output, error).hProcess);
 }
 
 }  // namespace
@@ -119,6 +132,26 @@ ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std
   CaptureFile err(folder + L"\\.child-stderr");
   const DWORD exitCode = Run(program, arguments, folder, out.Handle(), err.Handle());
   return ProcessOutcome{exitCode, {}, err.Read()};
+}
+
+RunningProgram::RunningProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                               const std::wstring& folder)
+    : process_(reinterpret_cast<std::intptr_t>(Start(program, arguments, folder, nullptr, nullptr).hProcess)) {}
+
+RunningProgram::~RunningProgram() { Kill(); }
+
+std::uint32_t RunningProgram::Wait() {
+  ended_ = true;
+  return WaitFor(reinterpret_cast<HANDLE>(process_));
+}
+
+void RunningProgram::Kill() {
+  if (ended_) return;
+  ended_ = true;
+  HANDLE process = reinterpret_cast<HANDLE>(process_);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
 }
 
 std::uint32_t ExitStatusOf(std::int32_t code) { return static_cast<std::uint32_t>(code); }

@@ -2,13 +2,16 @@
 // also where the host would let its root past them, and what Wine does not
 // do as Windows documents it.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../test_paths.h"
 #include "sim/world.h"
@@ -71,23 +74,63 @@ TEST_F(FileRules, FolderNobodyMayWriteToTakesNoNewNamesWhileItsFileIsWritten) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
 }
 
-// Windows keeps the replaced file's security and attributes and documents
-// why a replace failed; Wine gives the replacement's and a sharing violation.
-TEST_F(FileRules, ReplaceKeepsTheReplacedFilesSecurityAndSaysWhyItCannotRemoveIt) {
+// A file's security is its host mode here: the access list read from one
+// file gives another the same mode.
+TEST_F(FileRules, SecurityPassesAsTheHostMode) {
   std::ofstream(Host(L"kept.txt")) << "old";
   std::ofstream(Host(L"new.txt")) << "new";
   fs::permissions(Host(L"kept.txt"), fs::perms::all, fs::perm_options::replace);
   fs::permissions(Host(L"new.txt"), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  HANDLE from = CreateFileW(Path(L"kept.txt").c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE to = CreateFileW(Path(L"new.txt").c_str(), WRITE_DAC, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(SetSecurityInfo(to, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, dacl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  LocalFree(descriptor);
+  CloseHandle(to);
+  CloseHandle(from);
+  EXPECT_EQ(fs::status(Host(L"new.txt")).permissions(), fs::perms::all);
+}
 
-  HANDLE reader = CreateFileW(Path(L"kept.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNABLE_TO_REMOVE_REPLACED));
-  CloseHandle(reader);
-
-  ASSERT_TRUE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(), nullptr, 0, nullptr, nullptr));
-  EXPECT_EQ(fs::status(Host(L"kept.txt")).permissions(), fs::perms::all);
+// A rename checks the sharing of the file it replaces and renames in one
+// step: an open of the file that does not share deleting, made on another
+// thread at any moment, either keeps the rename from happening or opens the
+// file that took the name; the file it holds never loses its name meanwhile.
+TEST_F(FileRules, RenameAndAnOpenThatRefusesItAreNeverBothDone) {
+  std::ofstream(Host(L"kept.txt")) << "0";
+  std::atomic<bool> done{false};
+  int lost = 0;
+  std::thread reader([&] {
+    while (!done) {
+      HANDLE held = CreateFileW(Path(L"kept.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (held == INVALID_HANDLE_VALUE) continue;
+      char mine[16] = {}, named[16] = {};
+      DWORD got = 0;
+      ReadFile(held, mine, sizeof mine - 1, &got, nullptr);
+      HANDLE again = CreateFileW(Path(L"kept.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (again != INVALID_HANDLE_VALUE) {
+        ReadFile(again, named, sizeof named - 1, &got, nullptr);
+        CloseHandle(again);
+        if (std::string(mine) != named) ++lost;
+      }
+      CloseHandle(held);
+    }
+  });
+  for (int rename = 1; rename <= 1500; ++rename) {
+    std::ofstream(Host(L"new.txt")) << rename;
+    MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(lost, 0);
 }
 
 // A full disk ("kernel32.disk_full", the effect the bytes that still fit)
@@ -121,56 +164,6 @@ TEST_F(FileRules, FullDiskTakesWhatFitsAndRefusesToGrowAFile) {
   CloseHandle(file);
   EXPECT_EQ(Content(L"file.txt"), "abcdefghABCDEFG");
 }
-
-struct PartialReplace {
-  const char* name;
-  DWORD error;
-  bool backup;
-  // What the folder holds afterwards: the replaced file's name, the
-  // replacement's, the backup's, and a name the caller never learns.
-  const char* kept;
-  const char* incoming;
-  const char* backedUp;
-  bool hidden;
-};
-
-void PrintTo(const PartialReplace& c, std::ostream* out) { *out << c.name; }
-
-class ReplacePartWay : public FileRules, public ::testing::WithParamInterface<PartialReplace> {};
-
-// A replace that fails part way, injected at "kernel32.ReplaceFileW", leaves
-// the files as Windows documents for its error.
-TEST_P(ReplacePartWay, LeavesTheFilesAsWindowsDoes) {
-  const PartialReplace& c = GetParam();
-  std::ofstream(Host(L"kept.txt")) << "old";
-  std::ofstream(Host(L"new.txt")) << "new";
-  InjectFault("kernel32.ReplaceFileW", std::to_string(c.error).c_str());
-  EXPECT_FALSE(ReplaceFileW(Path(L"kept.txt").c_str(), Path(L"new.txt").c_str(),
-                            c.backup ? Path(L"kept.old").c_str() : nullptr, 0, nullptr, nullptr));
-  EXPECT_EQ(GetLastError(), c.error);
-  EXPECT_EQ(Content(L"kept.txt"), c.kept);
-  EXPECT_EQ(Content(L"new.txt"), c.incoming);
-  EXPECT_EQ(Content(L"kept.old"), c.backedUp);
-  std::set<std::string> names = Names();
-  for (const char* leaf : {"kept.txt", "new.txt", "kept.old"}) names.erase(leaf);
-  EXPECT_EQ(names.size(), c.hidden ? 1u : 0u);
-  if (c.hidden) {
-    std::ifstream in(platform::HostPath(folder_.Path()) / *names.begin(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Win32, ReplacePartWay,
-    ::testing::Values(PartialReplace{"NotMovedWithoutBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "", "new", "",
-                                     false},
-                      PartialReplace{"NotMovedWithBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "old", "new", "",
-                                     false},
-                      PartialReplace{"NotMoved2WithoutBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "", "new", "",
-                                     true},
-                      PartialReplace{"NotMoved2WithBackup", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "", "new", "old",
-                                     false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // A handle on a file whose name another program gave to a new file (a
 // replace, as another process's save does) names the file it is open on,

@@ -10,6 +10,7 @@
 #include "win32/synch.h"
 #include "win32/threads.h"
 #include "win32/files.h"
+#include "win32/security.h"
 #include "win32/profile.h"
 #include "win32/console.h"
 #include "win32/codepages.h"

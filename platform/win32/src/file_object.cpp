@@ -43,6 +43,11 @@ DWORD SpecificAccess(DWORD access) {
   return access & ~static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
 }
 
+std::unique_lock<std::mutex> LockSharing() {
+  static std::mutex sharing;
+  return std::unique_lock(sharing);
+}
+
 bool SharingAllows(const std::string& hostPath, DWORD access, DWORD share) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return true;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <string>
 
 #include "handle_table.h"
@@ -17,6 +18,7 @@ class FileObject : public KernelObject {
   int Fd() const { return fd_; }
   bool CanRead() const { return access_ & FILE_READ_DATA; }
   bool CanWrite() const { return access_ & (FILE_WRITE_DATA | FILE_APPEND_DATA); }
+  bool Grants(DWORD rights) const { return (access_ & rights) == rights; }
   // Whether this open lets another open the same file with `access` and
   // `share`, by the sharing rules of Windows.
   bool Admits(DWORD access, DWORD share) const;
@@ -39,5 +41,8 @@ DWORD SpecificAccess(DWORD access);
 // Whether every open of the file `hostPath` admits a new open with `access`
 // and `share`; answers ERROR_SHARING_VIOLATION when one does not.
 bool SharingAllows(const std::string& hostPath, DWORD access, DWORD share);
+// Held from a sharing check to what it allows (an open, a rename or delete of
+// a name), so that no other open comes between them.
+[[nodiscard]] std::unique_lock<std::mutex> LockSharing();
 
 }  // namespace winapi

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include <optional>
 #include <string>
 
 #include "file_info.h"
@@ -62,6 +61,17 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(WideArg(fileName).get()); }
 
+extern "C" BOOL WINAPI SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+  const auto host = winapi::HostFileName(fileName);
+  struct stat st;
+  if (!host || !StatOrFail(*host, st)) return FALSE;
+  if (S_ISDIR(st.st_mode) || (attributes & FILE_ATTRIBUTE_READONLY) == winapi::IsReadOnly(st)) return TRUE;
+  const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+  const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? st.st_mode & ~writable : st.st_mode | S_IWUSR;
+  if (chmod(host->c_str(), mode & 07777) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
+  return TRUE;
+}
+
 extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   const auto host = winapi::HostFileName(fileName);
@@ -88,6 +98,11 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   if (!host || !StatOrFail(*host, st)) return FALSE;
   if (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st) || !winapi::FolderTakesNames(*host))
     return Fail(ERROR_ACCESS_DENIED, FALSE);
+  // A delete refused for a reason the layer does not model (a folder's
+  // security that lets users make files but not delete them).
+  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.DeleteFileW"))
+    return Fail(winapi::CodeOfEffect<DWORD>(*effect, ERROR_ACCESS_DENIED), FALSE);
+  const auto sharing = winapi::LockSharing();
   if (!winapi::SharingAllows(*host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
   if (unlink(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
   return TRUE;
@@ -146,104 +161,60 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BO
   return CopyFileW(WideArg(existingFileName).get(), WideArg(newFileName).get(), failIfExists);
 }
 
+namespace {
+
+// Makes a rename in the folder of `hostPath` durable: the folder is flushed.
+void FlushFolderOf(const std::string& hostPath) {
+  const auto slash = hostPath.find_last_of('/');
+  const std::string folder = slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// One rename (ERROR_NOT_SAME_DEVICE to another file system). The sharing
+// checks and the rename are one step against any open.
+BOOL Rename(const std::string& from, const std::string& to, bool replace) {
+  const auto sharing = winapi::LockSharing();
+  if (!winapi::SharingAllows(from, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
+  if (!winapi::FolderTakesNames(from) || !winapi::FolderTakesNames(to)) return FALSE;
+  // A move refused for a reason the layer does not model (a number is the
+  // error, any other effect ERROR_ACCESS_DENIED): nothing moves.
+  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.MoveFileExW"))
+    return Fail(winapi::CodeOfEffect<DWORD>(*effect, ERROR_ACCESS_DENIED), FALSE);
+  struct stat existing;
+  if (replace && stat(to.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode) || winapi::IsReadOnly(existing)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // The file replaced is deleted: an open of it that does not share
+    // deleting keeps it, and Windows answers so.
+    if (!SupersedingAllowed(to)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  }
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+  return Fail(winapi::ErrorFromErrno(errno, to), FALSE);
+}
+
+}  // namespace
+
 extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
   const auto from = winapi::HostFileName(existingFileName);
   struct stat st;
   if (!from || !StatOrFail(*from, st)) return FALSE;
   const auto to = winapi::HostFileName(newFileName);
   if (!to) return FALSE;
-  if (!winapi::SharingAllows(*from, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
-  if (!winapi::FolderTakesNames(*from) || !winapi::FolderTakesNames(*to)) return FALSE;
-  // A move refused for a reason the layer does not model (a number is the
-  // error, any other effect ERROR_ACCESS_DENIED): nothing moves.
-  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.MoveFileExW"))
-    return Fail(winapi::CodeOfEffect<DWORD>(*effect, ERROR_ACCESS_DENIED), FALSE);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
-  struct stat existing;
-  if (replace && stat(to->c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode) || winapi::IsReadOnly(existing)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    // The file replaced is deleted: an open of it that does not share
-    // deleting keeps it, and Windows answers so.
-    if (!SupersedingAllowed(*to)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (Rename(*from, *to, replace)) {
+    if (flags & MOVEFILE_WRITE_THROUGH) FlushFolderOf(*to);
+    return TRUE;
   }
-  if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), replace ? 0 : RENAME_NOREPLACE) == 0) return TRUE;
-  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
-  if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode))
-    return Fail(winapi::ErrorFromErrno(errno, *to), FALSE);
+  if (GetLastError() != ERROR_NOT_SAME_DEVICE || !(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode)) return FALSE;
   // Another file system: copy, then remove the original, as Windows does.
   return CopyFileW(existingFileName, newFileName, !replace) && DeleteFileW(existingFileName);
 }
 
 extern "C" BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   return MoveFileExW(WideArg(existingFileName).get(), WideArg(newFileName).get(), flags);
-}
-
-namespace {
-
-// Where Windows leaves the replaced file when the replacement cannot take
-// its place and no backup name was given: beside it, under a name of its own.
-std::string HiddenNameBeside(const std::string& host, const struct stat& st) {
-  return host.substr(0, host.find_last_of('/') + 1) + "~RF" + std::to_string(st.st_ino) + ".TMP";
-}
-
-// A replace that fails part way, injected at "kernel32.ReplaceFileW" (a
-// number is the error; any other effect ERROR_UNABLE_TO_REMOVE_REPLACED),
-// leaves the files as Windows does for that error.
-BOOL FailPartWay(DWORD error, const std::string& replaced, const std::optional<std::string>& backup,
-                 const struct stat& kept) {
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !backup) unlink(replaced.c_str());
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-    rename(replaced.c_str(), backup ? backup->c_str() : HiddenNameBeside(replaced, kept).c_str());
-  return Fail(error, FALSE);
-}
-
-}  // namespace
-
-extern "C" BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName,
-                                     DWORD, LPVOID, LPVOID) {
-  if (!replacedFileName || !replacementFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const auto replaced = winapi::HostFileName(replacedFileName);
-  const auto replacement = winapi::HostFileName(replacementFileName);
-  struct stat kept, incoming;
-  if (!replaced || !replacement || !StatOrFail(*replaced, kept) || !StatOrFail(*replacement, incoming)) return FALSE;
-  if (S_ISDIR(kept.st_mode) || S_ISDIR(incoming.st_mode) || winapi::IsReadOnly(kept))
-    return Fail(ERROR_ACCESS_DENIED, FALSE);
-  std::optional<std::string> backup;
-  if (backupFileName) {
-    backup = winapi::HostFileName(backupFileName);
-    if (!backup || !winapi::FolderTakesNames(*backup)) return FALSE;
-    // An earlier backup of that name is replaced.
-    struct stat earlier;
-    if (stat(backup->c_str(), &earlier) == 0 &&
-        (S_ISDIR(earlier.st_mode) || winapi::IsReadOnly(earlier) || !SupersedingAllowed(*backup)))
-      return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-  }
-  // The replacement is opened alone, for reading, writing and deleting.
-  if (!winapi::SharingAllows(*replacement, GENERIC_READ | GENERIC_WRITE | DELETE, 0)) return FALSE;
-  if (!winapi::FolderTakesNames(*replaced) || !winapi::FolderTakesNames(*replacement)) return FALSE;
-  // Both keep their names when the replaced file cannot go.
-  if (!SupersedingAllowed(*replaced)) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-  // The replaced file's security stays: its mode and owner pass to the
-  // replacement before it takes the name.
-  const bool ownerDiffers = incoming.st_uid != kept.st_uid || incoming.st_gid != kept.st_gid;
-  if (chmod(replacement->c_str(), kept.st_mode & 07777) != 0 ||
-      (ownerDiffers && chown(replacement->c_str(), kept.st_uid, kept.st_gid) != 0))
-    return Fail(winapi::ErrorFromErrno(errno, *replacement), FALSE);
-  if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.ReplaceFileW"))
-    return FailPartWay(winapi::CodeOfEffect<DWORD>(*effect, ERROR_UNABLE_TO_REMOVE_REPLACED), *replaced, backup, kept);
-  // Without a backup, one rename. With one, the replaced file takes the
-  // backup name first, as on Windows, and comes back when the replacement
-  // cannot take its place.
-  if (backup && rename(replaced->c_str(), backup->c_str()) != 0)
-    return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-  if (rename(replacement->c_str(), replaced->c_str()) != 0) {
-    if (!backup) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-    return Fail(rename(backup->c_str(), replaced->c_str()) == 0 ? ERROR_UNABLE_TO_MOVE_REPLACEMENT
-                                                               : ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-                FALSE);
-  }
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
 }
 
 extern "C" BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {

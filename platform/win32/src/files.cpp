@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <string>
 
 #include "file_info.h"
@@ -18,10 +17,6 @@ namespace {
 
 using winapi::Fail;
 using winapi::FileObject;
-
-// Opening checks the sharing of the file's other opens, then opens: one at a
-// time, so two opens cannot both pass the check.
-std::mutex g_openMutex;
 
 int OpenFlags(DWORD access, DWORD disposition) {
   const bool read = access & (FILE_READ_DATA | FILE_EXECUTE);
@@ -44,7 +39,8 @@ bool NamesFileOrFolder(const struct stat& st) { return S_ISREG(st.st_mode) || S_
 
 HANDLE OpenFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   access = winapi::SpecificAccess(access);
-  std::lock_guard lock(g_openMutex);
+  // One at a time, so two opens cannot both pass the sharing check.
+  const auto sharing = winapi::LockSharing();
   struct stat st;
   const bool exists = stat(host.c_str(), &st) == 0;
   if (exists) {
@@ -119,6 +115,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWOR
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   const auto host = winapi::HostFileName(fileName);
   if (!host) return INVALID_HANDLE_VALUE;
+  // A path as long as MAX_PATH names nothing, unless it is a \\?\ path.
+  if (!std::wstring_view(fileName).starts_with(L"\\\\?\\") && winapi::FullPathOf(fileName).size() >= MAX_PATH)
+    return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
   return OpenFile(*host, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
 }
 

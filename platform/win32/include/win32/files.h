@@ -12,6 +12,7 @@
 
 #define DELETE 0x00010000L
 #define READ_CONTROL 0x00020000L
+#define WRITE_DAC 0x00040000L
 #define SYNCHRONIZE 0x00100000L
 #define FILE_READ_DATA 0x0001
 #define FILE_LIST_DIRECTORY 0x0001
@@ -76,6 +77,7 @@
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
 
 typedef struct _OVERLAPPED {
   ULONG_PTR Internal;
@@ -148,6 +150,8 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR fileName);
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information);
 BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information);
+// Only FILE_ATTRIBUTE_READONLY has an effect (the host mode's write bits).
+BOOL WINAPI SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
 
 HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
@@ -176,9 +180,6 @@ BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 BOOL WINAPI MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
-// No backup name (ERROR_NOT_SUPPORTED); the flags are accepted and have no effect.
-BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName, DWORD flags,
-                         LPVOID exclude, LPVOID reserved);
 }
 
 #ifdef UNICODE
@@ -188,6 +189,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, 
 #define CreateFile CreateFileW
 #define GetFileAttributes GetFileAttributesW
 #define GetFileAttributesEx GetFileAttributesExW
+#define SetFileAttributes SetFileAttributesW
 #define FindFirstFile FindFirstFileW
 #define FindNextFile FindNextFileW
 #define GetCurrentDirectory GetCurrentDirectoryW
@@ -200,7 +202,6 @@ BOOL WINAPI ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, 
 #define CopyFile CopyFileW
 #define MoveFile MoveFileW
 #define MoveFileEx MoveFileExW
-#define ReplaceFile ReplaceFileW
 #else
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define PWIN32_FIND_DATA PWIN32_FIND_DATAA

@@ -35,6 +35,27 @@ ProcessOutcome RunProgram(const std::wstring& program, const std::vector<std::ws
 ProcessOutcome RunProgramWithClosedOutput(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                           const std::wstring& folder);
 
+// A program of the suite started to run beside the caller, for tests of what
+// several processes share: waited for, or killed at once wherever it is
+// (SIGKILL on Linux, TerminateProcess on Windows); killed if still running
+// when the object goes. Its output goes where the caller's goes.
+class RunningProgram {
+ public:
+  RunningProgram(const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& folder);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Its exit status (see ExitStatusOf) once it ends, within kChildTimeLimitMs
+  // (else it is killed and this throws).
+  std::uint32_t Wait();
+  void Kill();
+
+ private:
+  std::intptr_t process_;  // the process id on Linux, its handle on Windows
+  bool ended_ = false;
+};
+
 // The exit status the host reports for a program that returned `code`: all
 // 32 bits on Windows, only the low 8 on Linux.
 std::uint32_t ExitStatusOf(std::int32_t code);
