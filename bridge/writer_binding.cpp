@@ -21,7 +21,11 @@ bool Bind(HMODULE module, const char* name, Function& function) {
 const WriterEntryPoints& Writer() { return g_writer; }
 
 bool LoadWriter() {
-  SetDllDirectoryW(L".");
+  // Windows' own order finds Writer beside the program, else in the working
+  // folder after the system folders. The DLL directory is left alone: set,
+  // it would put the folder the updater is started from, where any download
+  // may lie, before the system folders for every later load of the process,
+  // the drivers' libraries that NvtI2C.dll loads among them.
   // Never freed: the entry points stay bound until the process ends.
   HMODULE module = LoadLibraryW(L"Writer.dll");
   if (!module) return false;

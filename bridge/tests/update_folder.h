@@ -1,5 +1,5 @@
 // A scratch folder where LumoBridge updates a simulated monitor through the
-// real Writer.dll and the simulated NvtI2C.dll beside it: the machine of
+// real Writer.dll and the simulated NvtI2C.dll in it: the machine of
 // scripts/update-scenario.sh (end_to_end/machine.json, copied beside the
 // tests), its flash kept in the folder's flash.bin.
 #pragma once
@@ -35,12 +35,21 @@ inline std::string FirmwareImage(std::size_t size, std::uint32_t seed) {
 // Wide text of a narrow name in the ANSI code page, as a program sees it.
 inline std::wstring FromAnsi(const std::string& narrow) { return platform::ToWide(narrow, CP_ACP); }
 
+// Where LumoBridge lies: beside Writer in the folder it is started from, or
+// alone in a folder of its own (program\), started from the folder that
+// holds Writer and the firmware.
+enum class Layout { Together, ProgramApart };
+
 class UpdateFolder {
  public:
-  UpdateFolder() {
+  explicit UpdateFolder(Layout layout = Layout::Together)
+      : program_(layout == Layout::Together ? folder_.Path() : folder_ / L"program") {
+    std::filesystem::create_directories(platform::HostPath(program_));
+    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\LumoBridge.exe"),
+                               platform::HostPath(program_ + L"\\LumoBridge.exe"));
     // The simulated PC is a module of its own; in the 32-bit Windows build it
     // uses the compiler's runtime modules, which the Linux build has none of.
-    for (const wchar_t* leaf : {L"LumoBridge.exe", L"Writer.dll", L"NvtI2C.dll", L"simpc.dll", L"libgcc_s_dw2-1.dll",
+    for (const wchar_t* leaf : {L"Writer.dll", L"NvtI2C.dll", L"simpc.dll", L"libgcc_s_dw2-1.dll",
                                 L"libwinpthread-1.dll"}) {
       const auto from = platform::HostPath(test::ProgramFolder() + L"\\" + leaf);
       if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(folder_ / leaf));
@@ -66,11 +75,11 @@ class UpdateFolder {
 
   platform::testing::ProcessOutcome Run(const std::vector<std::wstring>& arguments) const {
     MachineNamed machine;
-    return platform::testing::RunProgram(folder_ / L"LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgram(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
   }
   platform::testing::ProcessOutcome RunWithClosedOutput(const std::vector<std::wstring>& arguments) const {
     MachineNamed machine;
-    return platform::testing::RunProgramWithClosedOutput(folder_ / L"LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgramWithClosedOutput(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
   }
 
  private:
@@ -81,6 +90,7 @@ class UpdateFolder {
   };
 
   test::ScratchFolder folder_{ScratchNameOfThisTest()};
+  std::wstring program_;
 };
 
 }  // namespace bridge_test

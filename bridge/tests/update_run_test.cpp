@@ -56,5 +56,18 @@ TEST(UpdateRun, FindsTheFirmwareUnderAFolderNamedOutsideAscii) {
   EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
 }
 
+// Writer in the folder LumoBridge is started from, not beside it: Windows'
+// own search finds it there, after the system folders.
+TEST(UpdateRun, FindsWriterInTheFolderItIsStartedFrom) {
+  UpdateFolder folder(Layout::ProgramApart);
+  const std::string image = FirmwareImage(kImageSize, 5);
+  folder.Write(L"firmware.bin", image);
+
+  const auto outcome = folder.Run({L"upgrade", L"--firmware", L"firmware.bin"});
+
+  EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardOutput << outcome.standardError;
+  EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
+}
+
 }  // namespace
 }  // namespace bridge_test

@@ -85,5 +85,16 @@ TEST_F(UpgradeEntryRun, FirmwarePathTheAnsiCodePageCannotNameIsRefused) {
   EXPECT_TRUE(folder_.WriterCalls().empty());
 }
 
+// Set, the DLL directory would stay in force for every later load of the
+// process; loading Writer leaves it unset.
+TEST_F(UpgradeEntryRun, LoadingWriterLeavesTheDllDirectoryUnset) {
+  folder_.Script(kOneDisplay);
+  ASSERT_EQ(Run({L"upgrade", L"--firmware", L"fw.bin"}), 0);
+  ASSERT_FALSE(folder_.WriterCalls().empty());
+  wchar_t directory[MAX_PATH] = L"unchanged";
+  EXPECT_EQ(GetDllDirectoryW(MAX_PATH, directory), 0u);
+  EXPECT_STREQ(directory, L"");
+}
+
 }  // namespace
 }  // namespace bridge_test

@@ -26,6 +26,14 @@ void CopyFixture(const std::wstring& to) {
                              platform::HostPath(to), std::filesystem::copy_options::overwrite_existing);
 }
 
+// What GetDllDirectoryW answers; "<failed>" when it answers no text.
+std::wstring DllDirectory() {
+  wchar_t buffer[MAX_PATH] = L"unchanged";
+  const DWORD n = GetDllDirectoryW(MAX_PATH, buffer);
+  if (n >= MAX_PATH || buffer[n] != L'\0') return L"<failed>";
+  return std::wstring(buffer, n);
+}
+
 class Modules : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::remove(platform::HostPath(fixture_ + L".log")); }
@@ -106,8 +114,10 @@ TEST_F(Modules, DllDirectoryIsSearchedAndReplacesTheCurrentDirectory) {
   EXPECT_NE(fromCwd, nullptr);
   if (fromCwd) FreeLibrary(fromCwd);
   EXPECT_EQ(LoadLibraryW(L"InDllDirectory.dll"), nullptr);
+  EXPECT_EQ(DllDirectory(), L"");
 
   ASSERT_TRUE(SetDllDirectoryW(dllDir.Path().c_str()));
+  EXPECT_EQ(DllDirectory(), dllDir.Path());
   HMODULE fromDllDir = LoadLibraryW(L"InDllDirectory.dll");
   EXPECT_NE(fromDllDir, nullptr);
   if (fromDllDir) FreeLibrary(fromDllDir);
@@ -120,6 +130,7 @@ TEST_F(Modules, DllDirectoryIsSearchedAndReplacesTheCurrentDirectory) {
   if (fromCwd) FreeLibrary(fromCwd);
 
   SetDllDirectoryW(nullptr);
+  EXPECT_EQ(DllDirectory(), L"");
   std::filesystem::current_path(previous);
 }
 

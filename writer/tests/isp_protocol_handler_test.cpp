@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "mocks.h"
+#include "nvt_test_support.h"
+#include "writer/transport/nvt_i2c_transport.h"
 
 namespace {
 
@@ -546,6 +548,114 @@ TEST_F(Handler, SendCommandWritesThePacketAndReads64Bytes) {
 
   EXPECT_CALL(*transport_, Write(_, _)).WillOnce(Return(ErrorCode::I2cTimeout));
   EXPECT_EQ(handler_.SendCommand({0x10, {}}).error(), ErrorCode::I2cTimeout);
+}
+
+// The handler over the transport and the simulated NvtI2C.dll, in ISP mode on
+// an NVIDIA link, a fault injected at the library's calls.
+class HandlerOverTheScaler : public ::testing::Test {
+ protected:
+  void Start(std::uint16_t mcuId, std::vector<std::uint8_t> flashContent = {}) {
+    sim::NvtSetup setup;
+    setup.links = {{2, false, true}};
+    setup.mcuId = mcuId;
+    setup.flashContent = std::move(flashContent);
+    writer_test::Nvt().Configure(setup);
+    ASSERT_EQ(transport_->Connect(0), ErrorCode::Success);
+    ASSERT_EQ(handler_.EnterIspMode(0), ErrorCode::Success);
+  }
+
+  // Spoils the library's calls at `point` from the `after`-th one on.
+  static void FailFromNow(const std::string& point, int after) {
+    auto& faults = sim::World::Get().TheFaults();
+    faults.Add({point, faults.CallsAt(point) + after, 0, "fail"});
+  }
+
+  writer_test::LogFile log_;
+  std::shared_ptr<writer::transport::NvtI2cTransport> transport_ =
+      std::make_shared<writer::transport::NvtI2cTransport>(Platform::NVIDIA);
+  IspProtocolHandler handler_{transport_};
+};
+
+template <typename Value>
+ErrorCode CodeOf(const core::Result<Value>& result) {
+  return result ? ErrorCode::Success : result.error();
+}
+
+struct ScalerFailureCase {
+  const char* name;
+  std::uint16_t mcuId;
+  const char* point;  // the library call that fails ("nvt." + its name)
+  int after;          // calls at that point let through first
+  std::function<ErrorCode(IspProtocolHandler&)> operation;
+  const char* logged;  // the handler's own line, "" for none
+};
+
+void PrintTo(const ScalerFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ScalerFailures : public HandlerOverTheScaler, public ::testing::WithParamInterface<ScalerFailureCase> {};
+
+// None of these is on the flashing road, whose phases never call them: each
+// answers the transport's code for a failed library call, 1003, unmapped.
+TEST_P(ScalerFailures, KeepTheTransportsCode) {
+  const ScalerFailureCase& c = GetParam();
+  Start(c.mcuId);
+  const int before = sim::World::Get().TheFaults().CallsAt(c.point);
+  FailFromNow(c.point, c.after);
+  EXPECT_EQ(c.operation(handler_), ErrorCode::I2cTimeout);
+  // Ended by the call that failed, which is not tried again.
+  EXPECT_EQ(sim::World::Get().TheFaults().CallsAt(c.point), before + c.after + 1);
+  EXPECT_TRUE(handler_.IsInIspMode());
+  if (*c.logged) EXPECT_NE(log_.Text().find(c.logged), std::string::npos) << log_.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ScalerFailures,
+    ::testing::Values(
+        ScalerFailureCase{"BlockErase", 0xA870, "nvt.ISPBlockErase", 0, [](auto& h) { return h.BlockErase(0, 1); },
+                          "[error] IspProtocolHandler::BlockErase() - failed, error: 1003"},
+        ScalerFailureCase{"SectorEraseWriteEnable", 0xA870, "nvt.ISPSPICmd", 0,
+                          [](auto& h) { return h.SectorErase(0x1000); }, ""},
+        ScalerFailureCase{"SectorEraseCommand", 0xA870, "nvt.ISPSPICmd", 1,
+                          [](auto& h) { return h.SectorErase(0x1000); }, ""},
+        ScalerFailureCase{"ReadPage", 0xA870, "nvt.ISPGetPage", 0, [](auto& h) { return CodeOf(h.ReadPage(0x1100)); },
+                          "[debug] IspProtocolHandler::ReadPage() - failed at 0x1100"},
+        ScalerFailureCase{"ReadPage500", 0xA310, "nvt.ISP_500GetPage", 0,
+                          [](auto& h) { return CodeOf(h.ReadPage(0x1100)); },
+                          "[debug] IspProtocolHandler::ReadPage() - failed at 0x1100"},
+        ScalerFailureCase{"ReadPage512", 0xA870, "nvt.ISPGetPage", 0,
+                          [](auto& h) { return CodeOf(h.ReadPage512(0x1234)); },
+                          "[debug] IspProtocolHandler::ReadPage512() - failed at 0x1234"},
+        ScalerFailureCase{"ReadPage512On500", 0xA310, "nvt.ISP_500GetPage", 0,
+                          [](auto& h) { return CodeOf(h.ReadPage512(0x1234)); },
+                          "[debug] IspProtocolHandler::ReadPage512() - failed at 0x1234"},
+        ScalerFailureCase{"ReadStatusRegisterCommand", 0xA870, "nvt.ISPSPICmd", 0,
+                          [](auto& h) { return CodeOf(h.ReadStatusRegister()); }, ""},
+        // The answer that could not be read is an error, not a status of 0.
+        ScalerFailureCase{"ReadStatusRegisterAnswer", 0xA870, "nvt.ISPReadSRAM", 0,
+                          [](auto& h) { return CodeOf(h.ReadStatusRegister()); }, ""},
+        ScalerFailureCase{"GetIspVersion", 0xA870, "nvt.ISPGetVersion", 0,
+                          [](auto& h) { return CodeOf(h.GetIspVersion()); }, ""},
+        // The packet goes out as one DDC/CI write; its reply is the next call.
+        ScalerFailureCase{"SendCommandRead", 0xA870, "nvt.DDCCICmd", 1,
+                          [](auto& h) { return CodeOf(h.SendCommand({0x10, {0x01}})); },
+                          "[debug] IspProtocolHandler::SendAndReceive() - read failed, error: 1003"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerOverTheScaler, ReadPage512OfA500FamilyMcuReadsThe512BytePageHoldingTheAddress) {
+  std::vector<std::uint8_t> content(0x1400);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 3 + (i >> 9));
+  Start(0xA310, content);
+  const auto page = handler_.ReadPage512(0x1234);
+  ASSERT_TRUE(page) << core::ToInt(page.error());
+  EXPECT_TRUE(std::equal(page->begin(), page->end(), content.begin() + 0x1200, content.end())) << "not the page at 0x1200";
+  EXPECT_EQ(page->size(), 512u);
+  EXPECT_EQ(writer_test::CallsOf("ISP_500GetPage"), 1);
+  EXPECT_EQ(writer_test::CallsOf("ISPGetPage"), 0);
+}
+
+TEST_F(HandlerOverTheScaler, GetIspVersionInIspModeAnswersTheLibrarysVersion) {
+  Start(0xA870);
+  EXPECT_EQ(handler_.GetIspVersion(), std::uint16_t{0x21});
 }
 
 }  // namespace

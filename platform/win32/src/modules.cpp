@@ -83,15 +83,22 @@ std::wstring Directory(std::wstring path) {
   return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
 }
 
+// Windows' system folders come after the program's folder and the DLL
+// directory and before the current directory. This machine has none; the
+// simulated PC's may be named, so that its drivers can live there.
+std::optional<std::wstring> SystemFolder() {
+  const char* folder = std::getenv("SIMPC_SYSTEM_FOLDER");
+  if (!folder || !*folder) return std::nullopt;
+  return winapi::Widen(folder);
+}
+
 std::vector<std::wstring> SearchDirectories() {
   std::vector<std::wstring> dirs;
   if (auto program = winapi::ModulePathOf(winapi::MainProgram()))
     dirs.push_back(Directory(winapi::WindowsPathOf(*program)));
-  if (g_dllDirectory) {
-    if (!g_dllDirectory->empty()) dirs.push_back(*g_dllDirectory);
-  } else {
-    dirs.push_back(L".");  // the current directory, unless SetDllDirectory took its place
-  }
+  if (g_dllDirectory && !g_dllDirectory->empty()) dirs.push_back(*g_dllDirectory);
+  if (auto system = SystemFolder()) dirs.push_back(*system);
+  if (!g_dllDirectory) dirs.push_back(L".");  // the current directory, unless SetDllDirectory took its place
   return dirs;
 }
 
@@ -318,4 +325,10 @@ extern "C" BOOL WINAPI SetDllDirectoryW(LPCWSTR path) {
 
 extern "C" BOOL WINAPI SetDllDirectoryA(LPCSTR path) {
   return path ? SetDllDirectoryW(winapi::Widen(path).c_str()) : SetDllDirectoryW(nullptr);
+}
+
+// Nothing set answers an empty text, as does a directory set empty.
+extern "C" DWORD WINAPI GetDllDirectoryW(DWORD size, LPWSTR buffer) {
+  std::lock_guard lock(g_loadMutex);
+  return winapi::CopyOrSizeNeeded<wchar_t>(g_dllDirectory.value_or(std::wstring()), buffer, size);
 }

@@ -32,6 +32,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 BOOL WINAPI SetDllDirectoryW(LPCWSTR path);
 BOOL WINAPI SetDllDirectoryA(LPCSTR path);
+DWORD WINAPI GetDllDirectoryW(DWORD size, LPWSTR buffer);
 }
 
 #ifdef UNICODE
@@ -40,4 +41,5 @@ BOOL WINAPI SetDllDirectoryA(LPCSTR path);
 #define GetModuleHandle GetModuleHandleW
 #define GetModuleFileName GetModuleFileNameW
 #define SetDllDirectory SetDllDirectoryW
+#define GetDllDirectory GetDllDirectoryW
 #endif
