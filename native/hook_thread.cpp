@@ -143,11 +143,10 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
 
 void StopHookThread() {
   const Ending ending = EndHookLoop();
-  // A window procedure that stops the hook while it handles a message that
-  // a callback sent: the callback waits for the answer, and the thread for
-  // its callback. Which thread sent is not known, so the sender, whichever
-  // it is, is answered now; a callback that sends nothing is waited for
-  // as ever.
+  // A window procedure that stops the hook inside a message a callback sent
+  // would wait for the callback, which waits for the procedure's answer.
+  // Windows does not tell who sent, so whichever thread did is answered now;
+  // outside a sent message, or with no callback running, nothing is.
   if (ending.inCallback && InSendMessage()) ReplyMessage(0);
   for (const HookThreadState::Thread& thread : ending.threads) AwaitEnd(thread.handle.get());
   std::lock_guard lock(HookThread.mutex);
