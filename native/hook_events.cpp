@@ -37,8 +37,10 @@ void OnDeviceChangeSettled() {
   const std::size_t before = MonitorSnapshot().size();
   if (names.size() == before) return;
   if (QLMMonitors* instance = CurrentHookInstance())
-    if (const MonitorNumChangeCallback callback = instance->MonitorNumChange())
+    if (const MonitorNumChangeCallback callback = instance->MonitorNumChange()) {
+      const HookCallbackScope inCallback;
       callback(names.size() > before ? +1 : -1);
+    }
   SetMonitorSnapshot(std::move(names));
 }
 
@@ -54,8 +56,10 @@ void OnDisplayChangeSettled() {
     const auto x = resolution.find('x');
     const int width = LeadingNumber(resolution.substr(0, x));
     const int height = x == std::string::npos ? 0 : LeadingNumber(resolution.substr(x + 1));
-    if (const MonitorAttrChangeCallback callback = instance->MonitorAttrChange())
+    if (const MonitorAttrChangeCallback callback = instance->MonitorAttrChange()) {
+      const HookCallbackScope inCallback;
       callback(monitor.value("id", ""), width, height, monitor.value("refreshrate", 0));
+    }
   }
 }
 
@@ -148,7 +152,10 @@ void CALLBACK ForegroundEventProc(HWINEVENTHOOK, DWORD event, HWND window, LONG,
     QLMMonitors* instance = CurrentHookInstance();
     if (!instance || appName.empty()) return;
     const std::wstring setting = instance->ReadWinConfig(appName);
-    if (const WindowChangeCallback callback = instance->WindowChange()) callback(appName, setting);
+    if (const WindowChangeCallback callback = instance->WindowChange()) {
+      const HookCallbackScope inCallback;
+      callback(appName, setting);
+    }
   } catch (...) {
   }
 }

@@ -85,15 +85,20 @@ const HookThreadState::Thread* OwnHookThread() {
   return nullptr;
 }
 
+struct Ending {
+  std::vector<HookThreadState::Thread> threads;
+  bool inCallback = false;  // one of them calls a callback
+};
+
 // What a stop does before it waits; the threads to wait for, none on a hook
 // thread: that one ends only once its callback returns, and another hook
 // thread may be waiting for it.
-std::vector<HookThreadState::Thread> EndHookLoop() {
+Ending EndHookLoop() {
   std::lock_guard lock(HookThread.mutex);
   ClearClaim();
   for (const HookThreadState::Thread& thread : HookThread.threads) SetEvent(thread.wake.get());
   if (OwnHookThread()) return {};
-  return HookThread.threads;
+  return {HookThread.threads, HookThread.callbacksRunning > 0};
 }
 
 // The start with DisplayKit held for the thread; whether the thread took
@@ -137,11 +142,16 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body) {
 }
 
 void StopHookThread() {
-  const std::vector<HookThreadState::Thread> ending = EndHookLoop();
-  for (const HookThreadState::Thread& thread : ending) AwaitEnd(thread.handle.get());
+  const Ending ending = EndHookLoop();
+  // A window procedure that stops the hook inside a message a callback sent
+  // would wait for the callback, which waits for the procedure's answer.
+  // Windows does not tell who sent, so whichever thread did is answered now;
+  // outside a sent message, or with no callback running, nothing is.
+  if (ending.inCallback && InSendMessage()) ReplyMessage(0);
+  for (const HookThreadState::Thread& thread : ending.threads) AwaitEnd(thread.handle.get());
   std::lock_guard lock(HookThread.mutex);
   std::erase_if(HookThread.threads, [&](const HookThreadState::Thread& thread) {
-    for (const HookThreadState::Thread& ended : ending)
+    for (const HookThreadState::Thread& ended : ending.threads)
       if (ended.handle == thread.handle) return true;
     return false;
   });
@@ -169,6 +179,16 @@ QLMMonitors* CurrentHookInstance() {
   if (g_processExiting) return nullptr;
   std::lock_guard lock(HookThread.mutex);
   return HookThread.currentInstance;
+}
+
+HookCallbackScope::HookCallbackScope() {
+  std::lock_guard lock(HookThread.mutex);
+  ++HookThread.callbacksRunning;
+}
+
+HookCallbackScope::~HookCallbackScope() {
+  std::lock_guard lock(HookThread.mutex);
+  --HookThread.callbacksRunning;
 }
 
 bool HookThreadShouldRun() {

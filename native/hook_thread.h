@@ -18,8 +18,10 @@ void StartHookThread(QLMMonitors& owner, HookThreadBody body);
 // Stops the thread, whichever side started it, and waits for it and for
 // every thread a start from a callback replaced to end (except on a hook
 // thread), so that no callback runs once this returns; messages sent to the
-// waiting thread's windows run meanwhile. Without a thread it only clears
-// the run flag and the current instance.
+// waiting thread's windows run meanwhile. Called inside a message that
+// another thread sent while a callback runs, it first lets the sender go on
+// (answering 0), since that callback may be the sender. Without a thread it
+// only clears the run flag and the current instance.
 void StopHookThread();
 // For the process's exit, under the loader lock: only sets a flag (no lock,
 // no allocation), after which no event starts and the loop, should its
@@ -35,6 +37,14 @@ void ForgetHookThreadOf(QLMMonitors& monitors);
 
 // The object whose thread runs, or null; its callbacks may be called.
 QLMMonitors* CurrentHookInstance();
+// Held by a hook thread while it calls a callback.
+class HookCallbackScope {
+ public:
+  HookCallbackScope();
+  ~HookCallbackScope();
+  HookCallbackScope(const HookCallbackScope&) = delete;
+  HookCallbackScope& operator=(const HookCallbackScope&) = delete;
+};
 // The thread's loop goes on while this holds for it.
 bool HookThreadShouldRun();
 // Called on the thread before it sets its hook: while it is still wanted,

@@ -34,6 +34,8 @@ struct HookThreadState {
     std::shared_ptr<void> wake;
   };
   std::vector<Thread> threads;
+  // How many hook threads are inside a callback.
+  int callbacksRunning = 0;
 };
 
 extern HookThreadState& HookThread;

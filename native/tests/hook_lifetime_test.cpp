@@ -83,11 +83,12 @@ void RestartingWindowChange(std::wstring appName, std::wstring setting) {
 void RunRestartingHook() { g_monitors->SetWinHook(RestartingWindowChange); }
 
 // Starts the hook with `body`, focuses a window so that its callback is
-// entered, and lets `stoppers` threads stop the hook while it blocks, each
-// after `beforeStop`. The callback is let go once all stops returned, or
-// after half a second, enough for a stop that does not wait to return. The
-// stops that returned before it was let go.
-int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers, void (*beforeStop)() = [] {}) {
+// entered, and lets `stoppers` threads stop the hook (by `stop`) while it
+// blocks, each after `beforeStop`. The callback is let go once all stops
+// returned, or after half a second, enough for a stop that does not wait to
+// return. The stops that returned before it was let go.
+int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers, void (*beforeStop)() = [] {},
+                                   void (*stop)() = StopHookThread) {
   g_monitors.emplace();
   StartHookThread(*g_monitors, body);
   EXPECT_TRUE(test::HookThreadRuns());
@@ -98,16 +99,16 @@ int StopsReturnedBeforeTheCallback(HookThreadBody body, int stoppers, void (*bef
   }
   std::atomic<int> returned = 0;
   std::atomic<int> returnedEarly = 0;
-  const auto stop = [&] {
+  const auto stopper = [&] {
     beforeStop();
-    StopHookThread();
+    stop();
     std::lock_guard lock(g_latch.mutex);
     if (!g_latch.released) ++returnedEarly;
     ++returned;
     g_latch.changed.notify_all();
   };
   std::vector<std::thread> threads;
-  for (int i = 0; i < stoppers; ++i) threads.emplace_back(stop);
+  for (int i = 0; i < stoppers; ++i) threads.emplace_back(stopper);
   {
     std::unique_lock lock(g_latch.mutex);
     g_latch.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return returned == stoppers; });
@@ -150,6 +151,46 @@ void ListAnEndedHookThreadWithThisThreadsId() {
 
 TEST_F(HookLifetime, AStopWaitsThoughAnEndedHookThreadHadItsId) {
   EXPECT_EQ(StopsReturnedBeforeTheCallback(RunBlockingHook, 1, ListAnEndedHookThreadWithThisThreadsId), 0);
+}
+
+// The stop from a window procedure, inside a message that a thread other
+// than the hook's sent while the callback (which sends nothing) runs: the
+// sender has its answer (0) at once, before the callback is let go, and the
+// stop still waits for the callback.
+std::atomic<bool> g_stoppedInProcedure = false;
+std::atomic<bool> g_senderAnsweredFirst = false;
+
+LRESULT CALLBACK StoppingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_USER) return DefWindowProcW(window, message, wParam, lParam);
+  StopHookThread();
+  g_stoppedInProcedure = true;
+  return 7;
+}
+
+void StopInsideAnotherThreadsMessage() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = StoppingWindowProc;
+  windowClass.lpszClassName = L"StoppingWindow";
+  RegisterClassW(&windowClass);
+  const HWND window = CreateWindowExW(0, L"StoppingWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                                      nullptr, nullptr);
+  std::thread sender([window] {
+    const LRESULT answer = SendMessageW(window, WM_USER, 0, 0);
+    std::lock_guard lock(g_latch.mutex);
+    g_senderAnsweredFirst = answer == 0 && !g_latch.released;
+  });
+  MSG message;
+  while (!g_stoppedInProcedure) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  sender.join();
+  DestroyWindow(window);
+}
+
+TEST_F(HookLifetime, AStopInsideAnotherThreadsMessageAnswersItAndWaits) {
+  EXPECT_EQ(StopsReturnedBeforeTheCallback(RunBlockingHook, 1, [] {}, StopInsideAnotherThreadsMessage), 0);
+  EXPECT_TRUE(g_senderAnsweredFirst);
 }
 
 // A callback that runs a message loop of its own, as a modal dialog or a

@@ -4,7 +4,9 @@
 // while the box is up must still end the hook thread once the callback has
 // returned; a stop that waits for it then returns. A callback that sends to
 // a window of the thread that stops the hook gets its answer, and the stop
-// returns. A hook whose hidden window was closed ends; a new start reports.
+// returns, also one from the procedure of that window while it handles what
+// the callback sent. A hook whose hidden window was closed ends; a new start
+// reports.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "displaykit_module.h"
+#include "hook_stop_in_sent_message.h"
 
 namespace {
 
@@ -149,6 +152,21 @@ TEST(HookBesideAWindowHost, AStopOnTheThreadOfAWindowTheCallbackSendsToReturns) 
   EXPECT_TRUE(g_label.set);
   EXPECT_EQ(HiddenWindow(), nullptr);
   displayKit.SetWindowChangeCallback(nullptr);
+}
+
+// A host window's thread stops the hook from its window procedure, inside the
+// message the callback sent: the callback has its answer first, and the stop
+// returns.
+TEST(HookBesideAWindowHost, AStopInsideTheMessageTheCallbackSentReturns) {
+  test::DisplayKit displayKit;
+  ASSERT_TRUE(displayKit.Loaded());
+  displayKit.SetWinHook();
+  ASSERT_TRUE(PumpUntil([] { return HiddenWindow() != nullptr; }));
+  const test::StopInSentMessage outcome = test::StopInsideTheCallbacksMessage(
+      displayKit, [](HWND window) { NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF); });
+  ASSERT_TRUE(outcome.stopReturned);
+  EXPECT_EQ(outcome.answer, 0);
+  EXPECT_EQ(HiddenWindow(), nullptr);
 }
 
 std::atomic<int> g_windowChanges = 0;

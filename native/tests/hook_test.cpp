@@ -3,6 +3,7 @@
 // clock, and its start and stop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <future>
@@ -10,10 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop_fixture.h"
 #include "hook_events.h"
+#include "hook_stop_in_sent_message.h"
 #include "platform/testing/child_process.h"
 #include "test_paths.h"
 
@@ -49,9 +52,11 @@ void OnMonitorAttrChange(char* monitorId, int width, int height, int refreshRate
   g_displayKit->FreeString(monitorId);
 }
 
-sim::Monitor NewMonitor(const std::string& pnp, const std::string& instance) {
+// A device of the monitor class, whose hardware id begins with its
+// enumerator.
+sim::Monitor NewMonitor(const std::string& pnp, const std::string& instance, const std::string& enumerator = "MONITOR") {
   sim::Monitor monitor;
-  monitor.deviceId = "MONITOR\\" + pnp + "\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\" + instance;
+  monitor.deviceId = enumerator + "\\" + pnp + "\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\" + instance;
   monitor.name = pnp;
   return monitor;
 }
@@ -125,7 +130,66 @@ INSTANTIATE_TEST_SUITE_P(
                             [] { test::PlugMonitors({NewMonitor("DEF0001", "0003"), NewMonitor("DEF0002", "0004")}); },
                             5, {"count 1"}},
                       Burst{"Unplug", [] { test::UnplugLastMonitor(); }, 2, {"count -1"}},
+                      // Not counted: its hardware id does not begin with "MONITOR\".
+                      Burst{"PlugOneOfAnotherEnumerator",
+                            [] { test::PlugMonitors({NewMonitor("DEF0001", "0003", "ROOT")}); }, 3, {}},
                       Burst{"NothingChanged", [] {}, 4, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the thread cannot set up, it reports in its words and goes on
+// without: foreground changes are reported either way (without COM no
+// shortcut names the program, so its file does), monitor counts only with
+// the hidden window.
+struct StartFault {
+  const char* name;
+  sim::FaultRule fault;  // its `after` counted from the calls so far
+  const char* logged;    // on the console, as the log goes there too; null: no COM failure logged
+  std::string standardError;
+  std::vector<std::string> events;  // of a foreground change, then a monitor plugged
+};
+
+void PrintTo(const StartFault& f, std::ostream* os) { *os << f.name; }
+
+class HookStart : public HookThread, public ::testing::WithParamInterface<StartFault> {};
+
+TEST_P(HookStart, GoesOnWithoutWhatFailed) {
+  displayKit_.UnsetWinHook();
+  sim::Faults& faults = sim::World::Get().TheFaults();
+  sim::FaultRule fault = GetParam().fault;
+  fault.after = faults.CallsAt(fault.point);
+  faults.Add(fault);
+  // The window is asked for once COM and the hook are set up; the thread
+  // then waits in its loop.
+  const int windows = faults.CallsAt("user32.CreateWindowExW");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  displayKit_.SetWinHook();
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (faults.CallsAt("user32.CreateWindowExW") == windows && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50us);
+  const bool looping = winapi::WaitUntilMessageLoopsIdle();
+  const std::string standardOutput = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().standardError);
+  ASSERT_TRUE(looping);
+  if (GetParam().logged)
+    EXPECT_NE(standardOutput.find(GetParam().logged), std::string::npos) << standardOutput;
+  else
+    EXPECT_EQ(standardOutput.find("COM initialization failed"), std::string::npos) << standardOutput;
+
+  test::Focus(L"Tool");
+  test::PlugMonitors({NewMonitor("DEF0001", "0003")});
+  test::DeviceChangeBurst(1, 0ms);
+  test::Elapse(500ms);
+  EXPECT_EQ(TakeEvents(), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, HookStart,
+    ::testing::Values(StartFault{"ComCannotBeInitialised", {"ole32.CoInitializeEx", 0, 1, "0x8007000E"},
+                                 "ERROR [default] COM initialization failed, hr=8007000e", "",
+                                 {"window tool.exe []", "count 1"}},
+                      StartFault{"HiddenWindowCannotBeMade", {"user32.CreateWindowExW", 0, 1, "8"}, nullptr,
+                                 "CreateWindow failed.\n", {"window 工具 [管理员] []"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HookThread, DeviceChangesOfOtherKindsAreIgnored) {
@@ -285,6 +349,18 @@ TEST_F(HookThread, AStopOnAWindowThreadThatTheCallbackSendsToReturns) {
   ASSERT_EQ(stopped->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"answer 7"});
   EXPECT_TRUE(UnregisterClassW(L"HookHostWindow", nullptr));
+}
+
+// A window procedure stops the hook while it handles what the callback sent
+// to it: the callback has its answer first, and the stop returns once the
+// thread has ended.
+TEST_F(HookThread, AStopInsideTheMessageTheCallbackSentReturns) {
+  const test::StopInSentMessage outcome = test::StopInsideTheCallbacksMessage(displayKit_, [](HWND) {
+    sim::Desktop::Get().Focus(reinterpret_cast<std::uintptr_t>(FindWindowW(nullptr, L"Tool")));
+  });
+  ASSERT_TRUE(outcome.stopReturned);
+  EXPECT_EQ(outcome.answer, 0);
+  EXPECT_EQ(FindWindowW(L"HiddenMsgWnd", nullptr), nullptr);
 }
 
 // A second start replaces the running thread: one thread, one event each.

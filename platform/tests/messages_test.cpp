@@ -171,6 +171,68 @@ TEST(Windows, AMessageSentFromAnotherThreadWaitsUntilTheWindowsThreadTakesIt) {
   CloseHandle(answered);
 }
 
+// What a window procedure saw of the send it handles.
+struct SendSeen {
+  std::atomic<BOOL> inSend = -1;
+  std::atomic<BOOL> replied = -1;
+  std::atomic<bool> senderWentOn = false;
+  std::atomic<bool> handled = false;
+} g_fromOwnThread, g_fromAnotherThread;
+HANDLE g_senderAnswered = nullptr;
+
+// WM_USER + 3 comes from the window's own thread, WM_USER + 4 from another,
+// which it answers at once with 5 and then waits for.
+LRESULT CALLBACK ReplyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SendSeen* seen = message == WM_USER + 3 ? &g_fromOwnThread : message == WM_USER + 4 ? &g_fromAnotherThread : nullptr;
+  if (!seen) return DefWindowProcW(window, message, wParam, lParam);
+  seen->inSend = InSendMessage();
+  seen->replied = ReplyMessage(5);
+  if (seen->replied) seen->senderWentOn = WaitForSingleObject(g_senderAnswered, 20000) == WAIT_OBJECT_0;
+  seen->handled = true;
+  return 9;
+}
+
+// A thread that handles a message another thread sent is inside a send, and
+// can let the sender go on with an answer while the procedure still runs;
+// its own answer is then dropped. A message the thread sends itself, or
+// none, is no send from another thread: there is nobody to answer.
+TEST(Windows, AMessageFromAnotherThreadCanBeAnsweredBeforeItsProcedureReturns) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ReplyingProc;
+  windowClass.lpszClassName = L"SuiteReplyingWindow";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  const HWND window = CreateWindowExW(0, L"SuiteReplyingWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  g_senderAnswered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(g_senderAnswered, nullptr);
+  EXPECT_FALSE(InSendMessage());
+  EXPECT_FALSE(ReplyMessage(1));
+
+  EXPECT_EQ(SendMessageW(window, WM_USER + 3, 0, 0), 9);
+  EXPECT_FALSE(g_fromOwnThread.inSend);
+  EXPECT_FALSE(g_fromOwnThread.replied);
+
+  std::atomic<LRESULT> answer = 0;
+  std::thread sender([&] {
+    answer = SendMessageW(window, WM_USER + 4, 0, 0);
+    SetEvent(g_senderAnswered);
+  });
+  MSG message;
+  while (!g_fromAnotherThread.handled) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  sender.join();
+  EXPECT_TRUE(g_fromAnotherThread.inSend);
+  EXPECT_TRUE(g_fromAnotherThread.replied);
+  EXPECT_TRUE(g_fromAnotherThread.senderWentOn);
+  EXPECT_EQ(answer, 5);
+  EXPECT_FALSE(InSendMessage());
+  EXPECT_TRUE(DestroyWindow(window));
+  CloseHandle(g_senderAnswered);
+}
+
 // A tool that ends tasks posts WM_CLOSE to a program's top-level windows;
 // the default procedure destroys the window.
 TEST(Windows, APostedCloseReachesTheWindowAndTheDefaultProcedureDestroysIt) {

@@ -173,13 +173,22 @@ void AwaitChange(State& state, std::unique_lock<std::mutex>& lock) {
   OwnQueue(state).waiting = false;
 }
 
-// Gives a waiting sender its answer. The state's lock is held.
+// Gives a waiting sender its answer, unless it has one (ReplyMessage). The
+// state's lock is held.
 void Respond(State& state, const std::shared_ptr<Reply>& reply, LRESULT result) {
-  if (!reply) return;
+  if (!reply || reply->done) return;
   reply->done = true;
   reply->result = result;
   state.changed.notify_all();
 }
+
+// The message from another thread whose procedure the thread runs, the
+// innermost of those it calls while it waits in one; a broadcast has no
+// reply to give.
+struct Received {
+  std::shared_ptr<Reply> reply;
+};
+thread_local Received* t_received = nullptr;
 
 // Calls the procedure of the next message sent to the thread's windows;
 // false when none is there. A window gone meanwhile answers 0. The state's
@@ -194,7 +203,10 @@ bool CallNextSent(State& state, std::unique_lock<std::mutex>& lock) {
   if (own != state.windows.end()) {
     const WNDPROC proc = own->second.proc;
     lock.unlock();
+    Received received{sent.reply};
+    Received* const outer = std::exchange(t_received, &received);
     result = proc(sent.message.hwnd, sent.message.message, sent.message.wParam, sent.message.lParam);
+    t_received = outer;
     lock.lock();
   }
   Respond(state, sent.reply, result);
@@ -418,6 +430,26 @@ extern "C" LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam,
   while (!reply->done)
     if (!CallNextSent(state, lock)) state.changed.wait_for(lock, std::chrono::milliseconds(1));
   return reply->result;
+}
+
+// Whether the thread runs the procedure of a message that another thread
+// sent and that waits for the answer, as Wine answers: no longer once it was
+// replied to.
+extern "C" BOOL WINAPI InSendMessage() {
+  if (!t_received || !t_received->reply) return FALSE;
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return !t_received->reply->done;
+}
+
+// Inside a message from another thread the sender goes on with `result`;
+// the procedure's own answer is then dropped.
+extern "C" BOOL WINAPI ReplyMessage(LRESULT result) {
+  if (!t_received) return FALSE;
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  Respond(state, t_received->reply, result);
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

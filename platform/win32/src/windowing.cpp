@@ -194,6 +194,8 @@ extern "C" BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 // Top-level windows only; WM_CREATE is the one creation message sent, and a
 // procedure that answers -1 to it fails the creation. The window joins its
 // class under the classes' lock, so that an unregistration never misses it.
+// A window the system cannot make (its desktop's memory spent) is the fault
+// point's error.
 extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                                        int width, int height, HWND parent, HMENU, HINSTANCE instance, LPVOID) {
   if (parent) return Fail(ERROR_INVALID_PARAMETER, static_cast<HWND>(nullptr));
@@ -203,6 +205,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowN
     std::lock_guard lock(g_classesMutex);
     const auto windowClass = className ? Registered(className, instance) : Classes().end();
     if (windowClass == Classes().end()) return Fail(ERROR_CANNOT_FIND_WND_CLASS, static_cast<HWND>(nullptr));
+    if (auto error = winapi::InjectedError("user32.CreateWindowExW")) return Fail(*error, static_cast<HWND>(nullptr));
     sim::Window window;
     window.className = winapi::Narrow(windowClass->name);
     window.title = windowName ? winapi::Narrow(windowName) : "";
