@@ -182,4 +182,30 @@ TEST_F(FileRules, HandleOnAReplacedFileKeepsItsName) {
   EXPECT_EQ(std::wstring(name, length), L"\\\\?\\" + Path(L"kept.txt"));
 }
 
+// A read-only file refuses an open for writing and a rename onto it, for
+// root as well; cleared, it takes both.
+TEST_F(FileRules, ReadOnlyFileRefusesWritingAndARenameOntoIt) {
+  std::ofstream(Host(L"kept.txt")) << "old";
+  std::ofstream(Host(L"new.txt")) << "new";
+  ASSERT_TRUE(SetFileAttributesW(Path(L"kept.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  SetLastError(0);
+  EXPECT_EQ(CreateFileW(Path(L"kept.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Content(L"kept.txt"), "old");
+  EXPECT_EQ(Content(L"new.txt"), "new");
+
+  ASSERT_TRUE(SetFileAttributesW(Path(L"kept.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  HANDLE writer = CreateFileW(Path(L"kept.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+  CloseHandle(writer);
+  EXPECT_TRUE(MoveFileExW(Path(L"new.txt").c_str(), Path(L"kept.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Content(L"kept.txt"), "new");
+}
+
 }  // namespace
