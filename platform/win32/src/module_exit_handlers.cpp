@@ -2,10 +2,10 @@
 // kept by the layer under a key of its own rather than the module's, so that
 // the layer knows who runs them: the module's own finalisation, as something
 // unloads it, or else the exit. The first one the exit runs marks it begun,
-// whoever the host is (a program of ours, a C host returning from main, a JVM
-// in System.exit), before any of the module's code runs; a FreeLibrary on
-// another thread then unmaps nothing under the exit, as on Windows, whose
-// exit ends the other threads before any module detaches.
+// whoever the host is (a program of ours, a C host returning from main or
+// calling exit, a JVM in System.exit), before any of the module's code runs;
+// a FreeLibrary on another thread then unmaps nothing under the exit, as on
+// Windows, whose exit ends the other threads before any module detaches.
 #include <cxxabi.h>
 
 #include <atomic>
