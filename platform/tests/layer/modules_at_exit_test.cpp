@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "../test_paths.h"
 #include "win32/layer_testing.h"
@@ -119,14 +120,65 @@ TEST_F(ModulesAtExit, TheExitAfterAModuleTheHostUnloadedIsStillTheExit) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Another thread frees a driver library while the exit's handlers run. A
+// handler of the program's own, registered after the load, runs before the
+// exit has begun, as the program's handlers run before ExitProcess on
+// Windows: the free unloads the driver. A handler of the driver's is the
+// exit's: the free unloads nothing, so the handler returns into code still
+// there, and the driver detaches with the exit.
+HMODULE g_driver = nullptr;
+
+void FreeTheDriverOnAnotherThread() {
+  std::thread([] { FreeLibrary(g_driver); }).join();
+}
+
+struct FreeDuringTheExit {
+  const char* name;
+  bool inTheDriversHandler;
+  const char* driverLog;
+};
+
+void PrintTo(const FreeDuringTheExit& free, std::ostream* os) { *os << free.name; }
+
+class ADriverFreedDuringTheExit : public ModulesAtExit, public ::testing::WithParamInterface<FreeDuringTheExit> {};
+
+TEST_P(ADriverFreedDuringTheExit, IsUnloadedOnlyBeforeTheExitBegins) {
+  EXPECT_EXIT(
+      {
+        g_driver = LoadLibraryW(g_gone.c_str());
+        if (!g_driver) std::_Exit(2);
+        if (GetParam().inTheDriversHandler) {
+          const auto callAtExit =
+              reinterpret_cast<void(__stdcall*)(void (*)())>(GetProcAddress(g_driver, "FixtureCallAtExit"));
+          if (!callAtExit) std::_Exit(3);
+          callAtExit(FreeTheDriverOnAnotherThread);
+        } else {
+          std::atexit(FreeTheDriverOnAnotherThread);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(LogOf(g_gone), GetParam().driverLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModulesAtExit, ADriverFreedDuringTheExit,
+    ::testing::Values(FreeDuringTheExit{"InAHandlerOfTheProgram", false, "attach\ndetach\n"},
+                      FreeDuringTheExit{"InAHandlerOfTheDriver", true, "attach\ndetach at exit\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The dynamic loader finalises the modules a program is linked with at the
-// exit, as it finalises one that something unloads: still the exit.
+// exit, as it finalises one that something unloads: still the exit, whether
+// the program returns from wmain or leaves through std::exit inside it (one
+// test: the module's log is the one file beside it).
 TEST(ModulesOfTheProgram, GoWithTheExit) {
   const std::wstring module = test::ProgramFolder() + L"\\LinkedModule.dll";
-  std::filesystem::remove(platform::HostPath(module + L".log"));
   const std::string host = platform::HostPath(test::ProgramFolder() + L"\\layer_linked_module_host.exe");
-  ASSERT_EQ(std::system(host.c_str()), 0);
-  EXPECT_EQ(LogOf(module), "attach\ndetach at exit\n");
+  for (const std::string way : {"return", "exit"}) {
+    std::filesystem::remove(platform::HostPath(module + L".log"));
+    ASSERT_EQ(std::system((host + " " + way).c_str()), 0) << way;
+    EXPECT_EQ(LogOf(module), "attach\ndetach at exit\n") << way;
+  }
 }
 
 }  // namespace

@@ -11,17 +11,26 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) __attribute__((weak, vi
 
 namespace {
 
-HINSTANCE OwnModule() {
+HINSTANCE FindOwnModule() {
   Dl_info info{};
-  dladdr(reinterpret_cast<void*>(&OwnModule), &info);
+  dladdr(reinterpret_cast<void*>(&FindOwnModule), &info);
   return static_cast<HINSTANCE>(info.dli_fbase);
+}
+
+HINSTANCE OwnModule() {
+  static const HINSTANCE self = FindOwnModule();
+  return self;
 }
 
 // Set as the dynamic loader runs the module's finalisers, before they destroy
 // its globals: when something unloads the module, or at the exit's last pass
 // over the modules still there that the exit's handlers have not destroyed.
+// The layer then runs the handlers the exit has not.
 bool g_finalised = false;
-__attribute__((destructor)) void NoteFinalised() { g_finalised = true; }
+__attribute__((destructor)) void Finalise() {
+  g_finalised = true;
+  WinapiModuleFinalised(OwnModule());
+}
 
 // Made once the module's globals exist and DllMain attached it, so
 // destroyed before them, by the module's unload or by the exit.
@@ -40,3 +49,10 @@ __attribute__((constructor)) void AttachModule() {
 }
 
 }  // namespace
+
+// Every exit handler of the module, its globals' destructors and its atexit
+// functions (the C runtime's atexit registers through here), goes to the
+// layer, which tells its own finalisation from the exit.
+extern "C" __attribute__((visibility("hidden"))) int __cxa_atexit(void (*function)(void*), void* argument, void*) {
+  return WinapiModuleAtExit(OwnModule(), function, argument);
+}

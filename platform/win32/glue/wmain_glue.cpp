@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "../src/layer.h"
-#include "../src/module_registry.h"
 
 int wmain(int argc, wchar_t* argv[]);
 
@@ -15,11 +14,5 @@ int main(int argc, char* argv[]) {
   std::vector<wchar_t*> pointers;
   for (auto& arg : wide) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  const int status = wmain(argc, pointers.data());
-  // The exit begins here, as ExitProcess's does on Windows: no module is
-  // unloaded from now on. The exit's handlers include each loaded module's
-  // destructors, and one run while another thread's FreeLibrary unmaps that
-  // module would jump into code no longer there.
-  winapi::MarkProcessExiting();
-  return status;
+  return wmain(argc, pointers.data());
 }
