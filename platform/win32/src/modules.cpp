@@ -134,9 +134,9 @@ std::atomic<std::size_t> g_exitHandlerRegistrations{0};
 // The exit handlers run in the reverse order of their registration: the
 // mark, registered once, after the first module's globals, runs before their
 // destructors, also when every module was freed. A module attached later is
-// destroyed by the exit before the mark's turn, so the first of its handlers
-// that the exit runs marks the exit itself (module_exit_handlers.cpp): the
-// mark comes before any module's globals go.
+// destroyed by the exit before the mark's turn, so the exit's entry for its
+// handlers marks the exit itself (module_exit_handlers.cpp): the mark comes
+// before any module's globals go.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
   static const bool registered = [] {
     std::atexit(winapi::MarkProcessExiting);
