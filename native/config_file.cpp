@@ -55,9 +55,7 @@ bool FolderExists(const std::wstring& file) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-struct LocalFreed {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
+struct LocalFreed { void operator()(void* memory) const { LocalFree(memory); } };
 
 // What the text takes from the file it replaces: the file's name at the end
 // of its links, its attributes and the access list it has of its own.
@@ -74,8 +72,8 @@ std::optional<FileToReplace> OpenToReplace(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  FileToReplace found{IsLink(path) ? FinalName(file).value_or(path) : path, 0, nullptr, nullptr,
-                      DACL_SECURITY_INFORMATION};
+  FileToReplace found;
+  found.name = IsLink(path) ? FinalName(file).value_or(path) : path;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD read =
       GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &found.dacl, nullptr, &descriptor);
@@ -100,20 +98,17 @@ std::optional<FileToReplace> OpenToReplace(const std::wstring& path) {
 enum class Made { Whole, NotHere, Failed };
 
 // The whole text, flushed, in the temporary `name`, with the security and
-// attributes of `like` if any; NotHere where none can be made for want of
-// rights or as its name is too long. One that an earlier save of the process
-// could not remove is used again.
+// attributes of `like` if any: always a new file, what held the name (a stray
+// of this process id, a link) removed first, never opened. NotHere where it
+// cannot be made for want of rights, as its name is too long or stays taken.
 Made WriteTemporary(const std::wstring& name, const std::string& text, const FileToReplace* like) {
-  const auto create = [&](DWORD disposition) {
-    return CreateFileW(name.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-  };
-  HANDLE handle = create(CREATE_NEW);
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) handle = create(TRUNCATE_EXISTING);
+  DeleteFileW(name.c_str());
+  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    const bool notHere = error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ||
-                         (error == ERROR_PATH_NOT_FOUND && FolderExists(name));
+    const bool notHere = error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS ||
+                         error == ERROR_FILENAME_EXCED_RANGE || (error == ERROR_PATH_NOT_FOUND && FolderExists(name));
     return notHere ? Made::NotHere : Made::Failed;
   }
   bool whole = WriteAll(handle, text) && FlushFileBuffers(handle) &&
@@ -142,10 +137,12 @@ Renamed ReplaceByTemporary(const std::wstring& temporary, const std::wstring& fi
 
 enum class InPlace { Written, Untouched, Damaged };
 
-// The file's own content replaced, no other open writing it meanwhile. Room
-// for a longer text is made before the first byte changes (the end of file
-// set at the new length, which a full disk refuses with nothing changed).
-InPlace WriteInPlace(const std::wstring& file, const std::string& text) {
+// The file's own content replaced, no other open writing it meanwhile, so
+// that it reads as the old text or the new at every moment: a longer text
+// gets its room first (NULs, where a parse ends; a full disk refuses it with
+// nothing changed), a shorter one is padded with blanks to the file's length
+// in its one write, and the end is set last.
+InPlace WriteInPlace(const std::wstring& file, std::string text) {
   HANDLE handle =
       CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return InPlace::Untouched;
@@ -154,35 +151,40 @@ InPlace WriteInPlace(const std::wstring& file, const std::string& text) {
   const bool room = GetFileSizeEx(handle, &size) &&
                     (size.QuadPart >= length.QuadPart ||
                      (SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle)));
+  if (room && size.QuadPart > length.QuadPart) text.resize(static_cast<std::size_t>(size.QuadPart), ' ');
   const bool written = room && SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && WriteAll(handle, text) &&
-                       SetEndOfFile(handle) && FlushFileBuffers(handle);
+                       SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle) &&
+                       FlushFileBuffers(handle);
   CloseHandle(handle);
   return written ? InPlace::Written : room ? InPlace::Damaged : InPlace::Untouched;
 }
 
 enum class Created { Done, Taken, Failed };
 
-// A dangling link's file, made through it; written only if this open made it.
-Created CreateThroughLink(const std::wstring& link, const std::string& text) {
-  HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Created::Failed;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(handle);
-    return Created::Taken;
-  }
-  const bool whole = WriteAll(handle, text) && FlushFileBuffers(handle);
-  const std::wstring made = whole ? std::wstring() : FinalName(handle).value_or(link);
+// The file made by this open (through a dangling link with OPEN_ALWAYS) and
+// given the whole text in its one write, unshared meanwhile; Taken where the
+// name already leads to a file, which is left as it is.
+Created CreateDirectly(const std::wstring& path, const std::string& text, DWORD disposition) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? Created::Taken : Created::Failed;
+  const bool taken = disposition == OPEN_ALWAYS && GetLastError() == ERROR_ALREADY_EXISTS;
+  const bool whole = !taken && WriteAll(handle, text) && FlushFileBuffers(handle);
+  const std::wstring made = taken || whole ? std::wstring() : FinalName(handle).value_or(path);
   CloseHandle(handle);
-  if (!whole) DeleteFileW(made.c_str());
-  return whole ? Created::Done : Created::Failed;
+  if (!made.empty()) DeleteFileW(made.c_str());
+  return taken ? Created::Taken : whole ? Created::Done : Created::Failed;
 }
 
-// The text whole in a temporary that then takes the name `path`: with no
-// flags replacing nothing, so no other open meets the file before it is
-// whole; Taken where something has the name.
+// The text whole in a temporary that then takes the name `path` (with no
+// flags replacing nothing, so no open meets the file before it is whole), or
+// where none can be made, a new file made directly; Taken where one is there.
 Created ByTemporary(const std::wstring& path, const std::string& text, DWORD flags) {
   const std::wstring temporary = TemporaryBeside(path);
-  if (WriteTemporary(temporary, text, nullptr) != Made::Whole) return Created::Failed;
+  switch (WriteTemporary(temporary, text, nullptr)) {
+    case Made::NotHere: return flags ? Created::Failed : CreateDirectly(path, text, CREATE_NEW);
+    case Made::Failed: return Created::Failed;
+    case Made::Whole: break;
+  }
   if (MoveFileExW(temporary.c_str(), path.c_str(), flags)) return Created::Done;
   const DWORD error = GetLastError();
   DeleteFileW(temporary.c_str());
@@ -190,7 +192,7 @@ Created ByTemporary(const std::wstring& path, const std::string& text, DWORD fla
 }
 
 Created Create(const std::wstring& path, const std::string& text) {
-  return IsLink(path) ? CreateThroughLink(path, text) : ByTemporary(path, text, 0);
+  return IsLink(path) ? CreateDirectly(path, text, OPEN_ALWAYS) : ByTemporary(path, text, 0);
 }
 
 // Replaces the file at `path` with `text`, or makes it. No copy of the text
@@ -228,11 +230,9 @@ bool Save(const std::wstring& path, const std::string& text) {
 }
 
 // Read sharing reading, writing and deleting, so it holds back no save. Only
-// a file opens: not a folder, nor a FIFO, which would wait for ever.
-struct FileBytes {
-  bool opened = false;
-  std::optional<std::string> whole;  // nothing where a read failed
-};
+// a file opens: not a folder, nor a FIFO, which would wait for ever. The
+// bytes are nothing where a read failed.
+struct FileBytes { bool opened = false; std::optional<std::string> whole; };
 
 FileBytes ReadShared(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -8,8 +8,10 @@
 
 // Makes the file with the content "{}" when nothing is at `path` (or a
 // folder is, which then stays): a temporary with the text takes the free
-// name, replacing nothing, so a file that another process or object made
-// meanwhile is left as it is. A failure shows only when the file is read.
+// name, replacing nothing, or where no temporary can be made for want of
+// rights or length, a new file is made (CREATE_NEW); either way a file that
+// another process or object made meanwhile is left as it is. A failure shows
+// only when the file is read.
 void CreateConfigFileIfMissing(const std::wstring& path);
 
 // Levels of nested objects and arrays a settings document may have, the root
@@ -30,13 +32,17 @@ struct ConfigFileContent {
 ConfigFileContent ReadConfigFile(const std::wstring& path);
 
 // Replaces the whole file with the compact text of `document`, through a
-// temporary of the process's own beside it that takes the file's security
-// and attributes and then its name in one rename: the name always holds the
-// old text or the new. Where the rename is held back past half a second, or
-// no temporary can be made beside the file (for want of rights, or its name
-// too long), the file is written in place, its room made first. False when
-// the text is not saved; the file is then as it was, but for an in-place
-// write that failed part way, whose text stays in the temporary.
+// new temporary of the process's own beside it (what held its name removed,
+// never opened) that takes the file's security and attributes and then its
+// name in one rename: the name always holds the old text or the new, and
+// another hard link to the old file keeps the old text. Where the rename is
+// held back past half a second, or no temporary can be made beside the file
+// (for want of rights, its name too long or taken), the file is written in
+// place so that it reads as the old document or the new at every moment,
+// though a read during the one write may meet part of each. False when the
+// text is not saved (also a full disk, even for a shorter text); the file is
+// then as it was, but for an in-place write that failed once begun, whose
+// text stays whole in the temporary.
 bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document);
 
 // Keeps a copy of a file that could not be read as a settings document beside

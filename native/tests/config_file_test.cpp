@@ -105,6 +105,17 @@ TEST_F(ConfigFileText, MissingFileIsNotOpenedAndUnusableContentIsNoDocument) {
   }
 }
 
+// What an in-place save leaves at each moment after a document: the room
+// made for a longer text (NULs) or the blanks after a shorter one.
+TEST_F(ConfigFileText, DocumentFollowedByNulsOrBlanksIsThatDocument) {
+  for (const std::string& tail : {std::string(3, '\0') + "{\"old\"", std::string(9, ' ')}) {
+    Write(R"({"a":1})" + tail);
+    const ConfigFileContent read = ReadConfigFile(path_);
+    ASSERT_TRUE(read.document);
+    EXPECT_EQ(CompactJson(*read.document), R"({"a":1})");
+  }
+}
+
 // The root and its members count as levels, objects and arrays alike.
 TEST_F(ConfigFileText, IsADocumentUpToTheBoundOfNestedLevels) {
   const auto nested = [](int levels) {

@@ -107,4 +107,37 @@ TEST_F(ConfigLink, DanglingLinkGetsItsFileWholeOrIsReplacedWhenItsFileCannotBeMa
   EXPECT_EQ(Read("config.json"), R"({"new":2})");
 }
 
+// A link at the name of a save's temporary (left there while process ids come
+// back) is removed, never written through: what it leads to keeps its bytes
+// and access, and config.json stays a plain file with the last setting.
+struct TemporaryLink {
+  const char* name;
+  const char* target;
+};
+
+void PrintTo(const TemporaryLink& l, std::ostream* out) { *out << l.name; }
+
+class LinkAtTemporary : public ConfigLink, public ::testing::WithParamInterface<TemporaryLink> {};
+
+TEST_P(LinkAtTemporary, IsRemovedAndWhatItLeadsToIsLeftAsItWas) {
+  std::ofstream(Host("other.json"), std::ios::binary) << "other's";
+  fs::permissions(Host("other.json"), fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(Host("config.json"), std::ios::binary) << "{}";
+  const std::string temporary = "config.json." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  for (int save = 1; save <= 2; ++save) {
+    Link(temporary, GetParam().target);
+    ASSERT_TRUE(WriteConfigFile(path_, nlohmann::json{{"save", save}}));
+  }
+  EXPECT_EQ(Read("other.json"), "other's");
+  EXPECT_EQ(fs::status(Host("other.json")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::is_symlink(Host("config.json")));
+  EXPECT_EQ(Read("config.json"), R"({"save":2})");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"config.json", "other.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, LinkAtTemporary,
+                         ::testing::Values(TemporaryLink{"ToAFile", "other.json"},
+                                           TemporaryLink{"Dangling", "missing.json"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -229,4 +229,126 @@ TEST_F(ConfigRewrite, LeavesOneTemporaryWhereFilesCanBeMadeButNotRemoved) {
   EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{"config.json." + std::to_string(GetCurrentProcessId()) + ".tmp"});
 }
 
+// What a save leaves when it stops at the end-of-file call of its in-place
+// write (a kill there leaves the file the same): the file always reads as the
+// old document or the new, and where the in-place write had begun, the text
+// stays whole in the temporary.
+struct StoppedInPlace {
+  const char* name;
+  const char* before;     // config.json before the save
+  const char* saved;      // the save's text
+  bool temporary;         // false: none can be made (a folder users may not add to)
+  int endCallsPassed;     // end-of-file calls of the save let through before the one refused
+  const char* readAfter;  // the setting a later Init reads
+  bool temporaryKept;
+};
+
+void PrintTo(const StoppedInPlace& s, std::ostream* out) { *out << s.name; }
+
+class StoppedInPlaceSave : public ConfigRewrite, public ::testing::WithParamInterface<StoppedInPlace> {};
+
+constexpr char kLongBefore[] = R"({"WinConfig":{"app":"a longer text than the new one"},"keep":"kept"})";
+constexpr char kShorterSaved[] = R"({"WinConfig":{"app":"new"},"keep":"kept"})";
+constexpr char kShortBefore[] = R"({"WinConfig":{"app":"a"}})";
+constexpr char kLongerSaved[] = R"({"WinConfig":{"app":"new"}})";
+
+TEST_P(StoppedInPlaceSave, LeavesAFileThatReadsAsTheOldOrTheNewDocument) {
+  const StoppedInPlace& s = GetParam();
+  WriteBytes(config_, s.before);
+  ready_ = [&] {
+    sim::World::Get().TheFaults().Clear();  // calls counted from here
+    if (!s.temporary) LockFolderButNotFile();
+    else sim::World::Get().TheFaults().Add({"kernel32.MoveFileExW", 0, 0, std::to_string(ERROR_ACCESS_DENIED)});
+    sim::World::Get().TheFaults().Add({"kernel32.SetEndOfFile", s.endCallsPassed, 1, "fail"});
+  };
+  StoreSetting(L"app", L"new");
+  sim::World::Get().TheFaults().Clear();
+  const std::string temporary = "config.json." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  EXPECT_EQ(LeftBesideConfig(), s.temporaryKept ? std::set<std::string>{temporary} : std::set<std::string>{});
+  if (s.temporaryKept) {
+    EXPECT_EQ(ReadBytes(folder_ / std::wstring(temporary.begin(), temporary.end())), s.saved);
+  }
+
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Init());
+  EXPECT_EQ(displayKit.GetWinConfig(L"app"), s.readAfter);  // a damaged file reads as no setting
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, StoppedInPlaceSave,
+    ::testing::Values(StoppedInPlace{"ShorterAfterATemporary", kLongBefore, kShorterSaved, true, 0, "new", true},
+                      StoppedInPlace{"ShorterWithNoTemporary", kLongBefore, kShorterSaved, false, 0, "new", false},
+                      StoppedInPlace{"LongerAtItsRoom", kShortBefore, kLongerSaved, true, 0, "a", false},
+                      StoppedInPlace{"LongerAtItsEnd", kShortBefore, kLongerSaved, true, 1, "new", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A temporary that cannot be made whole for a reason other than rights or
+// length (a full disk, here with a text shorter than the file, or another
+// program's open of the new name) fails the save: no in-place write, the
+// file as it was and nothing beside it.
+struct UnmadeTemporary {
+  const char* name;
+  sim::FaultRule fault;
+};
+
+void PrintTo(const UnmadeTemporary& u, std::ostream* out) { *out << u.name; }
+
+class UnmadeTemporarySave : public ConfigRewrite, public ::testing::WithParamInterface<UnmadeTemporary> {};
+
+TEST_P(UnmadeTemporarySave, LeavesTheFileAsItWas) {
+  WriteBytes(config_, kLongBefore);
+  ready_ = [&] {
+    sim::World::Get().TheFaults().Clear();  // calls counted from here
+    sim::World::Get().TheFaults().Add(GetParam().fault);
+  };
+  StoreSetting(L"app", L"new");
+  EXPECT_EQ(ReadBytes(config_), kLongBefore);
+  EXPECT_EQ(LeftBesideConfig(), std::set<std::string>{});
+}
+
+// The save opens config.json for its security first, then makes the temporary.
+INSTANTIATE_TEST_SUITE_P(
+    DisplayKit, UnmadeTemporarySave,
+    ::testing::Values(UnmadeTemporary{"FullDisk", {"kernel32.disk_full", 0, 0, "0"}},
+                      UnmadeTemporary{"SharingViolation",
+                                      {"kernel32.CreateFileW", 1, 1, std::to_string(ERROR_SHARING_VIOLATION)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Init makes the file only where nothing is there: a check made stale by
+// another process that made the file meanwhile leads to no write over it.
+TEST_F(ConfigRewrite, InitLeavesAFileItsCheckMissedAsItIsAndReadsIt) {
+  constexpr char kOthers[] = R"({"WinConfig":{"app":"theirs"}})";
+  WriteBytes(config_, kOthers);
+  test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  sim::World::Get().TheFaults().Add({"kernel32.GetFileAttributesW", 0, 1, "fail"});
+  EXPECT_TRUE(displayKit.Init());
+  EXPECT_GE(sim::World::Get().TheFaults().CallsAt("kernel32.GetFileAttributesW"), 1);
+  EXPECT_EQ(ReadBytes(config_), kOthers);
+  EXPECT_EQ(displayKit.GetWinConfig(L"app"), "theirs");
+}
+
+// A config.json whose full path fits MAX_PATH while its temporary's does not
+// (a module path near the limit): Init makes it all the same, and settings
+// are then stored in place.
+class LongConfigPath : public ConfigRewrite, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongConfigPath, IsMadeByInitAndTakesASetting) {
+  const std::size_t leaf = GetParam() - folder_.Path().size() - 1 - std::wstring(L"\\config.json").size();
+  const std::wstring folder = folder_ / std::wstring(leaf, L'd');
+  const std::wstring config = folder + L"\\config.json";
+  ASSERT_EQ(config.size(), GetParam());
+  fs::create_directory(platform::HostPath(folder));
+  fs::copy_file(platform::HostPath(folder_ / L"DisplayKit.dll"), platform::HostPath(folder + L"\\DisplayKit.dll"));
+  test::DisplayKit displayKit(folder + L"\\DisplayKit.dll");
+  ASSERT_TRUE(displayKit.Loaded());
+  EXPECT_TRUE(displayKit.Init());
+  EXPECT_EQ(ReadBytes(config), "{}");
+  displayKit.SetWinConfig(L"app", L"text");
+  EXPECT_EQ(ReadBytes(config), kSaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, LongConfigPath, ::testing::Values(250, 255),
+                         [](const auto& info) { return std::to_string(info.param); });
+
 }  // namespace

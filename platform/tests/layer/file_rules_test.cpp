@@ -208,4 +208,27 @@ TEST_F(FileRules, ReadOnlyFileRefusesWritingAndARenameOntoIt) {
   EXPECT_EQ(Content(L"kept.txt"), "new");
 }
 
+// A symbolic link is deleted itself, whatever it leads to (a file, a
+// read-only one, nothing), and what it leads to stays as it was.
+TEST_F(FileRules, DeletingALinkRemovesTheLinkAndNeverItsTarget) {
+  std::ofstream(Host(L"target.txt")) << "kept";
+  std::ofstream(Host(L"read-only.txt")) << "kept";
+  ASSERT_TRUE(SetFileAttributesW(Path(L"read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  fs::create_symlink("target.txt", Host(L"to-file"));
+  fs::create_symlink("read-only.txt", Host(L"to-read-only"));
+  fs::create_symlink("missing.txt", Host(L"dangling"));
+  HANDLE open = CreateFileW(Path(L"target.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);  // an open of the target shares no deleting: the link is no concern of it
+  for (const wchar_t* link : {L"to-file", L"to-read-only", L"dangling"})
+    EXPECT_TRUE(DeleteFileW(Path(link).c_str())) << fs::path(link) << " " << GetLastError();
+  CloseHandle(open);
+  EXPECT_EQ(Names(), (std::set<std::string>{"read-only.txt", "target.txt"}));
+  EXPECT_EQ(Content(L"target.txt"), "kept");
+  EXPECT_EQ(Content(L"read-only.txt"), "kept");
+  EXPECT_EQ(GetFileAttributesW(Path(L"read-only.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  SetFileAttributesW(Path(L"read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace

@@ -21,8 +21,9 @@ using winapi::WideArg;
 
 std::string FileNameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
 
-bool StatOrFail(const std::string& host, struct stat& st) {
-  if (stat(host.c_str(), &st) == 0) return true;
+// A symbolic link itself, not what it leads to, when `followLinks` is false.
+bool StatOrFail(const std::string& host, struct stat& st, bool followLinks = true) {
+  if ((followLinks ? stat(host.c_str(), &st) : lstat(host.c_str(), &st)) == 0) return true;
   SetLastError(winapi::ErrorFromErrno(errno, host));
   return false;
 }
@@ -56,6 +57,10 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
   const auto host = winapi::HostFileName(fileName);
   struct stat st;
   if (!host || !StatOrFail(*host, st)) return INVALID_FILE_ATTRIBUTES;
+  // An answer that another process has made stale (the file made or removed
+  // since).
+  if (const auto error = winapi::InjectedCode<DWORD>("kernel32.GetFileAttributesW", ERROR_FILE_NOT_FOUND))
+    return Fail(*error, INVALID_FILE_ATTRIBUTES);
   return winapi::AttributesOf(st, FileNameOf(*host));
 }
 
@@ -95,15 +100,17 @@ extern "C" BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEV
 extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   const auto host = winapi::HostFileName(fileName);
   struct stat st;
-  if (!host || !StatOrFail(*host, st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st) || !winapi::FolderTakesNames(*host))
+  // A symbolic link goes itself, dangling or not, and never what it leads to.
+  if (!host || !StatOrFail(*host, st, false)) return FALSE;
+  const bool link = S_ISLNK(st.st_mode);
+  if ((!link && (S_ISDIR(st.st_mode) || winapi::IsReadOnly(st))) || !winapi::FolderTakesNames(*host))
     return Fail(ERROR_ACCESS_DENIED, FALSE);
   // A delete refused for a reason the layer does not model (a folder's
   // security that lets users make files but not delete them).
   if (const auto effect = sim::World::Get().TheFaults().Hit("kernel32.DeleteFileW"))
     return Fail(winapi::CodeOfEffect<DWORD>(*effect, ERROR_ACCESS_DENIED), FALSE);
   const auto sharing = winapi::LockSharing();
-  if (!winapi::SharingAllows(*host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
+  if (!link && !winapi::SharingAllows(*host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FALSE;
   if (unlink(host->c_str()) != 0) return Fail(winapi::ErrorFromErrno(errno, *host), FALSE);
   return TRUE;
 }

@@ -115,6 +115,10 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWOR
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   const auto host = winapi::HostFileName(fileName);
   if (!host) return INVALID_HANDLE_VALUE;
+  // An open refused for a reason the layer does not model (another
+  // program's open of a file that is being created).
+  if (const auto error = winapi::InjectedCode<DWORD>("kernel32.CreateFileW", ERROR_SHARING_VIOLATION))
+    return Fail(*error, INVALID_HANDLE_VALUE);
   // A path as long as MAX_PATH names nothing, unless it is a \\?\ path.
   if (!std::wstring_view(fileName).starts_with(L"\\\\?\\") && winapi::FullPathOf(fileName).size() >= MAX_PATH)
     return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
@@ -195,6 +199,9 @@ extern "C" BOOL WINAPI SetEndOfFile(HANDLE file) {
   const auto object = FileOf(file);
   if (!object) return FALSE;
   if (!object->CanWrite()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  // Refused with nothing changed: the file as a kill at this call leaves it.
+  if (const auto error = winapi::InjectedCode<DWORD>("kernel32.SetEndOfFile", ERROR_WRITE_FAULT))
+    return Fail(*error, FALSE);
   const off_t here = lseek(object->Fd(), 0, SEEK_CUR);
   if (here < 0) return Fail(winapi::ErrorFromErrno(errno), FALSE);
   // A longer file gets its space now, as on Windows, or stays as it was: the
