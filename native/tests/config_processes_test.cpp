@@ -64,19 +64,37 @@ TEST_F(ConfigProcesses, WritersBesideInitAndAReaderLeaveTheFileAlwaysWhole) {
 
   ASSERT_TRUE(Settings().is_object());
   const nlohmann::json settings = Settings()["WinConfig"];
-  const std::string last = "v" + std::to_string(kSaves - 1);
+  const std::string last = "v" + std::to_string(kSaves - 1);  // odd: no dots
   EXPECT_TRUE(settings.value("w1", "") == last || settings.value("w2", "") == last) << settings.dump();
   EXPECT_EQ(Beside({"stop"}), std::set<std::string>{});
 }
 
 // A writer killed at any moment of its saves leaves config.json whole (the
 // old text or the new), and the next Init answers true; what it leaves
-// beside is at most its one temporary.
-TEST_F(ConfigProcesses, AWriterKilledInItsSavesLeavesTheFileWhole) {
+// beside is at most its one temporary. Also where the folder takes no new
+// file, so that every save is written in place (on Linux: Wine run by root
+// makes the temporaries all the same).
+class WriterKilled : public ConfigProcesses, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    std::filesystem::permissions(platform::HostPath(folder_.Path()), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    ConfigProcesses::TearDown();
+  }
+};
+
+TEST_P(WriterKilled, LeavesTheFileWhole) {
   constexpr int kKills = 12;
   test::WriteBytes(config_, "{}");
   test::DisplayKit displayKit(folder_ / L"DisplayKit.dll");
   ASSERT_TRUE(displayKit.Loaded());
+  ASSERT_TRUE(displayKit.Init());  // its log made before the folder is closed
+  if (GetParam()) {
+    namespace fs = std::filesystem;
+    fs::permissions(platform::HostPath(config_), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(platform::HostPath(folder_.Path()), fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+  }
   for (int kill = 0; kill < kKills; ++kill) {
     RunningProgram writer = Start({L"write", std::to_wstring(kill), L"0"});
     // Once its saves have begun, at a moment that differs from kill to kill.
@@ -94,5 +112,8 @@ TEST_F(ConfigProcesses, AWriterKilledInItsSavesLeavesTheFileWhole) {
   EXPECT_LE(left.size(), static_cast<std::size_t>(kKills));
   for (const std::string& name : left) EXPECT_TRUE(std::regex_match(name, std::regex(R"(config\.json\.\d+\.tmp)"))) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayKit, WriterKilled, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WritingInPlace" : "ThroughTemporaries"; });
 
 }  // namespace

@@ -1,8 +1,9 @@
 // One of several processes that share the config.json of the DisplayKit in
 // the current folder, as users' programs do:
 //   write <id> <saves>  Init, then store <saves> window settings ("w<id>" to
-//                       "v<n>"); for ever with 0 saves. Exits 1 when Init
-//                       fails.
+//                       "v<n>", every even one followed by 64 dots, so the
+//                       text shrinks as often as it grows); for ever with 0
+//                       saves. Exits 1 when Init fails.
 //   init <calls>        Init again and again; exits with the failures.
 //   read <stop file>    reads config.json as DisplayKit does until the stop
 //                       file is there; exits with the reads that found no
@@ -71,6 +72,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!init()) return 1;
   const std::wstring app = std::wstring(L"w") + argv[2];
   const int saves = std::stoi(argv[3]);
-  for (int save = 0; saves == 0 || save < saves; ++save) setWinConfig(app.c_str(), (L"v" + std::to_wstring(save)).c_str());
+  for (int save = 0; saves == 0 || save < saves; ++save)
+    setWinConfig(app.c_str(), (L"v" + std::to_wstring(save) + std::wstring(save % 2 ? 0 : 64, L'.')).c_str());
   return 0;
 }
