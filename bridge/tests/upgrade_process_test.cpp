@@ -147,7 +147,13 @@ TEST(UpgradeRun, WriterThatIsNoModuleIsALoadFailure) {
 // NvtI2C.dll probes for). With Writer and NvtI2C.dll beside LumoBridge that
 // folder is out of the search; with Writer there alone it must stay in, for
 // Writer. The planted one is the module tests' FixtureModule.dll, which notes
-// its loading beside itself.
+// its loading beside itself. Wine 8 searches the working folder even with an
+// empty DLL directory, which Windows documents as taking it out.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 struct SearchCase {
   const char* name;
   Layout layout;
@@ -160,6 +166,7 @@ class UpgradeSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(UpgradeSearch, TakesLaterLoadsFromTheWorkingFolderOnlyWhereWriterLiesThere) {
   const auto& row = GetParam();
+  if (!row.plantedLoaded && UnderWine()) GTEST_SKIP() << "Wine keeps the working folder in the search";
   BridgeFolder folder(row.layout);
   folder.InstallWriter();
   folder.InstallNvtI2C();

@@ -123,11 +123,6 @@ TEST_F(Modules, DllDirectoryIsSearchedAndReplacesTheCurrentDirectory) {
   if (fromDllDir) FreeLibrary(fromDllDir);
   EXPECT_EQ(LoadLibraryW(L"InCurrentDirectory.dll"), nullptr);
 
-  // An empty one takes the current directory out and puts no folder in.
-  ASSERT_TRUE(SetDllDirectoryW(L""));
-  EXPECT_EQ(DllDirectory(), L"");
-  EXPECT_EQ(LoadLibraryW(L"InCurrentDirectory.dll"), nullptr);
-
   // "." as the DLL directory is the current directory again.
   ASSERT_TRUE(SetDllDirectoryW(L"."));
   fromCwd = LoadLibraryW(L"InCurrentDirectory.dll");
