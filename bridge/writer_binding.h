@@ -19,7 +19,8 @@ struct WriterEntryPoints {
 // The bound entry points; null members until LoadWriter succeeds.
 const WriterEntryPoints& Writer();
 
-// Loads "Writer.dll" from the DLL directory "." and binds its three entry
+// Loads "Writer.dll" by Windows' search, without the working folder where
+// Writer and NvtI2C.dll lie beside the program, and binds its three entry
 // points. On failure answers false with the system's last error left set.
 bool LoadWriter();
 

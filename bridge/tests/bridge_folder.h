@@ -1,6 +1,6 @@
 // A scratch folder laid out the way LumoBridge runs: a copy of LumoBridge.exe
-// with a scripted fake Writer.dll beside it, which is also the current
-// directory of the run.
+// and a scripted fake Writer.dll, placed as a Layout says; the scratch folder
+// is the current directory of the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,44 +30,66 @@ inline std::wstring ScratchNameOfThisTest() {
   return std::wstring(name.begin(), name.end());
 }
 
+// Where LumoBridge lies and where Writer (with NvtI2C.dll where it is
+// installed) does:
+// - Together: both in the folder LumoBridge is started from;
+// - ProgramApart: LumoBridge alone in a folder of its own (program\), started
+//   from the folder that holds Writer;
+// - StartedElsewhere: both in program\, as the suite ships them, started from
+//   another folder.
+enum class Layout { Together, ProgramApart, StartedElsewhere };
+
 class BridgeFolder {
  public:
-  BridgeFolder() { Copy(test::ProgramFolder() + L"\\LumoBridge.exe", L"LumoBridge.exe"); }
+  explicit BridgeFolder(Layout layout = Layout::Together)
+      : program_(layout == Layout::Together ? folder_.Path() : folder_ / L"program"),
+        writer_(layout == Layout::StartedElsewhere ? program_ : folder_.Path()) {
+    std::filesystem::create_directories(platform::HostPath(program_));
+    Copy(test::ProgramFolder() + L"\\LumoBridge.exe", program_ + L"\\LumoBridge.exe");
+  }
 
+  // The folder LumoBridge is started from.
   const std::wstring& Path() const { return folder_.Path(); }
   std::wstring operator/(const std::wstring& leaf) const { return folder_ / leaf; }
 
   // Which build of the fake: "fake-writer", or "fake-writer-unbound" that
   // lacks Writer_GetErrorMessage.
   void InstallWriter(const std::wstring& variant = L"fake-writer") {
-    Copy(test::ProgramFolder() + L"\\" + variant + L"\\Writer.dll", L"Writer.dll");
+    Copy(test::ProgramFolder() + L"\\" + variant + L"\\Writer.dll", writer_ + L"\\Writer.dll");
+  }
+  // The simulated one, beside Writer; the fake never loads it.
+  void InstallNvtI2C() { Copy(test::ProgramFolder() + L"\\NvtI2C.dll", writer_ + L"\\NvtI2C.dll"); }
+
+  void Script(const json& script) const {
+    std::ofstream(platform::HostPath(writer_ + L"\\fake-writer.json"), std::ios::binary) << script.dump();
   }
 
-  void Script(const json& script) { WriteBytes(L"fake-writer.json", script.dump()); }
-
-  void WriteBytes(const std::wstring& name, const std::string& bytes) {
+  // A file in the folder LumoBridge is started from.
+  void WriteBytes(const std::wstring& name, const std::string& bytes) const {
     std::ofstream(platform::HostPath(folder_ / name), std::ios::binary) << bytes;
   }
 
   ProcessOutcome Run(const std::vector<std::wstring>& arguments) const {
-    return platform::testing::RunProgram(folder_ / L"LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgram(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
   }
 
   // Every call the fake Writer noted, in order.
   std::vector<json> WriterCalls() const {
     std::vector<json> calls;
-    std::ifstream in(platform::HostPath(folder_ / L"fake-writer-calls.jsonl"));
+    std::ifstream in(platform::HostPath(writer_ + L"\\fake-writer-calls.jsonl"));
     for (std::string line; std::getline(in, line);) calls.push_back(json::parse(line));
     return calls;
   }
 
  private:
-  void Copy(const std::wstring& from, const std::wstring& leaf) {
-    std::filesystem::copy_file(platform::HostPath(from), platform::HostPath(folder_ / leaf),
+  static void Copy(const std::wstring& from, const std::wstring& to) {
+    std::filesystem::copy_file(platform::HostPath(from), platform::HostPath(to),
                                std::filesystem::copy_options::overwrite_existing);
   }
 
   test::ScratchFolder folder_{ScratchNameOfThisTest()};
+  std::wstring program_;
+  std::wstring writer_;
 };
 
 // The fake's record of the path bytes it was handed.

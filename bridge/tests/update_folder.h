@@ -1,7 +1,8 @@
 // A scratch folder where LumoBridge updates a simulated monitor through the
-// real Writer.dll and the simulated NvtI2C.dll in it: the machine of
-// scripts/update-scenario.sh (end_to_end/machine.json, copied beside the
-// tests), its flash kept in the folder's flash.bin.
+// real Writer.dll and the simulated NvtI2C.dll, placed as a Layout says
+// (bridge_folder.h), on the machine of scripts/update-scenario.sh
+// (end_to_end/machine.json, copied beside the tests), its flash kept in the
+// folder's flash.bin.
 #pragma once
 
 #include <windows.h>
@@ -35,15 +36,11 @@ inline std::string FirmwareImage(std::size_t size, std::uint32_t seed) {
 // Wide text of a narrow name in the ANSI code page, as a program sees it.
 inline std::wstring FromAnsi(const std::string& narrow) { return platform::ToWide(narrow, CP_ACP); }
 
-// Where LumoBridge lies: beside Writer in the folder it is started from, or
-// alone in a folder of its own (program\), started from the folder that
-// holds Writer and the firmware.
-enum class Layout { Together, ProgramApart };
-
 class UpdateFolder {
  public:
   explicit UpdateFolder(Layout layout = Layout::Together)
       : program_(layout == Layout::Together ? folder_.Path() : folder_ / L"program") {
+    const std::wstring modules = layout == Layout::StartedElsewhere ? program_ : folder_.Path();
     std::filesystem::create_directories(platform::HostPath(program_));
     std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\LumoBridge.exe"),
                                platform::HostPath(program_ + L"\\LumoBridge.exe"));
@@ -52,7 +49,7 @@ class UpdateFolder {
     for (const wchar_t* leaf : {L"Writer.dll", L"NvtI2C.dll", L"simpc.dll", L"libgcc_s_dw2-1.dll",
                                 L"libwinpthread-1.dll"}) {
       const auto from = platform::HostPath(test::ProgramFolder() + L"\\" + leaf);
-      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(folder_ / leaf));
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(modules + L"\\" + leaf));
     }
     std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\update-machine.json"),
                                platform::HostPath(folder_ / L"machine.json"));

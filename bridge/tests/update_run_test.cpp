@@ -56,10 +56,14 @@ TEST(UpdateRun, FindsTheFirmwareUnderAFolderNamedOutsideAscii) {
   EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
 }
 
-// Writer in the folder LumoBridge is started from, not beside it: Windows'
-// own search finds it there, after the system folders.
-TEST(UpdateRun, FindsWriterInTheFolderItIsStartedFrom) {
-  UpdateFolder folder(Layout::ProgramApart);
+// Started from another folder than its own: Writer there, found by Windows'
+// own search after the system folders; or Writer, NvtI2C.dll and the
+// simulated PC's modules beside LumoBridge, as shipped, found there with the
+// working folder out of the search.
+class UpdateRunStartedElsewhere : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(UpdateRunStartedElsewhere, UpdatesTheMonitor) {
+  UpdateFolder folder(GetParam());
   const std::string image = FirmwareImage(kImageSize, 5);
   folder.Write(L"firmware.bin", image);
 
@@ -68,6 +72,13 @@ TEST(UpdateRun, FindsWriterInTheFolderItIsStartedFrom) {
   EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardOutput << outcome.standardError;
   EXPECT_TRUE(folder.FlashHead(image.size()) == image) << "the flash does not hold the image";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UpdateRunStartedElsewhere,
+                         ::testing::Values(Layout::ProgramApart, Layout::StartedElsewhere),
+                         [](const auto& info) {
+                           return std::string(info.param == Layout::ProgramApart ? "WriterInTheWorkingFolder"
+                                                                                 : "AsShipped");
+                         });
 
 }  // namespace
 }  // namespace bridge_test

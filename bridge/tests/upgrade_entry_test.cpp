@@ -85,9 +85,11 @@ TEST_F(UpgradeEntryRun, FirmwarePathTheAnsiCodePageCannotNameIsRefused) {
   EXPECT_TRUE(folder_.WriterCalls().empty());
 }
 
-// Set, the DLL directory would stay in force for every later load of the
-// process; loading Writer leaves it unset.
-TEST_F(UpgradeEntryRun, LoadingWriterLeavesTheDllDirectoryUnset) {
+// The DLL directory stays in force for every later load of the process:
+// loading Writer puts no folder there ("." would search the working folder
+// before the system folders). Beside this test lie the real Writer.dll and
+// NvtI2C.dll, so the run empties it.
+TEST_F(UpgradeEntryRun, LoadingWriterPutsNoFolderInTheDllDirectory) {
   folder_.Script(kOneDisplay);
   ASSERT_EQ(Run({L"upgrade", L"--firmware", L"fw.bin"}), 0);
   ASSERT_FALSE(folder_.WriterCalls().empty());

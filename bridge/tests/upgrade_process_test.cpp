@@ -141,6 +141,56 @@ TEST(UpgradeRun, WriterThatIsNoModuleIsALoadFailure) {
   EXPECT_EQ(outcome.exitStatus, ExitStatusOf(9999));
 }
 
+// A library of a name that neither LumoBridge's folder nor the system folder
+// holds, in the folder LumoBridge is started from, as a download might be,
+// and a load of that name after Writer's (a graphics driver's library that
+// NvtI2C.dll probes for). With Writer and NvtI2C.dll beside LumoBridge that
+// folder is out of the search; with Writer there alone it must stay in, for
+// Writer. The planted one is the module tests' FixtureModule.dll, which notes
+// its loading beside itself. Wine 8 searches the working folder even with an
+// empty DLL directory, which Windows documents as taking it out.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+struct SearchCase {
+  const char* name;
+  Layout layout;
+  bool plantedLoaded;
+};
+
+void PrintTo(const SearchCase& row, std::ostream* out) { *out << row.name; }
+
+class UpgradeSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(UpgradeSearch, TakesLaterLoadsFromTheWorkingFolderOnlyWhereWriterLiesThere) {
+  const auto& row = GetParam();
+  if (!row.plantedLoaded && UnderWine()) GTEST_SKIP() << "Wine keeps the working folder in the search";
+  BridgeFolder folder(row.layout);
+  folder.InstallWriter();
+  folder.InstallNvtI2C();
+  json script = kOneNvidiaDisplay;
+  script["load"] = "VendorDriver.dll";
+  folder.Script(script);
+  folder.WriteBytes(L"fw.bin", "firmware");
+  std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\FixtureModule.dll"),
+                             platform::HostPath(folder / L"VendorDriver.dll"));
+
+  const auto outcome = folder.Run({L"upgrade", L"--firmware", L"fw.bin"});
+
+  EXPECT_EQ(outcome.exitStatus, 0u) << outcome.standardOutput;
+  const auto calls = folder.WriterCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], (json{{"call", "LoadLibraryA"}, {"name", "VendorDriver.dll"}, {"loaded", row.plantedLoaded}}));
+  EXPECT_EQ(std::filesystem::exists(platform::HostPath(folder / L"VendorDriver.dll.log")), row.plantedLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UpgradeSearch,
+                         ::testing::Values(SearchCase{"AsShippedStartedElsewhere", Layout::StartedElsewhere, false},
+                                           SearchCase{"WriterOnlyInTheWorkingFolder", Layout::ProgramApart, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WriterFailure {
   const char* name;
   int result;

@@ -3,6 +3,8 @@
 // "fake-writer-calls.jsonl" beside it. Script members, all optional:
 //   "monitors": [{"index": n, "name": text or null, "nameHex": bytes}],
 //   "count": what Writer_GetMonitors answers (default: the number of monitors),
+//   "load": a library that Writer_GetMonitors loads by name first, as
+//     NvtI2C.dll's probe loads a graphics driver's (noted, never freed),
 //   "progress": [{"percent": 0-255, "text": text or null}],
 //   "result": what Writer_UpdateFirmware answers (default 0),
 //   "errorMessage": text or null (default "Unknown error").
@@ -78,6 +80,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 
 std::int32_t __cdecl Writer_GetMonitors(WriterMonitorInfo* out, std::int32_t capacity) try {
   Note({{"call", "Writer_GetMonitors"}, {"out", out != nullptr}, {"capacity", capacity}});
+  if (Script().contains("load")) {
+    const std::string name = Script()["load"];
+    const bool loaded = LoadLibraryA(name.c_str()) != nullptr;
+    Note({{"call", "LoadLibraryA"}, {"name", name}, {"loaded", loaded}});
+  }
   const json monitors = Script().value("monitors", json::array());
   g_names.clear();
   g_names.reserve(monitors.size());

@@ -1,6 +1,7 @@
 // Where a module named without a folder is found: the program's folder, the
 // DLL directory, the system folder and then the current directory, which a
-// DLL directory takes out. This machine has no system folder; the simulated
+// DLL directory takes out, also an empty one (Windows' documented rule, which
+// Wine 8 does not follow: it searches the current directory then too). This machine has no system folder; the simulated
 // PC's is named by SIMPC_SYSTEM_FOLDER.
 #include <windows.h>
 
@@ -52,6 +53,16 @@ TEST_F(ModuleSearch, TheSystemFolderComesAfterTheDllDirectoryAndBeforeTheCurrent
 
   ASSERT_TRUE(SetDllDirectoryW(nullptr));
   std::filesystem::remove(platform::HostPath(system_ / L"Searched.dll"));
+  EXPECT_EQ(Found(), current_ / L"Searched.dll");
+}
+
+TEST_F(ModuleSearch, AnEmptyDllDirectoryTakesTheCurrentDirectoryOut) {
+  test::InDirectory in(current_.Path());
+  std::filesystem::remove(platform::HostPath(system_ / L"Searched.dll"));
+  ASSERT_TRUE(SetDllDirectoryW(L""));
+  EXPECT_EQ(Found(), L"none");
+
+  ASSERT_TRUE(SetDllDirectoryW(nullptr));
   EXPECT_EQ(Found(), current_ / L"Searched.dll");
 }
 
