@@ -1,8 +1,9 @@
 // Where a module named without a folder is found: the program's folder, the
 // DLL directory, the system folder and then the current directory, which a
 // DLL directory takes out, also an empty one (Windows' documented rule, which
-// Wine 8 does not follow: it searches the current directory then too). This machine has no system folder; the simulated
-// PC's is named by SIMPC_SYSTEM_FOLDER.
+// Wine 8 does not follow: it searches the current directory then too). This
+// machine has no system folder; the simulated PC's is named by
+// SIMPC_SYSTEM_FOLDER.
 #include <windows.h>
 
 #include <gtest/gtest.h>
