@@ -5,10 +5,6 @@
 #include <malloc.h>
 #include <windows.h>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +18,12 @@
 #include <thread>
 
 #include "../test_paths.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator takes the place of the C runtime's, whose figures
+// then stay still (the compiler's runtime ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 

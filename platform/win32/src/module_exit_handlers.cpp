@@ -31,7 +31,7 @@ struct Handler {
 // exit runs it (a walk that runs a handler lets go of the runtime's lock,
 // and the exit frees the list's blocks it has passed).
 struct Load {
-  explicit Load(HMODULE base, bool runByTheExit) : base(base), runByTheExit(runByTheExit) {}
+  Load(HMODULE base, bool runByTheExit) : base(base), runByTheExit(runByTheExit) {}
   const HMODULE base;
   // A module the program came with is finalised by the dynamic loader at
   // the exit's last pass, after the program's own handlers.
@@ -79,16 +79,19 @@ std::shared_ptr<Load> NewestLeftToTheExit() {
   return found == g_loads.rend() ? nullptr : *found;
 }
 
-// The exit's one entry for every load. The mark waits for a free under way;
-// a module that free unloaded has run its handlers, and nothing is left.
+// The exit's one entry, for every load not of the program. The mark waits
+// for a free under way; a module that free unloaded has run its handlers,
+// and nothing is left of it.
 void RunAtExit(void*) {
   winapi::MarkProcessExiting();
   while (const auto load = NewestLeftToTheExit()) RunAndForget(load);
 }
 
-// Registered with the C runtime once, by the first module that did not come
-// with the program, so after the dynamic loader's own exit handler, which
-// finalises what is left: the modules of the program, as the last pass.
+// Registered with the C runtime once, as the first module not of the program
+// registers its first handler: after the program has started, so it runs
+// before the dynamic loader's own exit handler, whose last pass finalises
+// the modules of the program. One entry, as the C runtime's list has no
+// removal: an entry for each load would hold memory until the exit.
 bool RegisterTheExitsEntry() {
   static const bool registered = abi::__cxa_atexit(RunAtExit, nullptr, nullptr) == 0;
   return registered;
