@@ -30,8 +30,8 @@ struct Handler {
 // finalisation or the exit. No other thread then walks that list while the
 // exit runs it (a walk that runs a handler lets go of the runtime's lock,
 // and the exit frees the list's blocks it has passed).
-struct Load {
-  Load(HMODULE base, bool runByTheExit) : base(base), runByTheExit(runByTheExit) {}
+struct ModuleLoad {
+  ModuleLoad(HMODULE base, bool runByTheExit) : base(base), runByTheExit(runByTheExit) {}
   const HMODULE base;
   // A module the program came with is finalised by the dynamic loader at
   // the exit's last pass, after the program's own handlers.
@@ -43,20 +43,20 @@ struct Load {
 
 // A leaf lock: taken while the dynamic loader's lock may be held (a module's
 // constructors registering), never around a load or a free.
-std::mutex g_loadsMutex;
+std::mutex g_moduleLoadsMutex;
 // Oldest first, each there from its first handler until its handlers have
 // run. Never destroyed: a module loaded by a thread still at work during the
 // exit registers here.
-auto& g_loads = *new std::vector<std::shared_ptr<Load>>;
+auto& g_moduleLoads = *new std::vector<std::shared_ptr<ModuleLoad>>;
 
-std::shared_ptr<Load> Find(HMODULE base) {
-  const auto found = std::ranges::find(g_loads, base, &Load::base);
-  return found == g_loads.end() ? nullptr : *found;
+std::shared_ptr<ModuleLoad> FindLoad(HMODULE base) {
+  const auto found = std::ranges::find(g_moduleLoads, base, &ModuleLoad::base);
+  return found == g_moduleLoads.end() ? nullptr : *found;
 }
 
 // Newest first, also those registered while they run; the load's record goes
 // with them, so a later load of the module at the same place gets its own.
-void RunAndForget(const std::shared_ptr<Load>& load) {
+void RunAndForget(const std::shared_ptr<ModuleLoad>& load) {
   if (load->taken.exchange(true)) return;
   for (;;) {
     Handler handler{};
@@ -68,15 +68,15 @@ void RunAndForget(const std::shared_ptr<Load>& load) {
     }
     handler.function(handler.argument);
   }
-  std::lock_guard lock(g_loadsMutex);
-  std::erase(g_loads, load);
+  std::lock_guard lock(g_moduleLoadsMutex);
+  std::erase(g_moduleLoads, load);
 }
 
-std::shared_ptr<Load> NewestLeftToTheExit() {
-  std::lock_guard lock(g_loadsMutex);
-  const auto found = std::find_if(g_loads.rbegin(), g_loads.rend(),
+std::shared_ptr<ModuleLoad> NewestLeftToTheExit() {
+  std::lock_guard lock(g_moduleLoadsMutex);
+  const auto found = std::find_if(g_moduleLoads.rbegin(), g_moduleLoads.rend(),
                                   [](const auto& load) { return load->runByTheExit && !load->taken; });
-  return found == g_loads.rend() ? nullptr : *found;
+  return found == g_moduleLoads.rend() ? nullptr : *found;
 }
 
 // The exit's one entry, for every load not of the program. The mark waits
@@ -100,17 +100,17 @@ bool RegisterTheExitsEntry() {
 }  // namespace
 
 extern "C" int WinapiModuleAtExit(HMODULE base, void (*function)(void*), void* argument) {
-  std::shared_ptr<Load> load;
+  std::shared_ptr<ModuleLoad> load;
   {
-    std::lock_guard lock(g_loadsMutex);
-    load = Find(base);
+    std::lock_guard lock(g_moduleLoadsMutex);
+    load = FindLoad(base);
   }
   if (!load) {
     const bool runByTheExit = !winapi::CameWithTheProgram(base);
     if (runByTheExit && !RegisterTheExitsEntry()) return -1;
-    std::lock_guard lock(g_loadsMutex);
-    load = Find(base);
-    if (!load) load = g_loads.emplace_back(std::make_shared<Load>(base, runByTheExit));
+    std::lock_guard lock(g_moduleLoadsMutex);
+    load = FindLoad(base);
+    if (!load) load = g_moduleLoads.emplace_back(std::make_shared<ModuleLoad>(base, runByTheExit));
   }
   std::lock_guard lock(load->mutex);
   load->handlers.push_back({function, argument});
@@ -118,10 +118,10 @@ extern "C" int WinapiModuleAtExit(HMODULE base, void (*function)(void*), void* a
 }
 
 extern "C" void WinapiModuleFinalised(HMODULE base) {
-  std::shared_ptr<Load> load;
+  std::shared_ptr<ModuleLoad> load;
   {
-    std::lock_guard lock(g_loadsMutex);
-    load = Find(base);
+    std::lock_guard lock(g_moduleLoadsMutex);
+    load = FindLoad(base);
   }
   if (load) RunAndForget(load);
 }
