@@ -2,10 +2,14 @@
 // globals; a load they ask for then finds only what is still in the process.
 // A module that the host itself unloads is freed, not gone with the exit.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +18,12 @@
 #include <thread>
 
 #include "../test_paths.h"
-#include "win32/layer_testing.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator takes the place of the C runtime's, whose figures
+// then stay still (the compiler's runtime ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -32,6 +41,9 @@ void LoadDuringTheExit() {
 class ModulesAtExit : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Where a handler of the program's comes in the exit depends on the
+    // modules the process has loaded before: each case in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_kept = folder_ / L"Kept.dll";
     g_later = folder_ / L"Later.dll";
     g_gone = folder_ / L"Gone.dll";
@@ -43,8 +55,8 @@ class ModulesAtExit : public ::testing::Test {
   const test::TestFolder folder_;
 };
 
-// The handler registered before any module attached runs once the exit
-// has destroyed them all.
+// A handler of the program's registered before any module was loaded runs
+// once the exit has destroyed them all.
 TEST_F(ModulesAtExit, OnlyAModuleStillLoadedIsFound) {
   EXPECT_EXIT(
       {
@@ -56,33 +68,48 @@ TEST_F(ModulesAtExit, OnlyAModuleStillLoadedIsFound) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The handler registered between two modules' attaches runs once the exit
-// has destroyed the later module's globals, before the earlier one's.
-TEST_F(ModulesAtExit, AModuleAttachedLaterCountsTheExitAsBegunToo) {
+// A handler of the program's registered once a module was loaded runs before
+// the exit has begun, as the program's handlers run before ExitProcess on
+// Windows, also when modules were loaded after it: a load still maps one.
+void LoadBeforeTheExit() { std::_Exit(LoadLibraryW(g_gone.c_str()) ? 0 : 1); }
+
+TEST_F(ModulesAtExit, AHandlerRegisteredAfterAModuleRunsBeforeTheExitBegins) {
   EXPECT_EXIT(
       {
         LoadLibraryW(g_kept.c_str());
-        std::atexit(LoadDuringTheExit);
+        std::atexit(LoadBeforeTheExit);
         LoadLibraryW(g_later.c_str());
-        FreeLibrary(LoadLibraryW(g_gone.c_str()));
         std::exit(2);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-// The layer's mark that the process exits is registered with the C runtime
-// once: each registration would hold memory until the exit, so a host that
-// loads and frees a module for every request would grow for good.
-TEST_F(ModulesAtExit, ItsMarkIsRegisteredOnceHoweverOftenModulesComeAndGo) {
-  FreeLibrary(LoadLibraryW(g_kept.c_str()));
-  const std::size_t registered = winapi::ExitHandlerRegistrations();
-  EXPECT_EQ(registered, 1u);
-  for (int i = 0; i < 1000; ++i) {
-    HMODULE module = LoadLibraryW(g_gone.c_str());
-    ASSERT_NE(module, nullptr);
-    ASSERT_TRUE(FreeLibrary(module));
-  }
-  EXPECT_EQ(winapi::ExitHandlerRegistrations(), registered);
+// What the process's heap holds, as its allocator counts it.
+std::size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+#endif
+}
+
+// A host that loads and frees a module for every request keeps nothing of
+// those loads: neither the layer's records of a load nor its registrations
+// with the C runtime, which would hold memory until the exit (they once held
+// about 190 bytes a load).
+TEST_F(ModulesAtExit, LoadsAndFreesHoldNoMemory) {
+  const auto loadAndFree = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      HMODULE module = LoadLibraryW(g_gone.c_str());
+      ASSERT_NE(module, nullptr);
+      ASSERT_TRUE(FreeLibrary(module));
+    }
+  };
+  loadAndFree(100);  // what the loader and the layer keep once, for any load
+  const std::size_t before = HeapInUse();
+  loadAndFree(2000);
+  EXPECT_LT(static_cast<std::ptrdiff_t>(HeapInUse() - before), 16 * 1024);
 }
 
 std::string LogOf(const std::wstring& module) {
@@ -125,15 +152,25 @@ TEST_F(ModulesAtExit, TheExitAfterAModuleTheHostUnloadedIsStillTheExit) {
 // exit has begun, as the program's handlers run before ExitProcess on
 // Windows: the free unloads the driver. A handler of the driver's is the
 // exit's: the free unloads nothing, so the handler returns into code still
-// there, and the driver detaches with the exit.
+// there, and the driver detaches with the exit. The exit marks that it has
+// begun before it runs the driver's handler also when another module was
+// loaded first.
 HMODULE g_driver = nullptr;
 
 void FreeTheDriverOnAnotherThread() {
   std::thread([] { FreeLibrary(g_driver); }).join();
 }
 
+void CallAtExit(HMODULE module, void (*callback)()) {
+  const auto callAtExit =
+      reinterpret_cast<void(__stdcall*)(void (*)())>(GetProcAddress(module, "FixtureCallAtExit"));
+  if (!callAtExit) std::_Exit(3);
+  callAtExit(callback);
+}
+
 struct FreeDuringTheExit {
   const char* name;
+  bool afterAnotherModule;
   bool inTheDriversHandler;
   const char* driverLog;
 };
@@ -145,13 +182,11 @@ class ADriverFreedDuringTheExit : public ModulesAtExit, public ::testing::WithPa
 TEST_P(ADriverFreedDuringTheExit, IsUnloadedOnlyBeforeTheExitBegins) {
   EXPECT_EXIT(
       {
+        if (GetParam().afterAnotherModule && !LoadLibraryW(g_kept.c_str())) std::_Exit(2);
         g_driver = LoadLibraryW(g_gone.c_str());
         if (!g_driver) std::_Exit(2);
         if (GetParam().inTheDriversHandler) {
-          const auto callAtExit =
-              reinterpret_cast<void(__stdcall*)(void (*)())>(GetProcAddress(g_driver, "FixtureCallAtExit"));
-          if (!callAtExit) std::_Exit(3);
-          callAtExit(FreeTheDriverOnAnotherThread);
+          CallAtExit(g_driver, FreeTheDriverOnAnotherThread);
         } else {
           std::atexit(FreeTheDriverOnAnotherThread);
         }
@@ -163,9 +198,41 @@ TEST_P(ADriverFreedDuringTheExit, IsUnloadedOnlyBeforeTheExitBegins) {
 
 INSTANTIATE_TEST_SUITE_P(
     ModulesAtExit, ADriverFreedDuringTheExit,
-    ::testing::Values(FreeDuringTheExit{"InAHandlerOfTheProgram", false, "attach\ndetach\n"},
-                      FreeDuringTheExit{"InAHandlerOfTheDriver", true, "attach\ndetach at exit\n"}),
+    ::testing::Values(FreeDuringTheExit{"InAHandlerOfTheProgram", false, false, "attach\ndetach\n"},
+                      FreeDuringTheExit{"InAHandlerOfTheDriver", false, true, "attach\ndetach at exit\n"},
+                      FreeDuringTheExit{"InAHandlerOfADriverLoadedAfterAnother", true, true,
+                                        "attach\ndetach at exit\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A free under way on another thread as the exit begins: the exit waits for
+// it before it runs any module's handler, so that no handler runs in a
+// module being unmapped. The free is held up in the driver's own handler,
+// long enough for an exit that did not wait to reach the kept module's.
+std::atomic<bool> g_freeUnderWay{false};
+
+void HoldUpTheFree() {
+  g_freeUnderWay = true;
+  g_freeUnderWay.notify_all();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void CheckTheFreeIsOver() { std::_Exit(GetModuleHandleW(g_gone.c_str()) ? 1 : 0); }
+
+TEST_F(ModulesAtExit, WaitsForAFreeUnderWay) {
+  EXPECT_EXIT(
+      {
+        g_driver = LoadLibraryW(g_gone.c_str());
+        HMODULE kept = LoadLibraryW(g_kept.c_str());
+        if (!g_driver || !kept) std::_Exit(2);
+        CallAtExit(g_driver, HoldUpTheFree);
+        CallAtExit(kept, CheckTheFreeIsOver);
+        std::thread([] { FreeLibrary(g_driver); }).detach();
+        g_freeUnderWay.wait(false);
+        std::exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(LogOf(g_gone), "attach\ndetach\n");
+}
 
 // The dynamic loader finalises the modules a program is linked with at the
 // exit, as it finalises one that something unloads: still the exit, whether

@@ -14,7 +14,6 @@
 
 #include "layer.h"
 #include "module_glue.h"
-#include "win32/layer_testing.h"
 #include "module_registry.h"
 
 namespace {
@@ -127,23 +126,9 @@ HMODULE OpenModule(const std::string& hostPath) {
   return base;
 }
 
-std::atomic<std::size_t> g_exitHandlerRegistrations{0};
-
 }  // namespace
 
-// The exit handlers run in the reverse order of their registration: the
-// mark, registered once, after the first module's globals, runs before their
-// destructors, also when every module was freed. A module attached later is
-// destroyed by the exit before the mark's turn, so the exit's entry for its
-// handlers marks the exit itself (module_exit_handlers.cpp): the mark comes
-// before any module's globals go.
 extern "C" void WinapiModuleAttached(HMODULE base, BOOL attachResult) {
-  static const bool registered = [] {
-    std::atexit(winapi::MarkProcessExiting);
-    ++g_exitHandlerRegistrations;
-    return true;
-  }();
-  static_cast<void>(registered);
   if (!attachResult) t_failedAttach.push_back(base);
 }
 
@@ -159,8 +144,6 @@ extern "C" BOOL WinapiModuleFreed(HMODULE base, BOOL finalised) {
   winapi::MarkProcessExiting();
   return FALSE;
 }
-
-std::size_t winapi::ExitHandlerRegistrations() { return g_exitHandlerRegistrations; }
 
 void winapi::MarkProcessExiting() {
   std::lock_guard lock(g_loadMutex);

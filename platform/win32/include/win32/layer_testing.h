@@ -27,9 +27,4 @@ __attribute__((visibility("default"))) std::size_t ShellLinkLoads();
 // Waitable timers made and not yet closed.
 __attribute__((visibility("default"))) std::size_t OpenWaitableTimers();
 
-// How often the layer has registered an exit handler of its own with the C
-// runtime (its mark that the process exits): once, however many modules
-// come and go.
-__attribute__((visibility("default"))) std::size_t ExitHandlerRegistrations();
-
 }  // namespace winapi
