@@ -18,10 +18,12 @@ namespace {
 class ModuleSearch : public ::testing::Test {
  protected:
   ModuleSearch() {
-    for (const auto* folder : {&system_, &dllDirectory_, &current_})
+    for (const auto* folder : {&system_, &dllDirectory_, &current_}) {
+      std::filesystem::create_directory(platform::HostPath(*folder));
       std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\FixtureModule.dll"),
-                                 platform::HostPath(*folder / L"Searched.dll"));
-    SetEnvironmentVariableW(L"SIMPC_SYSTEM_FOLDER", system_.Path().c_str());
+                                 platform::HostPath(*folder + L"\\Searched.dll"));
+    }
+    SetEnvironmentVariableW(L"SIMPC_SYSTEM_FOLDER", system_.c_str());
   }
   ~ModuleSearch() override {
     SetEnvironmentVariableW(L"SIMPC_SYSTEM_FOLDER", nullptr);
@@ -38,33 +40,35 @@ class ModuleSearch : public ::testing::Test {
     return std::wstring(path, n);
   }
 
-  test::ScratchFolder system_{L"search-system"};
-  test::ScratchFolder dllDirectory_{L"search-dll-directory"};
-  test::ScratchFolder current_{L"search-current"};
+  // The test's own, as the cases run side by side.
+  const test::TestFolder folder_;
+  const std::wstring system_ = folder_ / L"system";
+  const std::wstring dllDirectory_ = folder_ / L"dll-directory";
+  const std::wstring current_ = folder_ / L"current";
 };
 
 TEST_F(ModuleSearch, TheSystemFolderComesAfterTheDllDirectoryAndBeforeTheCurrentDirectory) {
-  test::InDirectory in(current_.Path());
-  EXPECT_EQ(Found(), system_ / L"Searched.dll");
+  test::InDirectory in(current_);
+  EXPECT_EQ(Found(), system_ + L"\\Searched.dll");
 
-  ASSERT_TRUE(SetDllDirectoryW(dllDirectory_.Path().c_str()));
-  EXPECT_EQ(Found(), dllDirectory_ / L"Searched.dll");
-  std::filesystem::remove(platform::HostPath(dllDirectory_ / L"Searched.dll"));
-  EXPECT_EQ(Found(), system_ / L"Searched.dll");
+  ASSERT_TRUE(SetDllDirectoryW(dllDirectory_.c_str()));
+  EXPECT_EQ(Found(), dllDirectory_ + L"\\Searched.dll");
+  std::filesystem::remove(platform::HostPath(dllDirectory_ + L"\\Searched.dll"));
+  EXPECT_EQ(Found(), system_ + L"\\Searched.dll");
 
   ASSERT_TRUE(SetDllDirectoryW(nullptr));
-  std::filesystem::remove(platform::HostPath(system_ / L"Searched.dll"));
-  EXPECT_EQ(Found(), current_ / L"Searched.dll");
+  std::filesystem::remove(platform::HostPath(system_ + L"\\Searched.dll"));
+  EXPECT_EQ(Found(), current_ + L"\\Searched.dll");
 }
 
 TEST_F(ModuleSearch, AnEmptyDllDirectoryTakesTheCurrentDirectoryOut) {
-  test::InDirectory in(current_.Path());
-  std::filesystem::remove(platform::HostPath(system_ / L"Searched.dll"));
+  test::InDirectory in(current_);
+  std::filesystem::remove(platform::HostPath(system_ + L"\\Searched.dll"));
   ASSERT_TRUE(SetDllDirectoryW(L""));
   EXPECT_EQ(Found(), L"none");
 
   ASSERT_TRUE(SetDllDirectoryW(nullptr));
-  EXPECT_EQ(Found(), current_ / L"Searched.dll");
+  EXPECT_EQ(Found(), current_ + L"\\Searched.dll");
 }
 
 }  // namespace
