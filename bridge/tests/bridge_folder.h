@@ -39,44 +39,61 @@ inline std::wstring ScratchNameOfThisTest() {
 //   another folder.
 enum class Layout { Together, ProgramApart, StartedElsewhere };
 
-class BridgeFolder {
+// The test's scratch folder, which LumoBridge is started from, with a copy of
+// LumoBridge.exe where `layout` puts it, and the folder that Writer goes in.
+class LaidOutFolder {
  public:
-  explicit BridgeFolder(Layout layout = Layout::Together)
+  explicit LaidOutFolder(Layout layout)
       : program_(layout == Layout::Together ? folder_.Path() : folder_ / L"program"),
         writer_(layout == Layout::StartedElsewhere ? program_ : folder_.Path()) {
     std::filesystem::create_directories(platform::HostPath(program_));
-    Copy(test::ProgramFolder() + L"\\LumoBridge.exe", program_ + L"\\LumoBridge.exe");
+    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\LumoBridge.exe"),
+                               platform::HostPath(LumoBridge()));
   }
 
+  const test::ScratchFolder& Started() const { return folder_; }
+  const std::wstring& WriterFolder() const { return writer_; }
+  std::wstring LumoBridge() const { return program_ + L"\\LumoBridge.exe"; }
+
+ private:
+  test::ScratchFolder folder_{ScratchNameOfThisTest()};
+  std::wstring program_;
+  std::wstring writer_;
+};
+
+class BridgeFolder {
+ public:
+  explicit BridgeFolder(Layout layout = Layout::Together) : folders_(layout) {}
+
   // The folder LumoBridge is started from.
-  const std::wstring& Path() const { return folder_.Path(); }
-  std::wstring operator/(const std::wstring& leaf) const { return folder_ / leaf; }
+  const std::wstring& Path() const { return folders_.Started().Path(); }
+  std::wstring operator/(const std::wstring& leaf) const { return folders_.Started() / leaf; }
 
   // Which build of the fake: "fake-writer", or "fake-writer-unbound" that
   // lacks Writer_GetErrorMessage.
   void InstallWriter(const std::wstring& variant = L"fake-writer") {
-    Copy(test::ProgramFolder() + L"\\" + variant + L"\\Writer.dll", writer_ + L"\\Writer.dll");
+    Copy(test::ProgramFolder() + L"\\" + variant + L"\\Writer.dll", folders_.WriterFolder() + L"\\Writer.dll");
   }
   // The simulated one, beside Writer; the fake never loads it.
-  void InstallNvtI2C() { Copy(test::ProgramFolder() + L"\\NvtI2C.dll", writer_ + L"\\NvtI2C.dll"); }
+  void InstallNvtI2C() { Copy(test::ProgramFolder() + L"\\NvtI2C.dll", folders_.WriterFolder() + L"\\NvtI2C.dll"); }
 
   void Script(const json& script) const {
-    std::ofstream(platform::HostPath(writer_ + L"\\fake-writer.json"), std::ios::binary) << script.dump();
+    std::ofstream(platform::HostPath(folders_.WriterFolder() + L"\\fake-writer.json"), std::ios::binary) << script.dump();
   }
 
   // A file in the folder LumoBridge is started from.
   void WriteBytes(const std::wstring& name, const std::string& bytes) const {
-    std::ofstream(platform::HostPath(folder_ / name), std::ios::binary) << bytes;
+    std::ofstream(platform::HostPath(*this / name), std::ios::binary) << bytes;
   }
 
   ProcessOutcome Run(const std::vector<std::wstring>& arguments) const {
-    return platform::testing::RunProgram(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgram(folders_.LumoBridge(), arguments, Path());
   }
 
   // Every call the fake Writer noted, in order.
   std::vector<json> WriterCalls() const {
     std::vector<json> calls;
-    std::ifstream in(platform::HostPath(writer_ + L"\\fake-writer-calls.jsonl"));
+    std::ifstream in(platform::HostPath(folders_.WriterFolder() + L"\\fake-writer-calls.jsonl"));
     for (std::string line; std::getline(in, line);) calls.push_back(json::parse(line));
     return calls;
   }
@@ -87,9 +104,7 @@ class BridgeFolder {
                                std::filesystem::copy_options::overwrite_existing);
   }
 
-  test::ScratchFolder folder_{ScratchNameOfThisTest()};
-  std::wstring program_;
-  std::wstring writer_;
+  LaidOutFolder folders_;
 };
 
 // The fake's record of the path bytes it was handed.

@@ -38,18 +38,13 @@ inline std::wstring FromAnsi(const std::string& narrow) { return platform::ToWid
 
 class UpdateFolder {
  public:
-  explicit UpdateFolder(Layout layout = Layout::Together)
-      : program_(layout == Layout::Together ? folder_.Path() : folder_ / L"program") {
-    const std::wstring modules = layout == Layout::StartedElsewhere ? program_ : folder_.Path();
-    std::filesystem::create_directories(platform::HostPath(program_));
-    std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\LumoBridge.exe"),
-                               platform::HostPath(program_ + L"\\LumoBridge.exe"));
+  explicit UpdateFolder(Layout layout = Layout::Together) : folders_(layout) {
     // The simulated PC is a module of its own; in the 32-bit Windows build it
     // uses the compiler's runtime modules, which the Linux build has none of.
     for (const wchar_t* leaf : {L"Writer.dll", L"NvtI2C.dll", L"simpc.dll", L"libgcc_s_dw2-1.dll",
                                 L"libwinpthread-1.dll"}) {
       const auto from = platform::HostPath(test::ProgramFolder() + L"\\" + leaf);
-      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(modules + L"\\" + leaf));
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, platform::HostPath(folders_.WriterFolder() + L"\\" + leaf));
     }
     std::filesystem::copy_file(platform::HostPath(test::ProgramFolder() + L"\\update-machine.json"),
                                platform::HostPath(folder_ / L"machine.json"));
@@ -72,11 +67,11 @@ class UpdateFolder {
 
   platform::testing::ProcessOutcome Run(const std::vector<std::wstring>& arguments) const {
     MachineNamed machine;
-    return platform::testing::RunProgram(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgram(folders_.LumoBridge(), arguments, folder_.Path());
   }
   platform::testing::ProcessOutcome RunWithClosedOutput(const std::vector<std::wstring>& arguments) const {
     MachineNamed machine;
-    return platform::testing::RunProgramWithClosedOutput(program_ + L"\\LumoBridge.exe", arguments, folder_.Path());
+    return platform::testing::RunProgramWithClosedOutput(folders_.LumoBridge(), arguments, folder_.Path());
   }
 
  private:
@@ -86,8 +81,8 @@ class UpdateFolder {
     ~MachineNamed() { SetEnvironmentVariableW(L"SIMPC_MACHINE", nullptr); }
   };
 
-  test::ScratchFolder folder_{ScratchNameOfThisTest()};
-  std::wstring program_;
+  LaidOutFolder folders_;
+  const test::ScratchFolder& folder_ = folders_.Started();
 };
 
 }  // namespace bridge_test
