@@ -10,7 +10,7 @@
 // pending gets the null message 6E 80 BE.
 //
 // Every frame is recorded as device "ddcci", call "write" or "read", with
-// the link's name and the bytes ("nvidia/0/0 51 85 55 01 10 00 00 F7").
+// the link's name and the bytes ("nvidia/0/0 51 85 55 01 10 00 00 FE").
 // Fault points "ddcci.write" and "ddcci.read"; effects: "no_reply" (any
 // unknown word too: the monitor does not acknowledge), "bad_checksum",
 // "bad_source" (byte 0 is 0x6F), "bad_opcode" (byte 2 is 0xFF),
