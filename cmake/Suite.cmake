@@ -94,6 +94,30 @@ function(_suite_split_debug target)
               $<TARGET_FILE_NAME:${target}>
       WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
       VERBATIM)
+    set_target_properties(${target} PROPERTIES SUITE_DEBUG_FILE $<TARGET_FILE:${target}>.debug)
+  endif()
+endfunction()
+
+# suite_install(<target> [WINDOWS_BITS 32|64] [HEADER_DIR <dir>])
+# A shipping module or program: `cmake --install` of a Windows build puts it
+# into <prefix>/bin, which then holds what ships and nothing else (the
+# simulated libraries, the tests and the compiler's runtime stay in the build
+# folder), its debug information into <prefix>/debug, and the C headers under
+# HEADER_DIR into <prefix>/include. WINDOWS_BITS names the one Windows build
+# it ships from, where both build it. The Linux build, for development and
+# tests, installs nothing.
+function(suite_install target)
+  cmake_parse_arguments(I "" "WINDOWS_BITS;HEADER_DIR" "" ${ARGN})
+  if(NOT WIN32 OR (I_WINDOWS_BITS AND NOT I_WINDOWS_BITS EQUAL SUITE_WINDOWS_BITS))
+    return()
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  get_target_property(debug_file ${target} SUITE_DEBUG_FILE)
+  if(debug_file)
+    install(FILES ${debug_file} DESTINATION debug)
+  endif()
+  if(I_HEADER_DIR)
+    install(DIRECTORY ${I_HEADER_DIR}/ DESTINATION include)
   endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows modules (win64 and win32, mingw-w64) and runs their tests
-# under Wine, headless, in a fresh prefix; then the win32 build end to end.
+# under Wine, headless, in a fresh prefix; then checks what the two builds
+# install, and runs the win32 build end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh windows
@@ -33,6 +34,10 @@ for preset in win64 win32; do
   echo "== $preset: tested in $((SECONDS - started)) s"
 done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+
+echo "== install"
+# The 64-bit objdump reads the 32-bit modules too.
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -P cmake/check_install.cmake
 
 # Only after the win32 tests were decided: the emulator that the end-to-end
 # run may register serves that run alone.

@@ -1,0 +1,15 @@
+# The mingw-w64 tool chain of SUITE_MINGW_TRIPLE (set by toolchain-mingw32.cmake
+# or toolchain-mingw64.cmake), with the POSIX thread model.
+set(CMAKE_SYSTEM_NAME Windows)
+find_program(SUITE_MINGW_CXX ${SUITE_MINGW_TRIPLE}-g++-posix)
+if(NOT SUITE_MINGW_CXX)
+  message(FATAL_ERROR "${SUITE_MINGW_TRIPLE}-g++-posix is missing: run scripts/setup.sh windows")
+endif()
+set(CMAKE_C_COMPILER ${SUITE_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${SUITE_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${SUITE_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${SUITE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
