@@ -1,8 +1,12 @@
 // Our own stand-in for the Windows SDK's <windows.h> on Linux: only what the
 // suite calls, with Windows' names, types, constants and return conventions.
+// A C file gets the base types and calling-convention words alone, which is
+// what a C caller of our modules meets through their headers; the rest is
+// C++.
 #pragma once
 
 #include "win32/types.h"
+#ifdef __cplusplus
 #include "win32/errors.h"
 #include "win32/modules.h"
 #include "win32/handles.h"
@@ -23,3 +27,4 @@
 #include "win32/com.h"
 #include "win32/windowing.h"
 #include "win32/processes.h"
+#endif

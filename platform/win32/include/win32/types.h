@@ -1,10 +1,17 @@
 // Base types and calling-convention words of the Windows API, for a 64-bit
-// Linux build (LP64: Windows' 32-bit LONG and DWORD are spelled out).
+// Linux build (LP64: Windows' 32-bit LONG and DWORD are spelled out). Plain
+// C as well, the one part of the layer that is: what a C header of the
+// suite's modules needs (displaykit/qlm_monitor.h) for its C callers.
 #pragma once
 
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#endif
 
 #define WINAPI
 #define APIENTRY
@@ -32,18 +39,18 @@ typedef short SHORT;
 typedef unsigned short WORD, USHORT;
 typedef int INT;
 typedef unsigned int UINT;
-typedef std::int32_t LONG;
-typedef std::int8_t INT8;
-typedef std::uint8_t UINT8;
-typedef std::int16_t INT16;
-typedef std::uint16_t UINT16;
-typedef std::int32_t INT32;
-typedef std::uint32_t UINT32;
-typedef std::uint32_t DWORD, ULONG;
-typedef std::int64_t LONGLONG, LONG64, INT64;
-typedef std::uint64_t ULONGLONG, DWORD64, UINT64;
-typedef std::intptr_t INT_PTR, LONG_PTR, SSIZE_T;
-typedef std::uintptr_t UINT_PTR, ULONG_PTR, DWORD_PTR, SIZE_T;
+typedef int32_t LONG;
+typedef int8_t INT8;
+typedef uint8_t UINT8;
+typedef int16_t INT16;
+typedef uint16_t UINT16;
+typedef int32_t INT32;
+typedef uint32_t UINT32;
+typedef uint32_t DWORD, ULONG;
+typedef int64_t LONGLONG, LONG64, INT64;
+typedef uint64_t ULONGLONG, DWORD64, UINT64;
+typedef intptr_t INT_PTR, LONG_PTR, SSIZE_T;
+typedef uintptr_t UINT_PTR, ULONG_PTR, DWORD_PTR, SIZE_T;
 typedef float FLOAT;
 typedef LONG HRESULT;
 typedef UINT_PTR WPARAM;
@@ -81,7 +88,7 @@ DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HKEY);
 DECLARE_HANDLE(HMONITOR);
 DECLARE_HANDLE(HDC);
-typedef INT_PTR (*FARPROC)();
+typedef INT_PTR (*FARPROC)(void);
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
@@ -98,10 +105,10 @@ typedef union _ULARGE_INTEGER {
 } ULARGE_INTEGER, *PULARGE_INTEGER;
 
 typedef struct _GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
 } GUID, IID, CLSID;
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
