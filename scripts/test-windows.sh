@@ -30,6 +30,11 @@ for preset in win64 win32; do
   fi
   started=$SECONDS
   ctest --preset "$preset" -j 4
+  # What a run leaves deeper than MAX_PATH must not fail the next run in the
+  # same build: the tests that make such folders run once more.
+  for test in 'Exports\.ALongCurrentFolderIsPutBack' 'ScratchFolder\.RemovesWhatAnEarlierRunLeftDeeperThanMaxPath'; do
+    ctest --preset "$preset" --no-tests=error -R "^$test\$"
+  done
   echo "== $preset: tested in $((SECONDS - started)) s"
 done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
