@@ -31,6 +31,14 @@ for preset in win64 win32; do
   fi
   started=$SECONDS
   ctest --preset "$preset" -j 4
+  # What a run leaves deeper than MAX_PATH must not fail the next run in the
+  # same build: the tests that make such folders run once more (IspFront's
+  # are in the 64-bit build alone).
+  if [ "$preset" = win64 ]; then
+    for test in 'Exports\.ALongCurrentFolderIsPutBack' 'ScratchFolder\.RemovesWhatAnEarlierRunLeftDeeperThanMaxPath'; do
+      ctest --preset "$preset" --no-tests=error -R "^$test\$"
+    done
+  fi
   echo "== $preset: tested in $((SECONDS - started)) s"
 done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
