@@ -272,7 +272,9 @@ TEST_P(ReadMeetingARewrite, ReadsTheWholeDocumentOrOnlyThenCallsItDamaged) {
   EXPECT_EQ(clock.Sleeps().size(), m.waits);
   EXPECT_EQ(displayKit.GetWinConfig(L"app"), m.setting);
   EXPECT_EQ(LeftBesideConfig(), m.backedUp ? std::set<std::string>{"config.json.bak"} : std::set<std::string>{});
-  if (m.backedUp) EXPECT_EQ(ReadBytes(config_ + L".bak"), m.atInit);
+  if (m.backedUp) {
+    EXPECT_EQ(ReadBytes(config_ + L".bak"), m.atInit);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
