@@ -11,9 +11,6 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// A rename that another open holds back is tried again for half a second.
-constexpr DWORD kHeldForMs = 500;
-constexpr DWORD kHeldRetryMs = 10;
 
 // One save at a time in the process (both objects): each has its one name.
 std::mutex g_saves;
@@ -29,13 +26,19 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
          written == bytes.size();
 }
 
-// A symbolic link, or another name that leads elsewhere.
+// A step that another's open or rewrite holds back (`heldBack` answers so)
+// is made again every 10 ms for half a second: false if still held then.
+template <typename Step>
+bool UnlessHeldBack(Step heldBack) {
+  for (const DWORD start = GetTickCount(); heldBack(); Sleep(10))
+    if (GetTickCount() - start >= 500) return false;
+  return true;
+}
+
+// A symbolic link (dangling or not), or another name that leads elsewhere.
 bool IsLink(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // The file an open handle holds: the end of the links its name went through.
@@ -120,31 +123,20 @@ Made WriteTemporary(const std::wstring& name, const std::string& text, const Fil
   return whole ? Made::Whole : Made::Failed;
 }
 
-enum class Renamed { Done, Held, Failed };
-
-// The temporary takes the file's place in one rename, tried again while
-// another open holds the file (a rename refused for rights looks the same).
-Renamed ReplaceByTemporary(const std::wstring& temporary, const std::wstring& file) {
-  for (const DWORD start = GetTickCount();;) {
-    if (MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return Renamed::Done;
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return Renamed::Failed;
-    if (GetTickCount() - start >= kHeldForMs) return Renamed::Held;
-    Sleep(kHeldRetryMs);
-  }
-}
-
 enum class InPlace { Written, Untouched, Damaged };
 
-// The file's own content replaced, no other open writing it meanwhile, so
-// that it reads as the old text or the new at every moment: a longer text
-// gets its room first (NULs, where a parse ends; a full disk refuses it with
-// nothing changed), a shorter one is padded with blanks to the file's length
-// in its one write, and the end is set last.
+// The file's own content replaced, no other open writing it meanwhile (one
+// that does is waited for), so that it reads as the old text or the new at
+// every moment: a longer text gets its room first (NULs, where a parse ends;
+// a full disk refuses it with nothing changed), a shorter one is padded with
+// blanks to the file's length in its one write, on disk before the end is set.
 InPlace WriteInPlace(const std::wstring& file, std::string text) {
-  HANDLE handle =
-      CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  UnlessHeldBack([&] {
+    handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    return handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+  });
   if (handle == INVALID_HANDLE_VALUE) return InPlace::Untouched;
   LARGE_INTEGER size{}, length{}, start{};
   length.QuadPart = static_cast<LONGLONG>(text.size());
@@ -153,8 +145,8 @@ InPlace WriteInPlace(const std::wstring& file, std::string text) {
                      (SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle)));
   if (room && size.QuadPart > length.QuadPart) text.resize(static_cast<std::size_t>(size.QuadPart), ' ');
   const bool written = room && SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && WriteAll(handle, text) &&
-                       SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle) &&
-                       FlushFileBuffers(handle);
+                       FlushFileBuffers(handle) && SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) &&
+                       SetEndOfFile(handle) && FlushFileBuffers(handle);
   CloseHandle(handle);
   return written ? InPlace::Written : room ? InPlace::Damaged : InPlace::Untouched;
 }
@@ -218,60 +210,74 @@ bool Save(const std::wstring& path, const std::string& text) {
     case Made::Failed: return false;
     case Made::Whole: break;
   }
-  switch (ReplaceByTemporary(temporary, file->name)) {
-    case Renamed::Done: return true;
-    case Renamed::Failed: DeleteFileW(temporary.c_str()); return false;
-    case Renamed::Held: break;
-  }
-  const InPlace written = WriteInPlace(file->name, text);
+  // The temporary takes the file's place in one rename, tried again while
+  // another open holds the file (a rename refused for rights looks the same).
+  bool renamed = false;
+  const bool heldBack = !UnlessHeldBack([&] {
+    renamed = MoveFileExW(temporary.c_str(), file->name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+  });
+  if (renamed) return true;
+  const InPlace written = heldBack ? WriteInPlace(file->name, text) : InPlace::Untouched;
   // Kept where the file is no longer the old text and not yet the new one.
   if (written != InPlace::Damaged) DeleteFileW(temporary.c_str());
   return written == InPlace::Written;
 }
 
-// Read sharing reading, writing and deleting, so it holds back no save. Only
-// a file opens: not a folder, nor a FIFO, which would wait for ever. The
-// bytes are nothing where a read failed.
-struct FileBytes { bool opened = false; std::optional<std::string> whole; };
+// Writing, copying and comparing a document recurse once per level: one
+// nested deeper than the bound would overflow a thread's stack later, so it
+// is no settings document. The parse itself needs no stack per level.
+std::optional<nlohmann::json> SettingsDocument(const std::string& bytes) {
+  bool tooDeep = false;
+  const auto depthBound = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    using Event = nlohmann::json::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= kConfigMaxDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  nlohmann::json document = nlohmann::json::parse(bytes, depthBound, /*allow_exceptions=*/false);
+  if (tooDeep || document.is_discarded() || !document.is_object()) return std::nullopt;
+  return document;
+}
 
-FileBytes ReadShared(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  BOOL read;
-  while ((read = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return {true, read ? std::optional(std::move(bytes)) : std::nullopt};
+// A read shares reading, writing and deleting, so it holds back no save;
+// only a file opens, not a folder, nor a FIFO, which would wait for ever.
+// One that meets another's rewrite (a read loop between two writes, an open
+// refused while the file is made) is made again, as a held rename is: only
+// the same bytes twice in a row, a pause apart, are no document.
+struct FileRead { bool opened = false; std::optional<std::string> bytes; std::optional<nlohmann::json> document; };
+
+FileRead ReadSettled(const std::wstring& path) {
+  FileRead read;
+  UnlessHeldBack([&] {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!(read.opened = file != INVALID_HANDLE_VALUE)) return GetLastError() == ERROR_SHARING_VIOLATION;
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    BOOL whole;
+    while ((whole = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    const bool again = whole && !(read.document = SettingsDocument(bytes)) && read.bytes != bytes;
+    read.bytes = whole ? std::optional(std::move(bytes)) : std::nullopt;
+    return again;
+  });
+  return read;
 }
 
 }  // namespace
 
 void CreateConfigFileIfMissing(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return;
   std::lock_guard saves(g_saves);
   Create(path, "{}");
 }
 
 ConfigFileContent ReadConfigFile(const std::wstring& path) {
-  const FileBytes bytes = ReadShared(path);
-  if (!bytes.whole) return {bytes.opened, std::nullopt};
-  // Writing, copying and comparing a document recurse once per level: one
-  // nested deeper than the bound would overflow a thread's stack later, so
-  // it is no settings document. The parse itself needs no stack per level.
-  bool tooDeep = false;
-  const auto depthBound = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    const bool opens =
-        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
-    if (opens && depth >= kConfigMaxDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  nlohmann::json document =
-      nlohmann::json::parse(*bytes.whole, depthBound, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-  if (tooDeep || document.is_discarded() || !document.is_object()) return {true, std::nullopt};
-  return {true, std::move(document)};
+  FileRead read = ReadSettled(path);
+  return {read.opened, std::move(read.document)};
 }
 
 bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document) {
@@ -281,8 +287,8 @@ bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document) {
 std::wstring ConfigBackupPath(const std::wstring& path) { return path + L".bak"; }
 
 bool BackUpConfigFile(const std::wstring& path) {
-  const FileBytes bytes = ReadShared(path);
-  return bytes.whole && Save(ConfigBackupPath(path), *bytes.whole);
+  const FileRead read = ReadSettled(path);
+  return read.bytes && Save(ConfigBackupPath(path), *read.bytes);
 }
 
 std::string CompactJson(const nlohmann::json& value) {

@@ -10,8 +10,10 @@
 // folder is, which then stays): a temporary with the text takes the free
 // name, replacing nothing, or where no temporary can be made for want of
 // rights or length, a new file is made (CREATE_NEW); either way a file that
-// another process or object made meanwhile is left as it is. A failure shows
-// only when the file is read.
+// another process or object made meanwhile is left as it is. A symbolic link
+// answers for itself: a dangling one's file is made through it (OPEN_ALWAYS),
+// one whose file is there is left as it is. A failure shows only when the
+// file is read.
 void CreateConfigFileIfMissing(const std::wstring& path);
 
 // Levels of nested objects and arrays a settings document may have, the root
@@ -28,7 +30,11 @@ struct ConfigFileContent {
 
 // The file is opened by its wide name, which reaches it whatever the ANSI
 // code page can spell, sharing reading, writing and deleting, so that no
-// read holds a save back.
+// read holds a save back. A read that meets another's rewrite (bytes that
+// are no document, an open refused for sharing) is made again every 10 ms
+// for up to half a second; only the same bytes twice in a row, a pause
+// apart, are taken for a file that holds no document. The backup's copy
+// reads the same way.
 ConfigFileContent ReadConfigFile(const std::wstring& path);
 
 // Replaces the whole file with the compact text of `document`, through a
@@ -38,11 +44,12 @@ ConfigFileContent ReadConfigFile(const std::wstring& path);
 // another hard link to the old file keeps the old text. Where the rename is
 // held back past half a second, or no temporary can be made beside the file
 // (for want of rights, its name too long or taken), the file is written in
-// place so that it reads as the old document or the new at every moment,
-// though a read during the one write may meet part of each. False when the
-// text is not saved (also a full disk, even for a shorter text); the file is
-// then as it was, but for an in-place write that failed once begun, whose
-// text stays whole in the temporary.
+// place so that it reads as the old document or the new at every moment
+// (a read during the one write may meet part of each, and reads again);
+// another open that writes it is waited for as a held rename is. False when
+// the text is not saved (also a full disk, even for a shorter text); the
+// file is then as it was, but for an in-place write that failed once begun,
+// whose text stays whole in the temporary.
 bool WriteConfigFile(const std::wstring& path, const nlohmann::json& document);
 
 // Keeps a copy of a file that could not be read as a settings document beside

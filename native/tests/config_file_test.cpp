@@ -56,8 +56,8 @@ TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
 }
 
 // A save's temporary is the process's one name beside the file: one that an
-// earlier save of this process id could not remove is used again and goes
-// with the rename, and what holds another name is no obstacle.
+// earlier save of this process id left there is removed and made anew, then
+// goes with the rename, and what holds another name is no obstacle.
 TEST_F(ConfigFileText, IsReplacedWholePastWhatEarlierSavesLeftBeside) {
   Write(R"({"old":1})");
   std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));

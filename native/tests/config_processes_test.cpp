@@ -13,37 +13,15 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "config_folder_fixture.h"
+#include "config_processes_fixture.h"
 #include "displaykit_module.h"
-#include "platform/testing/child_process.h"
 
 namespace {
 
 using platform::testing::RunningProgram;
-
-class ConfigProcesses : public test::DisplayKitFolder {
- protected:
-  RunningProgram Start(std::vector<std::wstring> arguments) const {
-    return RunningProgram(test::ProgramFolder() + L"\\displaykit_config_worker.exe", arguments, folder_.Path());
-  }
-  // What lies beside config.json but DisplayKit, its log and `ignored`.
-  std::set<std::string> Beside(const std::set<std::string>& ignored = {}) const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::HostPath(folder_.Path()))) {
-      const std::string name = entry.path().filename().string();
-      if (name != "config.json" && name != "DisplayKit.dll" && name != "myeasylog.log" && !ignored.contains(name))
-        names.insert(name);
-    }
-    return names;
-  }
-  nlohmann::json Settings() const { return nlohmann::json::parse(test::ReadBytes(config_), nullptr, false); }
-  bool HoldsSettingOf(const std::string& app) const {
-    const nlohmann::json settings = Settings();
-    return settings.is_object() && settings.contains("WinConfig") && settings["WinConfig"].is_object() &&
-           settings["WinConfig"].contains(app);
-  }
-};
+using test::ConfigProcesses;
 
 // Two store window settings while a third calls Init and a fourth reads:
 // every Init answers true, no read finds the file missing or cut, and the
@@ -67,6 +45,28 @@ TEST_F(ConfigProcesses, WritersBesideInitAndAReaderLeaveTheFileAlwaysWhole) {
   const std::string last = "v" + std::to_string(kSaves - 1);  // odd: no dots
   EXPECT_TRUE(settings.value("w1", "") == last || settings.value("w2", "") == last) << settings.dump();
   EXPECT_EQ(Beside({"stop"}), std::set<std::string>{});
+}
+
+// A config.json longer than a read's piece (4,096 bytes), written in place
+// again and again by one process (a folder holds its temporary's name) while
+// others call Init: a read that falls between two writes, part old and part
+// new, is made again, so every Init reads the settings, and none takes the
+// file for damaged (which would leave a backup beside it). The setting looked
+// for comes before the writer's own, so no mix of two whole texts can lose it.
+TEST_F(ConfigProcesses, InitBesideAnInPlaceWriterReadsTheSettings) {
+  nlohmann::json settings = {{"a-kept", "yes"}};
+  for (int setting = 0; setting < 4000; ++setting)
+    settings["z" + std::to_string(setting)] = "setting " + std::to_string(setting);
+  test::WriteBytes(config_, nlohmann::json{{"WinConfig", settings}}.dump());
+  WaitInRealTime();
+  auto started = StartAtOnce({{L"in-place", L"write", L"1", L"0"},
+                              {L"init", L"100", L"a-kept"},
+                              {L"init", L"100", L"a-kept"}});
+  EXPECT_EQ(started[1]->Wait(), 0u) << "Init calls that read no setting";
+  EXPECT_EQ(started[2]->Wait(), 0u) << "Init calls that read no setting";
+  started[0]->Kill();
+  EXPECT_TRUE(HoldsSettingOf("a-kept"));
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(config_ + L".bak")));
 }
 
 // A writer killed at any moment of its saves leaves config.json whole (the

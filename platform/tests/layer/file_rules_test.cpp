@@ -231,4 +231,38 @@ TEST_F(FileRules, DeletingALinkRemovesTheLinkAndNeverItsTarget) {
   SetFileAttributesW(Path(L"read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// GetFileAttributesW and GetFileAttributesExW answer for a symbolic link
+// itself, as Windows does: a reparse point of no size, a folder where it
+// leads to one, never read-only as what it leads to may be; also where it
+// leads nowhere.
+struct LinkAnswer {
+  const wchar_t* name;
+  const char* target;
+  DWORD attributes;
+};
+
+TEST_F(FileRules, AttributesOfALinkAreTheLinksOwn) {
+  std::ofstream(Host(L"read-only.txt")) << "twelve bytes";
+  ASSERT_TRUE(SetFileAttributesW(Path(L"read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  fs::create_directory(Host(L"folder"));
+  const LinkAnswer answers[] = {
+      {L"to-file", "read-only.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE},
+      {L"to-folder", "folder", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+      {L"dangling", "missing.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE},
+      {L".hidden", "read-only.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+  };
+  for (const LinkAnswer& answer : answers) {
+    fs::create_symlink(answer.target, Host(answer.name));
+    EXPECT_EQ(GetFileAttributesW(Path(answer.name).c_str()), answer.attributes) << fs::path(answer.name);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(Path(answer.name).c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, answer.attributes) << fs::path(answer.name);
+    EXPECT_EQ(data.nFileSizeLow | data.nFileSizeHigh, 0u) << fs::path(answer.name);
+  }
+  // What the links lead to answers for itself.
+  EXPECT_EQ(GetFileAttributesW(Path(L"read-only.txt").c_str()), DWORD{FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY});
+  EXPECT_EQ(GetFileAttributesW(Path(L"folder").c_str()), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+  SetFileAttributesW(Path(L"read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace

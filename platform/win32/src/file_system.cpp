@@ -51,17 +51,33 @@ bool SupersedingAllowed(const std::string& host) {
   return winapi::SharingAllows(host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
+// What Windows answers for a name: a symbolic link answers for itself, a
+// reparse point of no size that is a folder where it leads to one (a
+// dangling link counts as a link to a file), never read-only.
+bool NameInfo(const std::string& host, struct stat& st, DWORD& attributes) {
+  if (!StatOrFail(host, st, false)) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link) {
+    struct stat target;
+    st.st_mode = (stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode) ? S_IFDIR : S_IFREG) | 0777;
+    st.st_size = 0;
+  }
+  attributes = winapi::AttributesOf(st, FileNameOf(host)) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+  return true;
+}
+
 }  // namespace
 
 extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
   const auto host = winapi::HostFileName(fileName);
   struct stat st;
-  if (!host || !StatOrFail(*host, st)) return INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = 0;
+  if (!host || !NameInfo(*host, st, attributes)) return INVALID_FILE_ATTRIBUTES;
   // An answer that another process has made stale (the file made or removed
   // since).
   if (const auto error = winapi::InjectedCode<DWORD>("kernel32.GetFileAttributesW", ERROR_FILE_NOT_FOUND))
     return Fail(*error, INVALID_FILE_ATTRIBUTES);
-  return winapi::AttributesOf(st, FileNameOf(*host));
+  return attributes;
 }
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(WideArg(fileName).get()); }
@@ -81,9 +97,10 @@ extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LE
   if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   const auto host = winapi::HostFileName(fileName);
   struct stat st;
-  if (!host || !StatOrFail(*host, st)) return FALSE;
+  DWORD attributes = 0;
+  if (!host || !NameInfo(*host, st, attributes)) return FALSE;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
-  data->dwFileAttributes = winapi::AttributesOf(st, FileNameOf(*host));
+  data->dwFileAttributes = attributes;
   data->ftCreationTime = winapi::FileTimeOf(st.st_ctim);
   data->ftLastAccessTime = winapi::FileTimeOf(st.st_atim);
   data->ftLastWriteTime = winapi::FileTimeOf(st.st_mtim);

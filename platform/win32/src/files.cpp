@@ -190,6 +190,10 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite
 extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file) {
   const auto object = FileOf(file);
   if (!object) return FALSE;
+  // Refused before anything reaches the disk: a test sees the order in which
+  // a write and a later change of the file are made durable.
+  if (const auto error = winapi::InjectedCode<DWORD>("kernel32.FlushFileBuffers", ERROR_WRITE_FAULT))
+    return Fail(*error, FALSE);
   // A terminal or pipe has nothing to flush.
   if (fsync(object->Fd()) != 0 && errno != EINVAL && errno != EROFS) return Fail(winapi::ErrorFromErrno(errno), FALSE);
   return TRUE;
