@@ -16,6 +16,9 @@
 #include "edid_fixture.h"
 #include "platform/host_path.h"
 #include "platform/testing/child_process.h"
+#ifndef _WIN32
+#include "sim/world.h"
+#endif
 #include "test_paths.h"
 
 namespace {
@@ -70,6 +73,14 @@ constexpr char kDriverNotFound[] = "i2c_main \xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB
 
 class CHost : public ::testing::Test {
  protected:
+#ifndef _WIN32
+  // The test's own simulated PC is loaded now, on the default machine: the
+  // variables set for the host are then the host's alone, and a later call of
+  // the test's into the layer (its scratch folder's removal) never loads the
+  // host's machine from the test's working directory.
+  CHost() { sim::World::Get(); }
+#endif
+
   std::string Log() const { return test::ReadBytes(folder_ / L"myeasylog.log"); }
 
   test::TestFolder folder_;
