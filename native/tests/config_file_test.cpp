@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "test_paths.h"
+#include "config_folder_fixture.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(ConfigFileText, CannotBeWrittenInPlaceOfAFolder) {
 TEST_F(ConfigFileText, IsReplacedWholePastWhatEarlierSavesLeftBeside) {
   Write(R"({"old":1})");
   std::filesystem::create_directory(platform::HostPath(path_ + L".tmp"));
-  const std::wstring left = path_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring left = test::SaveTemporaryOf(path_);
   std::ofstream(platform::HostPath(left), std::ios::binary) << R"({"ne)";
   EXPECT_TRUE(WriteConfigFile(path_, nlohmann::json{{"new", 1}}));
   EXPECT_EQ(Read(), R"({"new":1})");

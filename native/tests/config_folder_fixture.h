@@ -25,6 +25,11 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream(platform::HostPath(path), std::ios::binary) << bytes;
 }
 
+// The temporary a save of this process writes beside `path` first.
+inline std::wstring SaveTemporaryOf(const std::wstring& path) {
+  return path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+}
+
 class DisplayKitFolder : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(DisplayKit, RefusedRename,
 // While another open holds the file the text stays whole in the save's
 // temporary, the file whole with its old text.
 TEST_F(ConfigRewrite, KeepsTheTextWholeBesideTheFileWhileTheFileIsHeld) {
-  const std::wstring temporary = config_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring temporary = test::SaveTemporaryOf(config_);
   HANDLE reader = INVALID_HANDLE_VALUE;
   std::string besideAtFirstWait, fileAtFirstWait;
   ready_ = [&] {
@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(DisplayKit, LinkedConfigAtInit, ::testing::Bool(),
 class LongConfigPath : public ConfigRewrite, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(LongConfigPath, IsMadeByInitAndTakesASetting) {
-  const std::size_t suffix = std::wstring(L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp").size();
+  const std::size_t suffix = test::SaveTemporaryOf(L"").size();
   const std::size_t length = GetParam() ? GetParam() : MAX_PATH - suffix;
   const std::size_t leaf = length - folder_.Path().size() - 1 - std::wstring(L"\\config.json").size();
   const std::wstring folder = folder_ / std::wstring(leaf, L'd');

@@ -15,16 +15,12 @@ namespace {
 
 using test::ConfigProcesses;
 
-std::wstring TemporaryOf(const std::wstring& path) {
-  return path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-}
-
 // Another open that writes config.json (another process's in-place save)
 // keeps this process's in-place write back for a moment: the save waits for
 // it, as for a held rename, and is not lost.
 TEST_F(ConfigProcesses, InPlaceSaveWaitsForAnotherWriterThatLetsGo) {
   test::WriteBytes(config_, R"({"old":1})");
-  ASSERT_TRUE(CreateDirectoryW(TemporaryOf(config_).c_str(), nullptr));  // no temporary: in place
+  ASSERT_TRUE(CreateDirectoryW(test::SaveTemporaryOf(config_).c_str(), nullptr));  // no temporary: in place
   HANDLE other =
       CreateFileW(config_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
